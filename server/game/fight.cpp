@@ -20,8 +20,8 @@ FightTurn strike(const Fighter& attacker, const Fighter& defender, std::mt19937_
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     FightTurn t;
     t.hurtUser = defender.id;
-    double raw = std::max(0, attacker.ad) * (0.85 + 0.3 * unit(rng));
-    double reduced = raw * 100.0 / (100.0 + 4.0 * std::max(0, defender.def));
+    double raw = std::max(0, attacker.ad) * (0.75 + 0.5 * unit(rng));
+    double reduced = raw * 100.0 / (100.0 + std::max(0, defender.def));
     if (unit(rng) < critChance(attacker.dex)) {
         reduced *= 2.0;
         t.type = 2;
@@ -32,7 +32,7 @@ FightTurn strike(const Fighter& attacker, const Fighter& defender, std::mt19937_
         // The same product the client compares against, rounded up, so it reads as a surge.
         t.damageAp = static_cast<int>(std::ceil(1.8 * ap));
     } else {
-        t.damageAp = static_cast<int>(std::floor(ap * (0.3 + 0.5 * unit(rng))));
+        t.damageAp = static_cast<int>(std::floor(ap * (0.5 + 0.5 * unit(rng))));
     }
     return t;
 }

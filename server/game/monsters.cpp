@@ -37,11 +37,11 @@ int monsterLevel(int x, int y, int slot, int levelCap) {
 
 void applyMonsterStats(UserRow& m, int level) {
     m.level = level;
-    m.ad = 8 + 2 * level;
-    m.ap = 5 + level;
-    m.def = 3 + level;
-    m.dex = 3 + level;
-    m.hp = 80 + 25 * level;
+    m.ad = 8 + 3 * level;
+    m.ap = 6 + level;
+    m.def = 3 + 3 * level;
+    m.dex = 4 + level;
+    m.hp = 70 + 26 * level;
 }
 
 void monsterPosition(int slot, int& x, int& y) {
