@@ -171,7 +171,7 @@ std::string Store::passwordHash(std::int64_t userId) {
 }
 
 std::int64_t Store::insertPlayer(UserRow user, const std::string& passHash) {
-    user.type = kTypePlayer;
+    user.type = std::string(kTypePlayer); // a move: GCC 12 misreads the char* assign (-Wrestrict)
     user.rank = playerCount() + 1;
     Statement& st = db_.prepare(
         "INSERT INTO users (type, name, monster_type, img, info, exp, point, site_x, site_y, "
