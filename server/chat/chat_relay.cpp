@@ -1,5 +1,7 @@
 #include "chat/chat_relay.h"
 
+#include "chat/chat_markup.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -238,7 +240,8 @@ void ChatRelay::Impl::readFrom(Conn& c) {
         return;
     }
     c.tokens -= 1.0;
-    relay(readBuf.data(), static_cast<size_t>(n));
+    std::string line = filterChatMarkup(readBuf.substr(0, static_cast<size_t>(n)));
+    relay(line.data(), line.size());
     publish([](ChatStats& s) { ++s.relayed; });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The chat relay: every chunk of bytes read from one connection is written to every connection,
-// the sender's included, as it came (no framing; the client shows each arrival as one line).
+// the sender's included, as it came (no framing; the client shows each arrival as one line),
+// except that markup other than the game's own bold and font tags is neutralised (chat_markup.h).
 //
 // One thread polls all sockets. Writes never block: each connection has its own outgoing buffer,
 // and a connection whose buffer would pass the cap (a reader that does not keep up) is dropped,

@@ -107,6 +107,29 @@ TEST(ChatRelay, EveryMessageReachesEveryConnectionTheSendersToo) {
     EXPECT_EQ(b.read(1), "x");
 }
 
+TEST(ChatRelay, OnlyTheGamesOwnMarkupPassesThrough) {
+    Relay r;
+    Peer a(r.port), b(r.port);
+    ASSERT_TRUE(r.waitConnections(2));
+    struct Case {
+        std::string sent, relayed;
+    };
+    const Case cases[] = {
+        {"<b>x 击败了 y 排名上升到了 4</b>", "<b>x 击败了 y 排名上升到了 4</b>"},
+        {"<font color='#7b8cde'>[ <b>&lt;me&gt;</b> ]：a</font>",
+         "<font color='#7b8cde'>[ <b>&lt;me&gt;</b> ]：a</font>"},
+        {"<img src='http://x/y.png'>hi", "&lt;img src='http://x/y.png'>hi"},
+        {"<a href='event:z'>go</a>", "&lt;a href='event:z'>go&lt;/a>"},
+        {"<font color='red' face='x'>", "&lt;font color='red' face='x'>"},
+        {"1 < 2", "1 &lt; 2"},
+    };
+    for (const Case& c : cases) {
+        a.send(c.sent);
+        EXPECT_EQ(b.read(c.relayed.size()), c.relayed);
+        EXPECT_EQ(a.read(c.relayed.size()), c.relayed);
+    }
+}
+
 TEST(ChatRelay, ASlowReaderIsDroppedAndTheOthersKeepGoing) {
     server::ChatConfig cfg;
     cfg.maxOutBuffer = 64 * 1024;
