@@ -42,8 +42,8 @@ int main(int argc, char** argv) {
         server.start();
         std::cerr << "varnok-server: game API on http://" << opt.http.host << ":"
                   << server.httpPort() << "/index.php?/, pictures under /pics/ from "
-                  << opt.pics.string() << ", chat on " << opt.chat.host << ":"
-                  << server.chatPort() << ", database " << opt.db.string() << "\n";
+                  << opt.pics.string() << ", chat on " << opt.chat.host << ":" << server.chatPort()
+                  << ", database " << opt.db.string() << "\n";
         int sig = 0;
         sigwait(&stopSignals, &sig);
         std::cerr << "varnok-server: stopping\n";

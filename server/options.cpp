@@ -11,14 +11,17 @@ namespace server {
 
 std::optional<Endpoint> parseEndpoint(const std::string& text) {
     size_t colon = text.rfind(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 >= text.size()) return std::nullopt;
+    if (colon == std::string::npos || colon == 0 || colon + 1 >= text.size())
+        return std::nullopt;
     std::string host = text.substr(0, colon);
     std::string port = text.substr(colon + 1);
-    if (host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    if (host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
     if (port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos)
         return std::nullopt;
     int p = std::stoi(port);
-    if (p > 65535 || host.empty()) return std::nullopt;
+    if (p > 65535 || host.empty())
+        return std::nullopt;
     return Endpoint{host, p};
 }
 
@@ -46,11 +49,13 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.help = true;
             continue;
         }
-        if (i + 1 >= args.size()) throw std::invalid_argument("option " + a + " needs a value");
+        if (i + 1 >= args.size())
+            throw std::invalid_argument("option " + a + " needs a value");
         const std::string& v = args[++i];
         if (a == "--http" || a == "--chat") {
             auto e = parseEndpoint(v);
-            if (!e) throw std::invalid_argument(a + " wants HOST:PORT, not \"" + v + "\"");
+            if (!e)
+                throw std::invalid_argument(a + " wants HOST:PORT, not \"" + v + "\"");
             (a == "--http" ? o.http : o.chat) = *e;
         } else if (a == "--db") {
             o.db = v;
@@ -75,7 +80,8 @@ Options parseOptions(const std::vector<std::string>& args) {
             throw std::invalid_argument("unknown option " + a + " (see --help)");
         }
     }
-    if (o.db.empty()) o.db = defaultDatabasePath();
+    if (o.db.empty())
+        o.db = defaultDatabasePath();
     return o;
 }
 

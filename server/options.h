@@ -17,10 +17,10 @@ struct Endpoint {
 struct Options {
     Endpoint http{"127.0.0.1", 8080};
     Endpoint chat{"127.0.0.1", 8081};
-    std::filesystem::path db;      // default: $XDG_DATA_HOME/varnok-server/varnok.db
-    std::filesystem::path pics;    // default: the repository's server/pics
-    std::filesystem::path client;  // default: the repository's assets
-    std::filesystem::path tables;  // default: the repository's assets
+    std::filesystem::path db;     // default: $XDG_DATA_HOME/varnok-server/varnok.db
+    std::filesystem::path pics;   // default: the repository's server/pics
+    std::filesystem::path client; // default: the repository's assets
+    std::filesystem::path tables; // default: the repository's assets
     std::string imgPrefix = "http://127.0.0.1:8080/pics/";
     HashCost hashCost = HashCost::Interactive;
     bool help = false;

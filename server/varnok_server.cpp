@@ -3,7 +3,8 @@
 namespace server {
 
 VarnokServer::VarnokServer(ServerConfig config, Clock clock) : config_(std::move(config)) {
-    if (config_.db.has_parent_path()) std::filesystem::create_directories(config_.db.parent_path());
+    if (config_.db.has_parent_path())
+        std::filesystem::create_directories(config_.db.parent_path());
     db_ = std::make_unique<Database>(config_.db.string());
     StaticTables tables = StaticTables::load(config_.tables);
     config_.http.imgPrefix = config_.game.imgPrefix;
@@ -13,11 +14,14 @@ VarnokServer::VarnokServer(ServerConfig config, Clock clock) : config_(std::move
     chat_ = std::make_unique<ChatRelay>(config_.chat, clock);
 }
 
-VarnokServer::~VarnokServer() { stop(); }
+VarnokServer::~VarnokServer() {
+    stop();
+}
 
 void VarnokServer::start() {
     httpPort_ = http_->bind();
-    if (config_.chatEnabled) chatPort_ = chat_->start();
+    if (config_.chatEnabled)
+        chatPort_ = chat_->start();
     httpThread_ = std::thread([this] { http_->serve(); });
 }
 
@@ -26,7 +30,8 @@ void VarnokServer::stop() {
         http_->stop();
         httpThread_.join();
     }
-    if (chat_) chat_->stop();
+    if (chat_)
+        chat_->stop();
 }
 
 } // namespace server

@@ -45,7 +45,8 @@ json post(httplib::Client& http, std::string& cookie, const std::string& ep, jso
           Samples& samples) {
     body["randomSeed"] = 0.5;
     httplib::Headers h;
-    if (!cookie.empty()) h.emplace("Cookie", cookie);
+    if (!cookie.empty())
+        h.emplace("Cookie", cookie);
     auto t0 = Clock::now();
     auto res = http.Post(("/index.php?/" + ep).c_str(), h, body.dump(), "text/xml");
     double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
@@ -55,13 +56,15 @@ json post(httplib::Client& http, std::string& cookie, const std::string& ep, jso
     }
     samples.add(ep, ms);
     std::string sc = res->get_header_value("Set-Cookie");
-    if (!sc.empty()) cookie = sc.substr(0, sc.find(';'));
+    if (!sc.empty())
+        cookie = sc.substr(0, sc.find(';'));
     json r = json::parse(res->body, nullptr, false);
     return r.is_discarded() ? json::object() : r;
 }
 
 double percentile(std::vector<double>& v, double p) {
-    if (v.empty()) return 0;
+    if (v.empty())
+        return 0;
     size_t i = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())));
     std::nth_element(v.begin(), v.begin() + static_cast<long>(i), v.end());
     return v[i];
@@ -75,13 +78,17 @@ int main(int argc, char** argv) {
     server::HashCost cost = server::HashCost::Test;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i], v = argv[i + 1];
-        if (a == "--clients") clients = std::clamp(std::atoi(v.c_str()), 1, 64);
-        else if (a == "--seconds") seconds = std::clamp(std::atof(v.c_str()), 0.5, 120.0);
-        else if (a == "--hash-cost") cost = v == "interactive" ? server::HashCost::Interactive : server::HashCost::Test;
+        if (a == "--clients")
+            clients = std::clamp(std::atoi(v.c_str()), 1, 64);
+        else if (a == "--seconds")
+            seconds = std::clamp(std::atof(v.c_str()), 0.5, 120.0);
+        else if (a == "--hash-cost")
+            cost = v == "interactive" ? server::HashCost::Interactive : server::HashCost::Test;
     }
     namespace fs = std::filesystem;
     std::string tmpl = (fs::temp_directory_path() / "varnok-bench-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) return 1;
+    if (!mkdtemp(tmpl.data()))
+        return 1;
     fs::path dir = tmpl;
 
     int rc = 0;
@@ -115,24 +122,32 @@ int main(int argc, char** argv) {
                 std::string name = "bench" + std::to_string(t);
                 const std::string pw = "5f4dcc3b5aa765d61d8327deb882cf99";
                 post(http, cookie, "user/register",
-                     {{"name", name}, {"password", pw}, {"img", prefix + "players/hero01.png"}, {"info", ""}},
+                     {{"name", name},
+                      {"password", pw},
+                      {"img", prefix + "players/hero01.png"},
+                      {"info", ""}},
                      samples);
-                json login = post(http, cookie, "user/login", {{"name", name}, {"password", pw}}, samples);
+                json login =
+                    post(http, cookie, "user/login", {{"name", name}, {"password", pw}}, samples);
                 std::string me = login.value("user", json::object()).value("user_id", "");
                 size_t turn = static_cast<size_t>(t);
                 while (Clock::now() < deadline) {
                     json site = post(http, cookie, "map/get", json::object(), samples);
                     std::vector<std::string> targets;
                     for (const json& u : site.value("userList", json::array()))
-                        if (u.value("user_id", "") != me) targets.push_back(u.value("user_id", ""));
-                    if (targets.empty()) continue;
+                        if (u.value("user_id", "") != me)
+                            targets.push_back(u.value("user_id", ""));
+                    if (targets.empty())
+                        continue;
                     json f = post(http, cookie, "fight/doFight",
                                   {{"user_id", targets[turn++ % targets.size()]}}, samples);
-                    if (f.value("s", 0) == 1) ++fights;
+                    if (f.value("s", 0) == 1)
+                        ++fights;
                 }
             });
         }
-        for (auto& th : threads) th.join();
+        for (auto& th : threads)
+            th.join();
         double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
         srv.stop();
 
@@ -145,12 +160,11 @@ int main(int argc, char** argv) {
             total += static_cast<long>(v.size());
             double p50 = percentile(v, 0.5), p90 = percentile(v, 0.9), p99 = percentile(v, 0.99);
             double mx = *std::max_element(v.begin(), v.end());
-            std::printf("%-16s %8zu %9.2f %9.2f %9.2f %9.2f\n", ep.c_str(), v.size(), p50, p90,
-                        p99, mx);
+            std::printf("%-16s %8zu %9.2f %9.2f %9.2f %9.2f\n", ep.c_str(), v.size(), p50, p90, p99,
+                        mx);
         }
-        std::printf("total %ld requests, %.0f requests/s, %ld fights computed, %ld failed\n",
-                    total, static_cast<double>(total) / elapsed, fights.load(),
-                    samples.failures.load());
+        std::printf("total %ld requests, %.0f requests/s, %ld fights computed, %ld failed\n", total,
+                    static_cast<double>(total) / elapsed, fights.load(), samples.failures.load());
         rc = samples.failures.load() == 0 ? 0 : 1;
     }
     std::error_code ec;

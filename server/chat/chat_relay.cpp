@@ -39,7 +39,8 @@ public:
     ~Fd() { reset(); }
     int get() const { return fd_; }
     void reset() {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0)
+            ::close(fd_);
         fd_ = -1;
     }
 
@@ -97,7 +98,9 @@ ChatRelay::ChatRelay(ChatConfig config, Clock clock) : impl_(std::make_unique<Im
     impl_->clock = std::move(clock);
 }
 
-ChatRelay::~ChatRelay() { stop(); }
+ChatRelay::~ChatRelay() {
+    stop();
+}
 
 int ChatRelay::start() {
     Impl& m = *impl_;
@@ -111,7 +114,8 @@ int ChatRelay::start() {
         throw std::runtime_error("chat: cannot resolve " + m.config.host);
     std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> ai(found, &freeaddrinfo);
     Fd sock(::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol));
-    if (sock.get() < 0) throw std::runtime_error("chat: cannot create a socket");
+    if (sock.get() < 0)
+        throw std::runtime_error("chat: cannot create a socket");
     int yes = 1;
     setsockopt(sock.get(), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     if (::bind(sock.get(), ai->ai_addr, ai->ai_addrlen) != 0 || ::listen(sock.get(), 64) != 0)
@@ -137,7 +141,8 @@ int ChatRelay::start() {
 
 void ChatRelay::stop() {
     Impl& m = *impl_;
-    if (!m.thread.joinable()) return;
+    if (!m.thread.joinable())
+        return;
     m.running = false;
     char byte = 1;
     [[maybe_unused]] ssize_t w = ::write(m.wakeWrite.get(), &byte, 1);
@@ -164,26 +169,32 @@ void ChatRelay::Impl::loop() {
         fds.push_back({wakeRead.get(), POLLIN, 0});
         fds.push_back({listener.get(), POLLIN, 0});
         for (auto& c : conns)
-            fds.push_back({c->fd.get(), static_cast<short>(POLLIN | (c->out.empty() ? 0 : POLLOUT)),
-                           0});
+            fds.push_back(
+                {c->fd.get(), static_cast<short>(POLLIN | (c->out.empty() ? 0 : POLLOUT)), 0});
         if (::poll(fds.data(), fds.size(), -1) < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             break;
         }
-        if (!running) break;
-        if (fds[1].revents & POLLIN) acceptAll();
+        if (!running)
+            break;
+        if (fds[1].revents & POLLIN)
+            acceptAll();
         // Only the connections that were polled; new ones come next round.
         size_t polled = fds.size() - 2;
         for (size_t i = 0; i < polled && i < conns.size(); ++i) {
             Conn& c = *conns[i];
             short ev = fds[i + 2].revents;
-            if (c.dead) continue;
+            if (c.dead)
+                continue;
             if (ev & (POLLERR | POLLNVAL)) {
                 c.dead = true;
                 continue;
             }
-            if (ev & (POLLIN | POLLHUP)) readFrom(c);
-            if (!c.dead && (ev & POLLOUT)) flush(c);
+            if (ev & (POLLIN | POLLHUP))
+                readFrom(c);
+            if (!c.dead && (ev & POLLOUT))
+                flush(c);
         }
         std::uint64_t slow = 0;
         for (auto& c : conns) {
@@ -203,7 +214,8 @@ void ChatRelay::Impl::loop() {
 void ChatRelay::Impl::acceptAll() {
     for (;;) {
         int fd = ::accept4(listener.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) return;
+        if (fd < 0)
+            return;
         Fd owned(fd);
         if (conns.size() >= config.maxConnections) {
             publish([](ChatStats& s) { ++s.refused; });
@@ -229,11 +241,11 @@ void ChatRelay::Impl::readFrom(Conn& c) {
         c.dead = true;
         return;
     }
-    if (n < 0) return;
+    if (n < 0)
+        return;
     std::int64_t now = clock();
-    c.tokens = std::min(config.burst,
-                        c.tokens + static_cast<double>(now - c.lastRefillMs) / 1000.0 *
-                                       config.ratePerSecond);
+    c.tokens = std::min(config.burst, c.tokens + static_cast<double>(now - c.lastRefillMs) /
+                                                     1000.0 * config.ratePerSecond);
     c.lastRefillMs = now;
     if (c.tokens < 1.0) {
         publish([](ChatStats& s) { ++s.rateDropped; });
@@ -247,7 +259,8 @@ void ChatRelay::Impl::readFrom(Conn& c) {
 
 void ChatRelay::Impl::relay(const char* data, size_t n) {
     for (auto& c : conns) {
-        if (c->dead) continue;
+        if (c->dead)
+            continue;
         c->out.append(data, n);
         flush(*c);
     }
@@ -260,8 +273,10 @@ void ChatRelay::Impl::flush(Conn& c) {
             c.out.erase(0, static_cast<size_t>(n));
             continue;
         }
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        if (n < 0 && errno == EINTR)
+            continue;
         c.dead = true;
         return;
     }

@@ -10,7 +10,9 @@ namespace {
 }
 } // namespace
 
-void Statement::Finalizer::operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+void Statement::Finalizer::operator()(sqlite3_stmt* s) const {
+    sqlite3_finalize(s);
+}
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
     sqlite3_stmt* raw = nullptr;
@@ -21,7 +23,8 @@ Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
 }
 
 Statement& Statement::bind(int index, std::int64_t value) {
-    if (sqlite3_bind_int64(stmt_.get(), index, value) != SQLITE_OK) fail(db_, "bind");
+    if (sqlite3_bind_int64(stmt_.get(), index, value) != SQLITE_OK)
+        fail(db_, "bind");
     return *this;
 }
 
@@ -33,14 +36,17 @@ Statement& Statement::bind(int index, std::string_view value) {
 }
 
 Statement& Statement::bindNull(int index) {
-    if (sqlite3_bind_null(stmt_.get(), index) != SQLITE_OK) fail(db_, "bind");
+    if (sqlite3_bind_null(stmt_.get(), index) != SQLITE_OK)
+        fail(db_, "bind");
     return *this;
 }
 
 bool Statement::step() {
     int rc = sqlite3_step(stmt_.get());
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
     fail(db_, "statement failed");
 }
 
@@ -60,7 +66,8 @@ std::int64_t Statement::getInt(int column) const {
 
 std::string Statement::getText(int column) const {
     const unsigned char* text = sqlite3_column_text(stmt_.get(), column);
-    if (!text) return {};
+    if (!text)
+        return {};
     return std::string(reinterpret_cast<const char*>(text),
                        static_cast<size_t>(sqlite3_column_bytes(stmt_.get(), column)));
 }
@@ -69,22 +76,26 @@ bool Statement::isNull(int column) const {
     return sqlite3_column_type(stmt_.get(), column) == SQLITE_NULL;
 }
 
-void Database::Closer::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+void Database::Closer::operator()(sqlite3* db) const {
+    sqlite3_close_v2(db);
+}
 
 Database::Database(const std::string& path) {
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &raw,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(path.c_str(), &raw,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     db_.reset(raw);
-    if (rc != SQLITE_OK) fail(raw, "cannot open database " + path);
+    if (rc != SQLITE_OK)
+        fail(raw, "cannot open database " + path);
     sqlite3_busy_timeout(raw, 5000);
     execScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
 }
 
 Statement& Database::prepare(const std::string& sql) {
     auto it = cache_.find(sql);
-    if (it == cache_.end()) it = cache_.emplace(sql, Statement(db_.get(), sql)).first;
+    if (it == cache_.end())
+        it = cache_.emplace(sql, Statement(db_.get(), sql)).first;
     it->second.reset();
     return it->second;
 }
@@ -98,9 +109,13 @@ void Database::execScript(const char* sql) {
     }
 }
 
-std::int64_t Database::lastInsertId() const { return sqlite3_last_insert_rowid(db_.get()); }
+std::int64_t Database::lastInsertId() const {
+    return sqlite3_last_insert_rowid(db_.get());
+}
 
-int Database::changes() const { return sqlite3_changes(db_.get()); }
+int Database::changes() const {
+    return sqlite3_changes(db_.get());
+}
 
 int Database::userVersion() {
     Statement& st = prepare("PRAGMA user_version");
@@ -115,7 +130,9 @@ void Database::setUserVersion(int version) {
     execScript(("PRAGMA user_version=" + std::to_string(version)).c_str());
 }
 
-Transaction::Transaction(Database& db) : db_(db) { db_.execScript("BEGIN IMMEDIATE"); }
+Transaction::Transaction(Database& db) : db_(db) {
+    db_.execScript("BEGIN IMMEDIATE");
+}
 
 Transaction::~Transaction() {
     if (!done_) {

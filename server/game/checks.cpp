@@ -14,15 +14,20 @@ bool parseInt(const std::string& s, size_t begin, size_t end, int limit, int& ou
         ++begin;
     }
     size_t n = end - begin;
-    if (n == 0 || n > 6) return false;
-    if (s[begin] == '0' && (n > 1 || neg)) return false;
+    if (n == 0 || n > 6)
+        return false;
+    if (s[begin] == '0' && (n > 1 || neg))
+        return false;
     long v = 0;
     for (size_t i = begin; i < end; ++i) {
-        if (s[i] < '0' || s[i] > '9') return false;
+        if (s[i] < '0' || s[i] > '9')
+            return false;
         v = v * 10 + (s[i] - '0');
     }
-    if (neg) v = -v;
-    if (v < -limit || v > limit) return false;
+    if (neg)
+        v = -v;
+    if (v < -limit || v > limit)
+        return false;
     out = static_cast<int>(v);
     return true;
 }
@@ -31,7 +36,8 @@ bool parseInt(const std::string& s, size_t begin, size_t end, int limit, int& ou
 
 bool parseXY(const std::string& text, int limit, int& x, int& y) {
     size_t comma = text.find(',');
-    if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos) return false;
+    if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos)
+        return false;
     int a = 0, b = 0;
     if (!parseInt(text, 0, comma, limit, a) || !parseInt(text, comma + 1, text.size(), limit, b))
         return false;
@@ -40,11 +46,14 @@ bool parseXY(const std::string& text, int limit, int& x, int& y) {
     return true;
 }
 
-std::string formatXY(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
+std::string formatXY(int x, int y) {
+    return std::to_string(x) + "," + std::to_string(y);
+}
 
 bool checkText(const std::string& text, size_t maxChars, bool allowEmpty, std::string& why) {
     if (text.empty()) {
-        if (!allowEmpty) why = "must not be empty";
+        if (!allowEmpty)
+            why = "must not be empty";
         return allowEmpty;
     }
     size_t chars = 0;
@@ -108,7 +117,8 @@ std::optional<std::string> picturePath(const std::string& url, const std::string
     if (prefix.empty() || url.size() > 512 || url.compare(0, prefix.size(), prefix) != 0)
         return std::nullopt;
     std::string rel = url.substr(prefix.size());
-    if (rel.empty()) return std::nullopt;
+    if (rel.empty())
+        return std::nullopt;
     for (char c : rel) {
         if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' ||
               c == '/'))
@@ -117,9 +127,11 @@ std::optional<std::string> picturePath(const std::string& url, const std::string
     size_t start = 0;
     while (start <= rel.size()) {
         size_t end = rel.find('/', start);
-        if (end == std::string::npos) end = rel.size();
+        if (end == std::string::npos)
+            end = rel.size();
         std::string seg = rel.substr(start, end - start);
-        if (seg.empty() || seg[0] == '.') return std::nullopt;
+        if (seg.empty() || seg[0] == '.')
+            return std::nullopt;
         start = end + 1;
     }
     std::string lower = rel;

@@ -32,27 +32,35 @@ private:
     int code_;
 };
 
-[[noreturn]] void fail(int code, const std::string& message) { throw ApiFailure(code, message); }
+[[noreturn]] void fail(int code, const std::string& message) {
+    throw ApiFailure(code, message);
+}
 
-json failure(int code, const std::string& message) { return json{{"s", code}, {"error", message}}; }
+json failure(int code, const std::string& message) {
+    return json{{"s", code}, {"error", message}};
+}
 
 std::string textMember(const json& req, const char* name) {
     auto it = req.find(name);
-    if (it == req.end() || it->is_null()) fail(code::badRequest, std::string(name) + " is missing");
-    if (!it->is_string()) fail(code::badRequest, std::string(name) + " must be a text");
+    if (it == req.end() || it->is_null())
+        fail(code::badRequest, std::string(name) + " is missing");
+    if (!it->is_string())
+        fail(code::badRequest, std::string(name) + " must be a text");
     return it->get<std::string>();
 }
 
 std::string checkedText(const json& req, const char* name, size_t maxChars, bool allowEmpty) {
     std::string value = textMember(req, name);
     std::string why;
-    if (!checkText(value, maxChars, allowEmpty, why)) fail(code::badRequest, std::string(name) + " " + why);
+    if (!checkText(value, maxChars, allowEmpty, why))
+        fail(code::badRequest, std::string(name) + " " + why);
     return value;
 }
 
 int intMember(const json& req, const char* name, int min, int max) {
     auto it = req.find(name);
-    if (it == req.end() || it->is_null()) fail(code::badRequest, std::string(name) + " is missing");
+    if (it == req.end() || it->is_null())
+        fail(code::badRequest, std::string(name) + " is missing");
     double v = 0;
     if (it->is_number_integer()) {
         // Compare as 64-bit so that huge values cannot wrap.
@@ -75,7 +83,8 @@ int intMember(const json& req, const char* name, int min, int max) {
 // A user id arrives as a text of digits, or as a number.
 std::int64_t idMember(const json& req, const char* name) {
     auto it = req.find(name);
-    if (it == req.end() || it->is_null()) fail(code::badRequest, std::string(name) + " is missing");
+    if (it == req.end() || it->is_null())
+        fail(code::badRequest, std::string(name) + " is missing");
     if (it->is_number_integer()) {
         if (it->is_number_unsigned() || it->get<std::int64_t>() > 0) {
             if (it->is_number_unsigned() && it->get<std::uint64_t>() > 1'000'000'000'000ULL)
@@ -84,7 +93,8 @@ std::int64_t idMember(const json& req, const char* name) {
         }
         fail(code::badRequest, std::string(name) + " must be a positive id");
     }
-    if (!it->is_string()) fail(code::badRequest, std::string(name) + " must be a text");
+    if (!it->is_string())
+        fail(code::badRequest, std::string(name) + " must be a text");
     const std::string s = it->get<std::string>();
     if (s.empty() || s.size() > 12 || s[0] == '0' ||
         s.find_first_not_of("0123456789") != std::string::npos)
@@ -120,11 +130,14 @@ GameService::GameService(Database& db, StaticTables tables, GameConfig config, C
 void GameService::prepare() {
     std::lock_guard lock(mutex_);
     store_.migrate();
-    if (store_.mapCount() == 0) seedWorld();
+    if (store_.mapCount() == 0)
+        seedWorld();
     dummyHash_ = hashPassword(randomToken(), config_.hashCost);
 }
 
-std::int64_t GameService::now() const { return clock_() / 1000; }
+std::int64_t GameService::now() const {
+    return clock_() / 1000;
+}
 
 ApiReply GameService::handle(const std::string& endpoint, const std::string& body,
                              const std::optional<std::string>& sessionToken) {
@@ -150,8 +163,10 @@ ApiReply GameService::handle(const std::string& endpoint, const std::string& bod
 json GameService::dispatch(const std::string& endpoint, const json& req,
                            const std::optional<std::string>& token,
                            std::optional<std::string>& newToken) {
-    if (endpoint == "user/register") return doRegister(req);
-    if (endpoint == "user/login") return doLogin(req, newToken);
+    if (endpoint == "user/register")
+        return doRegister(req);
+    if (endpoint == "user/login")
+        return doLogin(req, newToken);
 
     using Handler = json (GameService::*)(UserRow&, const json&);
     static const std::pair<const char*, Handler> withBody[] = {
@@ -165,35 +180,50 @@ json GameService::dispatch(const std::string& endpoint, const json& req,
     enum class Plain { none, levelUp, topRank, refresh, get };
     Handler handler = nullptr;
     for (auto& [name, h] : withBody)
-        if (endpoint == name) handler = h;
+        if (endpoint == name)
+            handler = h;
     Plain plain = endpoint == "user/levelUp"      ? Plain::levelUp
                   : endpoint == "user/getTopRank" ? Plain::topRank
                   : endpoint == "map/refreshMap"  ? Plain::refresh
                   : endpoint == "map/get"         ? Plain::get
                                                   : Plain::none;
-    if (!handler && plain == Plain::none) fail(code::unknownEndpoint, "no such endpoint: " + endpoint);
+    if (!handler && plain == Plain::none)
+        fail(code::unknownEndpoint, "no such endpoint: " + endpoint);
 
     std::lock_guard lock(mutex_);
     Transaction tx(db_);
     UserRow me = requireSession(token);
     json out;
     switch (plain) {
-    case Plain::levelUp: out = doLevelUp(me); break;
-    case Plain::topRank: out = doTopRank(); break;
-    case Plain::refresh: out = doRefreshMap(me); break;
-    case Plain::get: out = doGetMap(me); break;
-    case Plain::none: out = (this->*handler)(me, req); break;
+    case Plain::levelUp:
+        out = doLevelUp(me);
+        break;
+    case Plain::topRank:
+        out = doTopRank();
+        break;
+    case Plain::refresh:
+        out = doRefreshMap(me);
+        break;
+    case Plain::get:
+        out = doGetMap(me);
+        break;
+    case Plain::none:
+        out = (this->*handler)(me, req);
+        break;
     }
     tx.commit();
     return out;
 }
 
 UserRow GameService::requireSession(const std::optional<std::string>& token) {
-    if (!token || token->size() != 64) fail(code::notLoggedIn, "not logged in");
+    if (!token || token->size() != 64)
+        fail(code::notLoggedIn, "not logged in");
     auto userId = store_.sessionUser(tokenDigest(*token), now());
-    if (!userId) fail(code::notLoggedIn, "the session is unknown or has expired; log in again");
+    if (!userId)
+        fail(code::notLoggedIn, "the session is unknown or has expired; log in again");
     auto me = store_.userById(*userId);
-    if (!me) fail(code::notLoggedIn, "the session's player no longer exists");
+    if (!me)
+        fail(code::notLoggedIn, "the session's player no longer exists");
     return *me;
 }
 
@@ -206,17 +236,20 @@ json GameService::doRegister(const json& req) {
         fail(code::badRequest, "password must be an MD5 digest of 32 lowercase hex digits");
     std::string imgUrl = textMember(req, "img");
     auto img = picturePath(imgUrl, config_.imgPrefix);
-    if (!img) fail(code::badRequest, "img must be a picture on the image site " + config_.imgPrefix);
+    if (!img)
+        fail(code::badRequest, "img must be a picture on the image site " + config_.imgPrefix);
     std::string info = checkedText(req, "info", kInfoChars, true);
     {
         std::lock_guard lock(mutex_);
-        if (store_.playerByName(name)) fail(code::nameTaken, "the name " + name + " is taken");
+        if (store_.playerByName(name))
+            fail(code::nameTaken, "the name " + name + " is taken");
     }
     std::string hash = hashPassword(password, config_.hashCost);
 
     std::lock_guard lock(mutex_);
     Transaction tx(db_);
-    if (store_.playerByName(name)) fail(code::nameTaken, "the name " + name + " is taken");
+    if (store_.playerByName(name))
+        fail(code::nameTaken, "the name " + name + " is taken");
     const Rules& r = config_.rules;
     UserRow u;
     u.name = name;
@@ -251,7 +284,8 @@ json GameService::doLogin(const json& req, std::optional<std::string>& newToken)
         hash = user ? store_.passwordHash(user->id) : dummyHash_;
     }
     bool ok = verifyPassword(hash, password);
-    if (!user || !ok) fail(code::wrongLogin, "wrong name or password");
+    if (!user || !ok)
+        fail(code::wrongLogin, "wrong name or password");
 
     std::string token = randomToken();
     std::lock_guard lock(mutex_);
@@ -260,7 +294,8 @@ json GameService::doLogin(const json& req, std::optional<std::string>& newToken)
     store_.purgeSessions(t);
     store_.insertSession(tokenDigest(token), user->id, t + config_.rules.sessionSeconds);
     auto me = store_.userById(user->id);
-    if (!me) fail(code::wrongLogin, "wrong name or password");
+    if (!me)
+        fail(code::wrongLogin, "wrong name or password");
     const Rules& r = config_.rules;
     json out{{"s", code::ok},
              {"cd", r.cd},
@@ -300,7 +335,8 @@ json GameService::doAddPoint(UserRow& me, const json& req) {
 
 json GameService::doLevelUp(UserRow& me) {
     int need = tables_.expToLeave(me.level);
-    if (need <= 0) fail(code::cannotLevelUp, "the level cap is reached");
+    if (need <= 0)
+        fail(code::cannotLevelUp, "the level cap is reached");
     if (me.exp < need)
         fail(code::cannotLevelUp, "level " + std::to_string(me.level) + " needs " +
                                       std::to_string(need) + " experience");
@@ -338,10 +374,12 @@ json GameService::doMoveSite(UserRow& me, const json& req) {
     if (!parseXY(text, config_.rules.siteLimit, x, y))
         fail(code::badRequest, "site must be x,y within the world");
     std::int64_t t = now();
-    if (me.cd > t) fail(code::coolingDown, "the action cool-down has not ended");
+    if (me.cd > t)
+        fail(code::coolingDown, "the action cool-down has not ended");
     if (!neighbours(me.siteX, me.siteY, x, y))
         fail(code::badSite, "site " + text + " is not next to the player's site");
-    if (!store_.mapAt(x, y)) fail(code::badSite, "site " + text + " holds no map");
+    if (!store_.mapAt(x, y))
+        fail(code::badSite, "site " + text + " holds no map");
     me.siteX = x;
     me.siteY = y;
     me.posX = me.posY = kRandomPosition;
@@ -352,13 +390,16 @@ json GameService::doMoveSite(UserRow& me, const json& req) {
 
 json GameService::doTopRank() {
     json users = json::array();
-    for (const UserRow& u : store_.topPlayers(config_.rules.topRankSize)) users.push_back(userJson(u));
+    for (const UserRow& u : store_.topPlayers(config_.rules.topRankSize))
+        users.push_back(userJson(u));
     return json{{"s", code::ok}, {"users", users}};
 }
 
 // ---- sites -------------------------------------------------------------------------------
 
-json GameService::doGetMap(const UserRow& me) { return siteContent(me.siteX, me.siteY); }
+json GameService::doGetMap(const UserRow& me) {
+    return siteContent(me.siteX, me.siteY);
+}
 
 json GameService::doRefreshMap(const UserRow& me) {
     json out = siteContent(me.siteX, me.siteY);
@@ -376,16 +417,18 @@ json GameService::doCreateMap(UserRow& me, const json& req) {
     if (!parseXY(siteText, config_.rules.siteLimit, m.x, m.y))
         fail(code::badRequest, "site must be x,y within the world");
     auto img = picturePath(imgUrl, config_.imgPrefix);
-    if (!img) fail(code::badRequest, "img must be a picture on the image site " + config_.imgPrefix);
+    if (!img)
+        fail(code::badRequest, "img must be a picture on the image site " + config_.imgPrefix);
     m.img = *img;
     if (m.bgm != "0" && m.bgm != "1" && m.bgm != "2" && m.bgm != "3")
         fail(code::badRequest, "bgm must be \"0\", \"1\", \"2\" or \"3\"");
     if (!neighbours(me.siteX, me.siteY, m.x, m.y))
         fail(code::badSite, "site " + siteText + " is not next to the player's site");
-    if (store_.mapAt(m.x, m.y)) fail(code::siteTaken, "site " + siteText + " already holds a map");
+    if (store_.mapAt(m.x, m.y))
+        fail(code::siteTaken, "site " + siteText + " already holds a map");
     if (me.gold < config_.rules.mapCreateCost)
-        fail(code::notEnoughGold, "a map costs " + std::to_string(config_.rules.mapCreateCost) +
-                                      " gold");
+        fail(code::notEnoughGold,
+             "a map costs " + std::to_string(config_.rules.mapCreateCost) + " gold");
     me.gold -= config_.rules.mapCreateCost;
     m.owner = me.id;
     m.id = store_.insertMap(m);
@@ -399,8 +442,10 @@ json GameService::doCreateMap(UserRow& me, const json& req) {
 json GameService::doFight(UserRow& me, const json& req) {
     std::int64_t targetId = idMember(req, "user_id");
     std::int64_t t = now();
-    if (targetId == me.id) fail(code::selfChallenge, "a player cannot challenge himself");
-    if (me.cd > t) fail(code::coolingDown, "the action cool-down has not ended");
+    if (targetId == me.id)
+        fail(code::selfChallenge, "a player cannot challenge himself");
+    if (me.cd > t)
+        fail(code::coolingDown, "the action cool-down has not ended");
     auto found = store_.userById(targetId);
     if (!found || found->siteX != me.siteX || found->siteY != me.siteY)
         fail(code::targetLeft, "the target is not on the player's site");
@@ -423,7 +468,8 @@ json GameService::doFight(UserRow& me, const json& req) {
                           {"damageAd", turn.damageAd},
                           {"damageAp", turn.damageAp},
                           {"type", turn.type}});
-    json out{{"s", code::ok}, {"userA", userJson(me)}, {"userB", userJson(target)}, {"record", record}};
+    json out{
+        {"s", code::ok}, {"userA", userJson(me)}, {"userB", userJson(target)}, {"record", record}};
 
     UserRow& winner = outcome.challengerWins ? me : target;
     UserRow& loser = outcome.challengerWins ? target : me;
@@ -433,9 +479,11 @@ json GameService::doFight(UserRow& me, const json& req) {
     winner.exp += exp;
     if (!loser.isMonster()) {
         loser.safeCd = t + r.safeCd;
-        if (!winner.isMonster() && winner.rank > loser.rank) std::swap(winner.rank, loser.rank);
+        if (!winner.isMonster() && winner.rank > loser.rank)
+            std::swap(winner.rank, loser.rank);
     } else {
-        if (loser.level >= winner.level) winner.gold += r.fightWinEarn;
+        if (loser.level >= winner.level)
+            winner.gold += r.fightWinEarn;
         loser.deadUntil = t + r.respawnSeconds;
         resetMonster(loser);
     }
@@ -497,14 +545,14 @@ json GameService::userJson(const UserRow& u) const {
 }
 
 json GameService::mapJson(const MapRow& m) const {
-    return json{{"map_id", std::to_string(m.id)}, {"name", m.name},
-                {"info", m.info},                  {"img", config_.imgPrefix + m.img},
-                {"bgm", m.bgm},                    {"site", formatXY(m.x, m.y)}};
+    return json{{"map_id", std::to_string(m.id)},   {"name", m.name}, {"info", m.info},
+                {"img", config_.imgPrefix + m.img}, {"bgm", m.bgm},   {"site", formatXY(m.x, m.y)}};
 }
 
 json GameService::siteContent(int x, int y) {
     json users = json::array();
-    for (const UserRow& u : store_.usersOnSite(x, y, now())) users.push_back(userJson(u));
+    for (const UserRow& u : store_.usersOnSite(x, y, now()))
+        users.push_back(userJson(u));
     json map;
     if (auto m = store_.mapAt(x, y)) {
         map = mapJson(*m);

@@ -23,7 +23,9 @@ constexpr std::array<MonsterKind, 12> kKinds{{
 }};
 } // namespace
 
-int monsterKindCount() { return static_cast<int>(kKinds.size()); }
+int monsterKindCount() {
+    return static_cast<int>(kKinds.size());
+}
 
 const MonsterKind& monsterKindForLevel(int level) {
     int idx = std::clamp((level - 1) / 2, 0, monsterKindCount() - 1);

@@ -17,12 +17,14 @@ std::vector<std::string> splitLines(const std::string& text) {
         if (c == '\r') {
             lines.push_back(cur);
             cur.clear();
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
         } else {
             cur += c;
         }
     }
-    if (!cur.empty()) lines.push_back(cur);
+    if (!cur.empty())
+        lines.push_back(cur);
     return lines;
 }
 
@@ -51,7 +53,8 @@ int toInt(const std::string& s, const std::string& where) {
 
 std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw TableError("cannot read " + path.string());
+    if (!in)
+        throw TableError("cannot read " + path.string());
     std::ostringstream ss;
     ss << in.rdbuf();
     return ss.str();
@@ -62,18 +65,22 @@ std::string readFile(const std::filesystem::path& path) {
 std::map<std::string, std::map<std::string, std::string>>
 StaticTables::parse(const std::string& rawText, const std::string& fileName) {
     std::string text = rawText;
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
+        text.erase(0, 3);
     if (text.find('\n') != std::string::npos && text.find('\r') == std::string::npos)
         throw TableError(fileName + ": lines must end in CR LF");
     auto lines = splitLines(text);
-    if (lines.size() < 2) throw TableError(fileName + ": missing header or description line");
+    if (lines.size() < 2)
+        throw TableError(fileName + ": missing header or description line");
     auto header = splitFields(lines[0]);
     std::map<std::string, std::map<std::string, std::string>> rows;
     for (size_t i = 2; i < lines.size(); ++i) {
-        if (lines[i].empty()) continue;
+        if (lines[i].empty())
+            continue;
         auto fields = splitFields(lines[i]);
         auto& row = rows[fields[0]];
-        for (size_t j = 0; j < header.size() && j < fields.size(); ++j) row[header[j]] = fields[j];
+        for (size_t j = 0; j < header.size() && j < fields.size(); ++j)
+            row[header[j]] = fields[j];
     }
     return rows;
 }
@@ -83,7 +90,8 @@ StaticTables StaticTables::load(const std::filesystem::path& dir) {
     const std::string levelName = "level_static_table.csv";
     for (auto& [key, row] : parse(readFile(dir / levelName), levelName)) {
         auto it = row.find("exp");
-        if (it == row.end()) throw TableError(levelName + ": row " + key + " has no exp");
+        if (it == row.end())
+            throw TableError(levelName + ": row " + key + " has no exp");
         int level = toInt(key, levelName + " level");
         int need = toInt(it->second, levelName + " row " + key);
         if (level < 1 || need <= 0)
@@ -94,7 +102,8 @@ StaticTables StaticTables::load(const std::filesystem::path& dir) {
         throw TableError(levelName + ": the table must start at level 1");
     int expect = 1;
     for (auto& [level, need] : t.levels_) {
-        if (level != expect++) throw TableError(levelName + ": levels must follow one another");
+        if (level != expect++)
+            throw TableError(levelName + ": levels must follow one another");
         (void)need;
     }
 
@@ -102,7 +111,8 @@ StaticTables StaticTables::load(const std::filesystem::path& dir) {
     auto rows = parse(readFile(dir / pointName), pointName);
     for (const char* kind : {"ad", "ap", "def", "dex", "levelup"}) {
         auto it = rows.find(kind);
-        if (it == rows.end()) throw TableError(pointName + ": row " + kind + " is missing");
+        if (it == rows.end())
+            throw TableError(pointName + ": row " + kind + " is missing");
         auto col = [&](const char* name) {
             auto c = it->second.find(name);
             if (c == it->second.end())
@@ -119,11 +129,14 @@ int StaticTables::expToLeave(int level) const {
     return it == levels_.end() ? 0 : it->second;
 }
 
-int StaticTables::levelCap() const { return levels_.empty() ? 1 : levels_.rbegin()->first + 1; }
+int StaticTables::levelCap() const {
+    return levels_.empty() ? 1 : levels_.rbegin()->first + 1;
+}
 
 const PointRow& StaticTables::point(const std::string& kind) const {
     auto it = points_.find(kind);
-    if (it == points_.end()) throw TableError("no point row " + kind);
+    if (it == points_.end())
+        throw TableError("no point row " + kind);
     return it->second;
 }
 

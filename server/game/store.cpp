@@ -109,23 +109,24 @@ constexpr const char* kMapColumns = "map_id, site_x, site_y, name, info, img, bg
 // Binds the columns from `type` to `slot` of a user, starting at parameter `first`.
 int bindUser(Statement& st, const UserRow& u, int first) {
     int p = first;
-    for (std::string_view text : {std::string_view(u.type), std::string_view(u.name),
-                                  std::string_view(u.monsterType), std::string_view(u.img),
-                                  std::string_view(u.info)})
+    for (std::string_view text :
+         {std::string_view(u.type), std::string_view(u.name), std::string_view(u.monsterType),
+          std::string_view(u.img), std::string_view(u.info)})
         st.bind(p++, text);
-    for (std::int64_t v : {std::int64_t(u.exp), std::int64_t(u.point), std::int64_t(u.siteX),
-                           std::int64_t(u.siteY), std::int64_t(u.posX), std::int64_t(u.posY),
-                           std::int64_t(u.level), std::int64_t(u.rank), std::int64_t(u.ad),
-                           std::int64_t(u.ap), std::int64_t(u.def), std::int64_t(u.dex),
-                           std::int64_t(u.hp), u.cd, u.safeCd, std::int64_t(u.gold),
-                           std::int64_t(u.baseLevel), u.deadUntil, std::int64_t(u.slot)})
+    for (std::int64_t v :
+         {std::int64_t(u.exp), std::int64_t(u.point), std::int64_t(u.siteX), std::int64_t(u.siteY),
+          std::int64_t(u.posX), std::int64_t(u.posY), std::int64_t(u.level), std::int64_t(u.rank),
+          std::int64_t(u.ad), std::int64_t(u.ap), std::int64_t(u.def), std::int64_t(u.dex),
+          std::int64_t(u.hp), u.cd, u.safeCd, std::int64_t(u.gold), std::int64_t(u.baseLevel),
+          u.deadUntil, std::int64_t(u.slot)})
         st.bind(p++, v);
     return p;
 }
 
 std::optional<UserRow> oneUser(Statement& st) {
     std::optional<UserRow> out;
-    if (st.step()) out = readUser(st);
+    if (st.step())
+        out = readUser(st);
     st.reset();
     return out;
 }
@@ -139,7 +140,8 @@ bool Store::migrate() {
     if (version > 1)
         throw DbError("the database was written by a newer server (schema " +
                       std::to_string(version) + ")");
-    if (version == 1) return false;
+    if (version == 1)
+        return false;
     Transaction tx(db_);
     db_.execScript(kSchemaV1);
     db_.setUserVersion(1);
@@ -165,7 +167,8 @@ std::string Store::passwordHash(std::int64_t userId) {
     Statement& st = db_.prepare("SELECT pass_hash FROM users WHERE user_id = ?1");
     st.bind(1, userId);
     std::string out;
-    if (st.step()) out = st.getText(0);
+    if (st.step())
+        out = st.getText(0);
     st.reset();
     return out;
 }
@@ -215,7 +218,8 @@ std::vector<UserRow> Store::usersOnSite(int x, int y, std::int64_t now) {
                                 "(type = '1' OR dead_until <= ?3) ORDER BY type, user_id");
     st.bind(1, x).bind(2, y).bind(3, now);
     std::vector<UserRow> out;
-    while (st.step()) out.push_back(readUser(st));
+    while (st.step())
+        out.push_back(readUser(st));
     st.reset();
     return out;
 }
@@ -225,7 +229,8 @@ std::vector<UserRow> Store::topPlayers(int limit) {
                                 " FROM users WHERE type = '1' ORDER BY rank LIMIT ?1");
     st.bind(1, limit);
     std::vector<UserRow> out;
-    while (st.step()) out.push_back(readUser(st));
+    while (st.step())
+        out.push_back(readUser(st));
     st.reset();
     return out;
 }
@@ -242,7 +247,8 @@ std::vector<MapRow> Store::allMaps() {
     Statement& st =
         db_.prepare(std::string("SELECT ") + kMapColumns + " FROM maps ORDER BY map_id");
     std::vector<MapRow> out;
-    while (st.step()) out.push_back(readMap(st));
+    while (st.step())
+        out.push_back(readMap(st));
     st.reset();
     return out;
 }
@@ -252,7 +258,8 @@ std::optional<MapRow> Store::mapAt(int x, int y) {
                                 " FROM maps WHERE site_x = ?1 AND site_y = ?2");
     st.bind(1, x).bind(2, y);
     std::optional<MapRow> out;
-    if (st.step()) out = readMap(st);
+    if (st.step())
+        out = readMap(st);
     st.reset();
     return out;
 }
@@ -275,8 +282,7 @@ int Store::mapCount() {
     return n;
 }
 
-void Store::insertSession(const std::string& tokenHash, std::int64_t userId,
-                          std::int64_t expires) {
+void Store::insertSession(const std::string& tokenHash, std::int64_t userId, std::int64_t expires) {
     Statement& st =
         db_.prepare("INSERT INTO sessions (token_hash, user_id, expires) VALUES (?1, ?2, ?3)");
     st.bind(1, tokenHash).bind(2, userId).bind(3, expires);
@@ -289,7 +295,8 @@ std::optional<std::int64_t> Store::sessionUser(const std::string& tokenHash, std
         db_.prepare("SELECT user_id FROM sessions WHERE token_hash = ?1 AND expires > ?2");
     st.bind(1, tokenHash).bind(2, now);
     std::optional<std::int64_t> out;
-    if (st.step()) out = st.getInt(0);
+    if (st.step())
+        out = st.getInt(0);
     st.reset();
     return out;
 }

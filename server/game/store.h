@@ -36,9 +36,9 @@ struct UserRow {
     std::int64_t cd = 0;     // server second at which the action cool-down ends
     std::int64_t safeCd = 0; // server second until which the user cannot be challenged
     int gold = 0;
-    int baseLevel = 0;           // monsters: the level they come back at
-    std::int64_t deadUntil = 0;  // monsters: beaten until this second
-    int slot = 0;                // monsters: place on their map
+    int baseLevel = 0;          // monsters: the level they come back at
+    std::int64_t deadUntil = 0; // monsters: beaten until this second
+    int slot = 0;               // monsters: place on their map
 
     bool isMonster() const { return type == kTypeMonster; }
 };

@@ -22,7 +22,8 @@ void sendJson(httplib::Response& res, const nlohmann::json& body) {
 void sendFile(httplib::Response& res, const std::filesystem::path& root, const std::string& rel) {
     auto file = resolveUnder(root, rel);
     std::optional<std::string> body;
-    if (file) body = readWholeFile(*file);
+    if (file)
+        body = readWholeFile(*file);
     if (!body) {
         res.status = 404;
         res.set_content("not found\n", "text/plain; charset=utf-8");
@@ -38,11 +39,14 @@ std::optional<std::string> sessionFromCookieHeader(const std::string& header) {
     const std::string key = std::string(kSessionCookie) + "=";
     size_t pos = 0;
     while (pos < header.size()) {
-        while (pos < header.size() && (header[pos] == ' ' || header[pos] == ';')) ++pos;
+        while (pos < header.size() && (header[pos] == ' ' || header[pos] == ';'))
+            ++pos;
         size_t end = header.find(';', pos);
-        if (end == std::string::npos) end = header.size();
+        if (end == std::string::npos)
+            end = header.size();
         std::string part = header.substr(pos, end - pos);
-        if (part.compare(0, key.size(), key) == 0) return part.substr(key.size());
+        if (part.compare(0, key.size(), key) == 0)
+            return part.substr(key.size());
         pos = end;
     }
     return std::nullopt;
@@ -53,13 +57,16 @@ HttpFront::HttpFront(GameService& game, HttpConfig config)
     routes();
 }
 
-HttpFront::~HttpFront() { stop(); }
+HttpFront::~HttpFront() {
+    stop();
+}
 
 int HttpFront::bind() {
     int port = config_.port;
     if (port == 0) {
         port = http_->bind_to_any_port(config_.host);
-        if (port <= 0) throw std::runtime_error("cannot listen for HTTP on " + config_.host);
+        if (port <= 0)
+            throw std::runtime_error("cannot listen for HTTP on " + config_.host);
     } else if (!http_->bind_to_port(config_.host, port)) {
         throw std::runtime_error("cannot listen for HTTP on " + config_.host + ":" +
                                  std::to_string(port));
@@ -67,10 +74,13 @@ int HttpFront::bind() {
     return port;
 }
 
-void HttpFront::serve() { http_->listen_after_bind(); }
+void HttpFront::serve() {
+    http_->listen_after_bind();
+}
 
 void HttpFront::stop() {
-    if (http_) http_->stop();
+    if (http_)
+        http_->stop();
 }
 
 void HttpFront::routes() {
@@ -90,13 +100,13 @@ void HttpFront::routes() {
         }
         std::string endpoint = req.target.substr(prefix.size());
         std::optional<std::string> token;
-        if (req.has_header("Cookie")) token = sessionFromCookieHeader(req.get_header_value("Cookie"));
+        if (req.has_header("Cookie"))
+            token = sessionFromCookieHeader(req.get_header_value("Cookie"));
         ApiReply reply = game_.handle(endpoint, req.body, token);
         if (reply.newSessionToken) {
             res.set_header("Set-Cookie",
                            std::string(kSessionCookie) + "=" + *reply.newSessionToken +
-                               "; Path=/; Max-Age=" +
-                               std::to_string(game_.rules().sessionSeconds) +
+                               "; Path=/; Max-Age=" + std::to_string(game_.rules().sessionSeconds) +
                                "; HttpOnly; SameSite=Strict");
         }
         sendJson(res, reply.body);
@@ -123,11 +133,12 @@ void HttpFront::routes() {
         sendFile(res, config_.client, req.matches[1]);
     });
     s.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
-        if (!res.body.empty()) return;
+        if (!res.body.empty())
+            return;
         if (req.path == "/index.php") {
             sendJson(res, {{"s", code::badRequest},
-                           {"error", "the request was refused (HTTP " + std::to_string(res.status) +
-                                         ")"}});
+                           {"error",
+                            "the request was refused (HTTP " + std::to_string(res.status) + ")"}});
         } else {
             res.set_content(res.status == 404 ? "not found\n" : "request refused\n",
                             "text/plain; charset=utf-8");

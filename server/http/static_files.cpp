@@ -27,7 +27,8 @@ bool isPicture(const fs::path& p) {
 bool within(const fs::path& root, const fs::path& file) {
     auto r = root.begin(), f = file.begin();
     for (; r != root.end(); ++r, ++f) {
-        if (f == file.end() || *r != *f) return false;
+        if (f == file.end() || *r != *f)
+            return false;
     }
     return true;
 }
@@ -41,16 +42,20 @@ std::optional<fs::path> resolveUnder(const fs::path& root, const std::string& re
     size_t start = 0;
     while (start <= relative.size()) {
         size_t end = relative.find('/', start);
-        if (end == std::string::npos) end = relative.size();
+        if (end == std::string::npos)
+            end = relative.size();
         std::string seg = relative.substr(start, end - start);
-        if (seg.empty() || seg.front() == '.') return std::nullopt;
+        if (seg.empty() || seg.front() == '.')
+            return std::nullopt;
         start = end + 1;
     }
     std::error_code ec;
     fs::path canonicalRoot = fs::canonical(root, ec);
-    if (ec) return std::nullopt;
+    if (ec)
+        return std::nullopt;
     fs::path file = fs::canonical(canonicalRoot / relative, ec);
-    if (ec || !within(canonicalRoot, file) || !fs::is_regular_file(file, ec)) return std::nullopt;
+    if (ec || !within(canonicalRoot, file) || !fs::is_regular_file(file, ec))
+        return std::nullopt;
     return file;
 }
 
@@ -75,10 +80,12 @@ std::string contentTypeFor(const fs::path& file) {
 
 std::optional<std::string> readWholeFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in)
+        return std::nullopt;
     std::ostringstream ss;
     ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
+    if (in.bad())
+        return std::nullopt;
     return ss.str();
 }
 
@@ -91,18 +98,21 @@ nlohmann::json galleryIndex(const fs::path& picsRoot, const std::string& prefix)
              it.increment(ec)) {
             const fs::path& p = it->path();
             std::string name = p.filename().string();
-            if (name.empty() || name.front() == '.' || !isPicture(p)) continue;
+            if (name.empty() || name.front() == '.' || !isPicture(p))
+                continue;
             // Only names that a registration would accept as a portrait URL.
             if (!std::all_of(name.begin(), name.end(), [](unsigned char c) {
                     return std::isalnum(c) || c == '_' || c == '-' || c == '.';
                 }))
                 continue;
-            if (!it->is_regular_file(ec)) continue;
+            if (!it->is_regular_file(ec))
+                continue;
             names.push_back(name);
         }
         std::sort(names.begin(), names.end());
         nlohmann::json list = nlohmann::json::array();
-        for (const std::string& n : names) list.push_back(prefix + folder + "/" + n);
+        for (const std::string& n : names)
+            list.push_back(prefix + folder + "/" + n);
         out[folder] = list;
     }
     return out;

@@ -12,7 +12,8 @@ namespace {
 
 void ensureSodium() {
     static const bool ok = sodium_init() >= 0;
-    if (!ok) throw std::runtime_error("libsodium cannot start");
+    if (!ok)
+        throw std::runtime_error("libsodium cannot start");
 }
 
 // argon2id at the interactive setting takes 64 MiB; a burst of logins must not take the memory of
@@ -54,7 +55,8 @@ std::string hashPassword(const std::string& secret, HashCost cost) {
 
 bool verifyPassword(const std::string& hash, const std::string& secret) {
     ensureSodium();
-    if (hash.empty() || hash.size() >= crypto_pwhash_STRBYTES) return false;
+    if (hash.empty() || hash.size() >= crypto_pwhash_STRBYTES)
+        return false;
     SlotGuard slot;
     return crypto_pwhash_str_verify(hash.c_str(), secret.data(), secret.size()) == 0;
 }

@@ -20,8 +20,8 @@ constexpr const char* kPassword = "5f4dcc3b5aa765d61d8327deb882cf99";
 // Checks the members of a user record and their JSON types.
 void expectUserRecord(const json& u) {
     ASSERT_TRUE(u.is_object()) << u.dump();
-    for (const char* text : {"user_id", "name", "type", "monster_type", "img", "info", "site",
-                             "position"})
+    for (const char* text :
+         {"user_id", "name", "type", "monster_type", "img", "info", "site", "position"})
         EXPECT_TRUE(u.contains(text) && u[text].is_string()) << text << " in " << u.dump();
     for (const char* number : {"exp", "point", "level", "rank", "ad", "ap", "def", "dex", "hp",
                                "cd", "safeCd", "mapPoint"})
@@ -37,7 +37,8 @@ void expectMapRecord(const json& m) {
 
 void expectSiteContent(const json& c) {
     ASSERT_TRUE(c.contains("userList") && c["userList"].is_array()) << c.dump();
-    for (const json& u : c["userList"]) expectUserRecord(u);
+    for (const json& u : c["userList"])
+        expectUserRecord(u);
     ASSERT_TRUE(c.contains("map")) << c.dump();
     expectMapRecord(c["map"]);
 }
@@ -45,17 +46,21 @@ void expectSiteContent(const json& c) {
 std::vector<json> monstersIn(const json& content) {
     std::vector<json> out;
     for (const json& u : content["userList"])
-        if (u["type"] == "2") out.push_back(u);
+        if (u["type"] == "2")
+            out.push_back(u);
     return out;
 }
 
 bool listHas(const json& content, const std::string& id) {
     for (const json& u : content["userList"])
-        if (u["user_id"] == id) return true;
+        if (u["user_id"] == id)
+            return true;
     return false;
 }
 
-std::string idOf(const json& login) { return login["user"]["user_id"].get<std::string>(); }
+std::string idOf(const json& login) {
+    return login["user"]["user_id"].get<std::string>();
+}
 
 struct ApiTest : ::testing::Test {
     TestServer srv;
@@ -86,7 +91,8 @@ TEST_F(ApiTest, RegisterLoginAndEveryReplyShape) {
 
     json login = c.call("user/login", {{"name", "alice"}, {"password", kPassword}});
     ASSERT_GT(login["s"].get<int>(), 0) << login.dump();
-    for (const char* n : {"cd", "safeCd", "levelUpPoint", "mapCreateCost", "fightWinEarn", "timestamp"})
+    for (const char* n :
+         {"cd", "safeCd", "levelUpPoint", "mapCreateCost", "fightWinEarn", "timestamp"})
         EXPECT_TRUE(login[n].is_number_integer()) << n;
     EXPECT_EQ(login["timestamp"].get<std::int64_t>(), srv.now());
     ASSERT_TRUE(login["maps"].is_array());
@@ -114,7 +120,8 @@ TEST_F(ApiTest, RegisterLoginAndEveryReplyShape) {
     EXPECT_EQ(site["map"]["site"], "0,0");
     EXPECT_TRUE(listHas(site, idOf(login)));
     EXPECT_EQ(monstersIn(site).size(), 3u);
-    for (const json& m : monstersIn(site)) EXPECT_EQ(m["img"].get<std::string>().rfind(srv.prefix(), 0), 0u);
+    for (const json& m : monstersIn(site))
+        EXPECT_EQ(m["img"].get<std::string>().rfind(srv.prefix(), 0), 0u);
 
     json refresh = c.call("map/refreshMap");
     expectSiteContent(refresh);
@@ -147,15 +154,15 @@ TEST_F(ApiTest, WrongPasswordDuplicateNameAndSessions) {
     json nobody = b.call("user/login", {{"name", "nobody"}, {"password", kPassword}});
     EXPECT_LE(nobody["s"].get<int>(), 0);
     json dup = b.call("user/register", {{"name", "bob"},
-                                         {"password", kPassword},
-                                         {"img", srv.prefix() + "players/hero01.png"},
-                                         {"info", ""}});
+                                        {"password", kPassword},
+                                        {"img", srv.prefix() + "players/hero01.png"},
+                                        {"info", ""}});
     EXPECT_LE(dup["s"].get<int>(), 0);
 
     // Every endpoint but register and login needs a session.
-    for (const char* ep : {"fight/doFight", "user/addPoint", "map/get", "user/levelUp",
-                           "user/updateInfo", "user/moveSite", "user/movePosition",
-                           "user/getTopRank", "map/add", "map/refreshMap"}) {
+    for (const char* ep :
+         {"fight/doFight", "user/addPoint", "map/get", "user/levelUp", "user/updateInfo",
+          "user/moveSite", "user/movePosition", "user/getTopRank", "map/add", "map/refreshMap"}) {
         EXPECT_EQ(b.call(ep)["s"], server::code::notLoggedIn) << ep;
     }
     b.cookie = "vnk_session=" + std::string(64, 'f');
@@ -181,9 +188,9 @@ TEST_F(ApiTest, WrongPasswordDuplicateNameAndSessions) {
 TEST_F(ApiTest, TextsComeBackExactlyThroughTheClientsDecoding) {
     // Percent escapes, backslash-u sequences, quotes, SQL and HTML must all survive: a stored text
     // that broke the client's decoding would break the site view for everybody there.
-    const std::vector<std::string> texts = {
-        "100%22 sure %41", R"(back\slash \u0041 \\u)", "say \"hi\"", "Robert'); DROP TABLE users;--",
-        "<b>bold</b> & more", "中文 名字"};
+    const std::vector<std::string> texts = {"100%22 sure %41",    R"(back\slash \u0041 \\u)",
+                                            "say \"hi\"",         "Robert'); DROP TABLE users;--",
+                                            "<b>bold</b> & more", "中文 名字"};
     Client c(srv.port());
     int n = 0;
     for (const std::string& t : texts) {
@@ -214,15 +221,34 @@ TEST_F(ApiTest, BadBodiesGetFailureRepliesAndChangeNothing) {
         {"map/get", "not json"},
         {"map/get", "[1,2]"},
         {"map/get", ""},
-        {"user/register", json{{"name", 5}, {"password", kPassword}, {"img", img}, {"info", ""}}.dump()},
-        {"user/register", json{{"name", std::string(20000, 'x')}, {"password", kPassword}, {"img", img}, {"info", ""}}.dump()},
-        {"user/register", json{{"name", "a\nb"}, {"password", kPassword}, {"img", img}, {"info", ""}}.dump()},
-        {"user/register", json{{"name", "ok"}, {"password", "PASSWORD"}, {"img", img}, {"info", ""}}.dump()},
-        {"user/register", json{{"name", "ok"}, {"password", kPassword}, {"img", "http://evil.example/x.png"}, {"info", ""}}.dump()},
-        {"user/register", json{{"name", "ok"}, {"password", kPassword}, {"img", srv.prefix() + "../secret.png"}, {"info", ""}}.dump()},
-        {"user/register", json{{"name", "ok"}, {"password", kPassword}, {"img", srv.prefix() + "players/x.exe"}, {"info", ""}}.dump()},
+        {"user/register",
+         json{{"name", 5}, {"password", kPassword}, {"img", img}, {"info", ""}}.dump()},
+        {"user/register",
+         json{
+             {"name", std::string(20000, 'x')}, {"password", kPassword}, {"img", img}, {"info", ""}}
+             .dump()},
+        {"user/register",
+         json{{"name", "a\nb"}, {"password", kPassword}, {"img", img}, {"info", ""}}.dump()},
+        {"user/register",
+         json{{"name", "ok"}, {"password", "PASSWORD"}, {"img", img}, {"info", ""}}.dump()},
+        {"user/register", json{{"name", "ok"},
+                               {"password", kPassword},
+                               {"img", "http://evil.example/x.png"},
+                               {"info", ""}}
+                              .dump()},
+        {"user/register", json{{"name", "ok"},
+                               {"password", kPassword},
+                               {"img", srv.prefix() + "../secret.png"},
+                               {"info", ""}}
+                              .dump()},
+        {"user/register", json{{"name", "ok"},
+                               {"password", kPassword},
+                               {"img", srv.prefix() + "players/x.exe"},
+                               {"info", ""}}
+                              .dump()},
         {"user/register", json{{"name", "ok"}, {"password", kPassword}, {"img", img}}.dump()},
-        {"user/register", "{\"name\":\"\xff\xfe\",\"password\":\"" + std::string(kPassword) + "\",\"img\":\"" + img + "\",\"info\":\"\"}"},
+        {"user/register", "{\"name\":\"\xff\xfe\",\"password\":\"" + std::string(kPassword) +
+                              "\",\"img\":\"" + img + "\",\"info\":\"\"}"},
         {"user/updateInfo", json{{"info", std::string(201, 'i')}}.dump()},
         {"user/updateInfo", json{{"info", json::array()}}.dump()},
         {"user/movePosition", json{{"position", "1, 2"}}.dump()},
@@ -235,16 +261,25 @@ TEST_F(ApiTest, BadBodiesGetFailureRepliesAndChangeNothing) {
         {"user/movePosition", json{{"position", 12}}.dump()},
         {"user/moveSite", json{{"site", "1;0"}}.dump()},
         {"user/moveSite", json{{"site", "99999999,0"}}.dump()},
-        {"user/addPoint", json{{"usedPoint", 1.5}, {"ad", 1.5}, {"ap", 0}, {"def", 0}, {"dex", 0}}.dump()},
-        {"user/addPoint", json{{"usedPoint", "1"}, {"ad", 1}, {"ap", 0}, {"def", 0}, {"dex", 0}}.dump()},
-        {"user/addPoint", json{{"usedPoint", 0}, {"ad", -1}, {"ap", 1}, {"def", 0}, {"dex", 0}}.dump()},
-        {"user/addPoint", json{{"usedPoint", 2}, {"ad", 1}, {"ap", 0}, {"def", 0}, {"dex", 0}}.dump()},
-        {"user/addPoint", json{{"usedPoint", 4294967297.0}, {"ad", 4294967296.0}, {"ap", 1}, {"def", 0}, {"dex", 0}}.dump()},
+        {"user/addPoint",
+         json{{"usedPoint", 1.5}, {"ad", 1.5}, {"ap", 0}, {"def", 0}, {"dex", 0}}.dump()},
+        {"user/addPoint",
+         json{{"usedPoint", "1"}, {"ad", 1}, {"ap", 0}, {"def", 0}, {"dex", 0}}.dump()},
+        {"user/addPoint",
+         json{{"usedPoint", 0}, {"ad", -1}, {"ap", 1}, {"def", 0}, {"dex", 0}}.dump()},
+        {"user/addPoint",
+         json{{"usedPoint", 2}, {"ad", 1}, {"ap", 0}, {"def", 0}, {"dex", 0}}.dump()},
+        {"user/addPoint",
+         json{{"usedPoint", 4294967297.0}, {"ad", 4294967296.0}, {"ap", 1}, {"def", 0}, {"dex", 0}}
+             .dump()},
         {"fight/doFight", json{{"user_id", json::object()}}.dump()},
         {"fight/doFight", json{{"user_id", "1 OR 1=1"}}.dump()},
-        {"map/add", json{{"name", "m"}, {"site", "0,1"}, {"info", "i"}, {"img", img}, {"bgm", "7"}}.dump()},
-        {"map/add", json{{"name", "m"}, {"site", "0,1"}, {"info", "i"}, {"img", img}, {"bgm", 1}}.dump()},
-        {"map/add", json{{"name", ""}, {"site", "0,1"}, {"info", "i"}, {"img", img}, {"bgm", "1"}}.dump()},
+        {"map/add",
+         json{{"name", "m"}, {"site", "0,1"}, {"info", "i"}, {"img", img}, {"bgm", "7"}}.dump()},
+        {"map/add",
+         json{{"name", "m"}, {"site", "0,1"}, {"info", "i"}, {"img", img}, {"bgm", 1}}.dump()},
+        {"map/add",
+         json{{"name", ""}, {"site", "0,1"}, {"info", "i"}, {"img", img}, {"bgm", "1"}}.dump()},
     };
     for (const Case& k : cases) {
         json r = c.raw(k.endpoint, k.body);
@@ -296,9 +331,11 @@ TEST_F(ApiTest, BeatingAMonsterPaysAndItRespawns) {
     EXPECT_FALSE(listHas(c.call("map/get"), monster["user_id"]));
 
     // Cool-down first, then the beaten monster.
-    EXPECT_EQ(c.call("fight/doFight", {{"user_id", monster["user_id"]}})["s"], server::code::coolingDown);
+    EXPECT_EQ(c.call("fight/doFight", {{"user_id", monster["user_id"]}})["s"],
+              server::code::coolingDown);
     srv.advance(rules.cd);
-    EXPECT_EQ(c.call("fight/doFight", {{"user_id", monster["user_id"]}})["s"], server::code::monsterBeaten);
+    EXPECT_EQ(c.call("fight/doFight", {{"user_id", monster["user_id"]}})["s"],
+              server::code::monsterBeaten);
 
     // Back after the respawn time, at full strength.
     srv.advance(rules.respawnSeconds);
@@ -352,7 +389,8 @@ TEST_F(ApiTest, RanksSwapOnlyWhenTheLowerRankedWinsAndTheLoserIsProtected) {
     auto rankOf = [&](const std::string& id) {
         json top = first.call("user/getTopRank");
         for (const json& u : top["users"])
-            if (u["user_id"] == id) return u["rank"].get<int>();
+            if (u["user_id"] == id)
+                return u["rank"].get<int>();
         return -1;
     };
     EXPECT_EQ(rankOf(a), 1);
@@ -413,19 +451,23 @@ TEST_F(ApiTest, LevelUpAndPointsFollowTheTables) {
     json u1 = c.call("user/login", {{"name", "fay"}, {"password", kPassword}})["user"];
     EXPECT_EQ(u1["exp"], 30);
     EXPECT_EQ(u1["level"], 2);
-    for (const char* k : {"ad", "ap", "def", "dex"}) EXPECT_EQ(u1[k], u0[k].get<int>() + 1) << k;
+    for (const char* k : {"ad", "ap", "def", "dex"})
+        EXPECT_EQ(u1[k], u0[k].get<int>() + 1) << k;
     EXPECT_EQ(u1["hp"], u0["hp"].get<int>() + 10);
     EXPECT_EQ(u1["point"], u0["point"].get<int>() + rules.levelUpPoint);
 
     // 2 points on def and 1 on dex: def +2, dex +1, hp +23.
     srv.setUser(me, "point", 5);
-    ASSERT_EQ(c.call("user/addPoint", {{"usedPoint", 3}, {"ad", 0}, {"ap", 0}, {"def", 2}, {"dex", 1}})["s"], 1);
+    ASSERT_EQ(c.call("user/addPoint",
+                     {{"usedPoint", 3}, {"ad", 0}, {"ap", 0}, {"def", 2}, {"dex", 1}})["s"],
+              1);
     json u2 = c.call("user/login", {{"name", "fay"}, {"password", kPassword}})["user"];
     EXPECT_EQ(u2["point"], 2);
     EXPECT_EQ(u2["def"], u1["def"].get<int>() + 2);
     EXPECT_EQ(u2["dex"], u1["dex"].get<int>() + 1);
     EXPECT_EQ(u2["hp"], u1["hp"].get<int>() + 23);
-    EXPECT_EQ(c.call("user/addPoint", {{"usedPoint", 3}, {"ad", 3}, {"ap", 0}, {"def", 0}, {"dex", 0}})["s"],
+    EXPECT_EQ(c.call("user/addPoint",
+                     {{"usedPoint", 3}, {"ad", 3}, {"ap", 0}, {"def", 0}, {"dex", 0}})["s"],
               server::code::notEnoughPoints);
 
     // No row for the level: the cap.
@@ -452,7 +494,9 @@ TEST_F(ApiTest, SiteChangesAndMapCreation) {
     srv.advance(rules.cd);
 
     auto create = [&](const std::string& site) {
-        return c.call("map/add", {{"name", "新地图"}, {"site", site}, {"info", "desc"}, {"img", img}, {"bgm", "2"}});
+        return c.call(
+            "map/add",
+            {{"name", "新地图"}, {"site", site}, {"info", "desc"}, {"img", img}, {"bgm", "2"}});
     };
     EXPECT_EQ(create("0,0")["s"], server::code::siteTaken);
     EXPECT_EQ(create("3,0")["s"], server::code::badSite);
@@ -467,7 +511,8 @@ TEST_F(ApiTest, SiteChangesAndMapCreation) {
     EXPECT_EQ(login["user"]["mapPoint"], 3);
     EXPECT_EQ(login["user"]["site"], "1,0");
     bool listed = false;
-    for (const json& m : login["maps"]) listed |= m["site"] == "1,-1" && m["name"] == "新地图";
+    for (const json& m : login["maps"])
+        listed |= m["site"] == "1,-1" && m["name"] == "新地图";
     EXPECT_TRUE(listed);
 
     // The new map can be entered and has monsters whose level comes from its distance.
@@ -497,12 +542,15 @@ TEST_F(ApiTest, TwoPlayersFightingOneMonsterAtOnce) {
         tb.join();
         std::vector<int> codes{ra["s"].get<int>(), rb["s"].get<int>()};
         std::sort(codes.begin(), codes.end());
-        EXPECT_EQ(codes, (std::vector<int>{server::code::monsterBeaten, 1})) << ra.dump() << rb.dump();
+        EXPECT_EQ(codes, (std::vector<int>{server::code::monsterBeaten, 1}))
+            << ra.dump() << rb.dump();
         srv.advance(rules.respawnSeconds + rules.cd);
     }
     // Gold was paid exactly once per monster.
-    int gold = a.call("user/login", {{"name", "hal"}, {"password", kPassword}})["user"]["mapPoint"].get<int>() +
-               b.call("user/login", {{"name", "ivy"}, {"password", kPassword}})["user"]["mapPoint"].get<int>();
+    int gold = a.call("user/login", {{"name", "hal"}, {"password", kPassword}})["user"]["mapPoint"]
+                   .get<int>() +
+               b.call("user/login", {{"name", "ivy"}, {"password", kPassword}})["user"]["mapPoint"]
+                   .get<int>();
     EXPECT_EQ(gold, 2 * rules.startGold + 3 * rules.fightWinEarn);
 }
 

@@ -29,7 +29,8 @@ public:
         connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
     }
     ~Peer() {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0)
+            ::close(fd_);
     }
     Peer(const Peer&) = delete;
     Peer& operator=(const Peer&) = delete;
@@ -43,7 +44,8 @@ public:
         std::string out;
         while (out.size() < n) {
             pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, timeoutMs) <= 0) break;
+            if (::poll(&p, 1, timeoutMs) <= 0)
+                break;
             char buf[65536];
             ssize_t got = ::recv(fd_, buf, std::min(sizeof buf, n - out.size()), 0);
             if (got <= 0) {
@@ -58,10 +60,12 @@ public:
     bool drainToClose(int timeoutMs = 5000) {
         for (;;) {
             pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, timeoutMs) <= 0) return false;
+            if (::poll(&p, 1, timeoutMs) <= 0)
+                return false;
             char buf[65536];
             ssize_t got = ::recv(fd_, buf, sizeof buf, 0);
-            if (got <= 0) return true;
+            if (got <= 0)
+                return true;
         }
     }
     bool closed() const { return closed_; }
@@ -171,7 +175,8 @@ TEST(ChatRelay, RateAndConnectionLimits) {
         ASSERT_EQ(a.read(2), "m" + std::to_string(i));
     }
     a.send("over");
-    ASSERT_TRUE(r.relay.waitFor([](const server::ChatStats& s) { return s.rateDropped == 1; }, 3000));
+    ASSERT_TRUE(
+        r.relay.waitFor([](const server::ChatStats& s) { return s.rateDropped == 1; }, 3000));
     r.nowMs += 1000; // one more message allowed
     a.send("ok");
     EXPECT_EQ(a.read(2), "ok");

@@ -41,7 +41,8 @@ Fighter freshPlayer() {
 double winRate(const Fighter& a, const Fighter& b, int fights) {
     std::mt19937_64 rng(7);
     int wins = 0;
-    for (int i = 0; i < fights; ++i) wins += server::runFight(a, b, 60, rng).challengerWins;
+    for (int i = 0; i < fights; ++i)
+        wins += server::runFight(a, b, 60, rng).challengerWins;
     return static_cast<double>(wins) / fights;
 }
 
@@ -125,8 +126,11 @@ TEST(Fight, BalanceOfMonstersAgainstPlayers) {
     server::Rules r;
     auto balanced = [&](int level) {
         int half = (r.startPoint + r.levelUpPoint * (level - 1)) / 2;
-        return Fighter{"p", r.startAd + level - 1 + half, r.startAp + level - 1,
-                       r.startDef + level - 1 + half, r.startDex + level - 1,
+        return Fighter{"p",
+                       r.startAd + level - 1 + half,
+                       r.startAp + level - 1,
+                       r.startDef + level - 1 + half,
+                       r.startDex + level - 1,
                        r.startHp + 10 * (level - 1) + 10 * half};
     };
     for (int level : {1, 5, 10, 20, 29}) {
@@ -203,11 +207,12 @@ TEST(Checks, TheXYForm) {
         bool ok;
         int x, y;
     };
-    const Case cases[] = {{"0,0", true, 0, 0},     {"3,-1", true, 3, -1}, {"-12,40", true, -12, 40},
-                          {"1, 2", false, 0, 0},   {"+1,2", false, 0, 0}, {"01,2", false, 0, 0},
-                          {"-0,2", false, 0, 0},   {"1,2,3", false, 0, 0}, {",2", false, 0, 0},
-                          {"1,", false, 0, 0},     {"", false, 0, 0},     {"a,b", false, 0, 0},
-                          {"501,0", false, 0, 0},  {"1.5,2", false, 0, 0}, {"1234567,1", false, 0, 0}};
+    const Case cases[] = {
+        {"0,0", true, 0, 0},    {"3,-1", true, 3, -1},  {"-12,40", true, -12, 40},
+        {"1, 2", false, 0, 0},  {"+1,2", false, 0, 0},  {"01,2", false, 0, 0},
+        {"-0,2", false, 0, 0},  {"1,2,3", false, 0, 0}, {",2", false, 0, 0},
+        {"1,", false, 0, 0},    {"", false, 0, 0},      {"a,b", false, 0, 0},
+        {"501,0", false, 0, 0}, {"1.5,2", false, 0, 0}, {"1234567,1", false, 0, 0}};
     for (const Case& c : cases) {
         int x = 99, y = 99;
         EXPECT_EQ(server::parseXY(c.text, 500, x, y), c.ok) << c.text;
@@ -235,7 +240,7 @@ TEST(Checks, Texts) {
     EXPECT_FALSE(server::checkText("", 5, false, why));
     EXPECT_TRUE(server::checkText("", 5, true, why));
     EXPECT_FALSE(server::checkText("a\tb", 5, false, why));
-    EXPECT_FALSE(server::checkText("\xC0\xAF", 5, false, why)); // overlong
+    EXPECT_FALSE(server::checkText("\xC0\xAF", 5, false, why));     // overlong
     EXPECT_FALSE(server::checkText("\xED\xA0\x80", 5, false, why)); // surrogate
     EXPECT_TRUE(server::isMd5Hex("5f4dcc3b5aa765d61d8327deb882cf99"));
     EXPECT_FALSE(server::isMd5Hex("5F4DCC3B5AA765D61D8327DEB882CF99"));

@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 
 TempDir::TempDir() {
     std::string tmpl = (fs::temp_directory_path() / "varnok-server-test-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    if (!mkdtemp(tmpl.data()))
+        throw std::runtime_error("mkdtemp failed");
     path = tmpl;
 }
 
@@ -28,11 +29,14 @@ TempDir::~TempDir() {
     fs::remove_all(path, ec);
 }
 
-fs::path sourceDir() { return VARNOK_SOURCE_DIR; }
+fs::path sourceDir() {
+    return VARNOK_SOURCE_DIR;
+}
 
 namespace {
 void putBe32(std::string& s, std::uint32_t v) {
-    for (int i = 3; i >= 0; --i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+    for (int i = 3; i >= 0; --i)
+        s += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 void chunk(std::string& png, const char* type, const std::string& data) {
     putBe32(png, static_cast<std::uint32_t>(data.size()));
@@ -47,7 +51,8 @@ std::string makePng(int width, int height) {
     std::string raw;
     for (int y = 0; y < height; ++y) {
         raw += '\0'; // no filter
-        for (int x = 0; x < width; ++x) raw += std::string{char(x * 7), char(y * 5), '\x80', '\xff'};
+        for (int x = 0; x < width; ++x)
+            raw += std::string{char(x * 7), char(y * 5), '\x80', '\xff'};
     }
     uLongf size = compressBound(raw.size());
     std::string z(size, '\0');
@@ -71,8 +76,7 @@ void writeFile(const fs::path& p, const std::string& bytes) {
     out << bytes;
 }
 
-TestServer::TestServer(server::Rules rules, bool withChat)
-    : rules_(rules), withChat_(withChat) {
+TestServer::TestServer(server::Rules rules, bool withChat) : rules_(rules), withChat_(withChat) {
     dbPath_ = dir_.path / "data" / "varnok.db";
     pics_ = dir_.path / "pics";
     client_ = dir_.path / "client";
@@ -83,7 +87,8 @@ TestServer::TestServer(server::Rules rules, bool withChat)
 }
 
 TestServer::~TestServer() {
-    if (server_) server_->stop();
+    if (server_)
+        server_->stop();
 }
 
 void TestServer::startServer() {
@@ -111,8 +116,7 @@ void TestServer::restart() {
     startServer();
 }
 
-void TestServer::setUser(const std::string& userId, const std::string& column,
-                         std::int64_t value) {
+void TestServer::setUser(const std::string& userId, const std::string& column, std::int64_t value) {
     server::Database db(dbPath_.string());
     // The column name comes from the test itself, never from outside.
     server::Statement& st = db.prepare("UPDATE users SET " + column + " = ?1 WHERE user_id = ?2");
@@ -130,12 +134,15 @@ Client::Client(int port) : http_("127.0.0.1", port) {
 
 json Client::raw(const std::string& endpoint, const std::string& body) {
     httplib::Headers headers;
-    if (!cookie.empty()) headers.emplace("Cookie", cookie);
+    if (!cookie.empty())
+        headers.emplace("Cookie", cookie);
     auto result = http_.Post(("/index.php?/" + endpoint).c_str(), headers, body, "text/xml");
-    if (!result) throw std::runtime_error("no reply from the server for " + endpoint);
+    if (!result)
+        throw std::runtime_error("no reply from the server for " + endpoint);
     lastResult = *result;
     setCookieHeader = lastResult->get_header_value("Set-Cookie");
-    if (!setCookieHeader.empty()) cookie = setCookieHeader.substr(0, setCookieHeader.find(';'));
+    if (!setCookieHeader.empty())
+        cookie = setCookieHeader.substr(0, setCookieHeader.find(';'));
     // Decoded as the client decodes replies: a reply that then fails to parse is a test failure.
     return json::parse(server::clientDecode(lastResult->body));
 }
@@ -151,7 +158,8 @@ json Client::signUp(const std::string& name, const std::string& prefix,
                                     {"password", password},
                                     {"img", prefix + "players/hero01.png"},
                                     {"info", "I am " + name}});
-    if (r["s"].get<int>() <= 0) throw std::runtime_error("register failed: " + r.dump());
+    if (r["s"].get<int>() <= 0)
+        throw std::runtime_error("register failed: " + r.dump());
     return call("user/login", {{"name", name}, {"password", password}});
 }
 

@@ -68,7 +68,7 @@ public:
     // Posts a raw body; returns the decoded reply.
     json raw(const std::string& endpoint, const std::string& body);
     std::optional<httplib::Response> lastResult; // of the last call
-    std::string cookie;         // name=value of the session cookie
+    std::string cookie;                          // name=value of the session cookie
     std::string setCookieHeader;
 
     // Registers (portrait hero01.png under the prefix) and logs in; returns the login reply.

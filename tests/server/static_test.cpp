@@ -45,8 +45,8 @@ TEST(ImageSite, GalleryIndexListsPortraitsAndMonsters) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200);
     json index = json::parse(r->body);
-    EXPECT_EQ(index["players"], (json{srv.prefix() + "players/hero01.png",
-                                      srv.prefix() + "players/hero02.png"}));
+    EXPECT_EQ(index["players"],
+              (json{srv.prefix() + "players/hero01.png", srv.prefix() + "players/hero02.png"}));
     EXPECT_EQ(index["monsters"], (json{srv.prefix() + "monsters/slime.png"}));
     EXPECT_TRUE(index["maps"].is_array());
 }
