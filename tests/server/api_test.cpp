@@ -194,7 +194,7 @@ TEST_F(ApiTest, TextsComeBackExactlyThroughTheClientsDecoding) {
     Client c(srv.port());
     int n = 0;
     for (const std::string& t : texts) {
-        std::string name = "p" + std::to_string(n++) + t.substr(0, 10);
+        std::string name = std::to_string(n++) + "p" + t.substr(0, 10);
         json reg = c.call("user/register", {{"name", name},
                                             {"password", kPassword},
                                             {"img", srv.prefix() + "players/hero01.png"},

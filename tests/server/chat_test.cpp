@@ -170,9 +170,9 @@ TEST(ChatRelay, RateAndConnectionLimits) {
     EXPECT_TRUE(refused.drainToClose()) << "the connection over the cap is closed";
     EXPECT_EQ(r.relay.stats().refused, 1u);
 
-    for (int i = 0; i < 3; ++i) {
-        a.send("m" + std::to_string(i));
-        ASSERT_EQ(a.read(2), "m" + std::to_string(i));
+    for (const std::string m : {"m0", "m1", "m2"}) {
+        a.send(m);
+        ASSERT_EQ(a.read(2), m);
     }
     a.send("over");
     ASSERT_TRUE(

@@ -54,7 +54,7 @@ TEST(Fight, TurnsAlternateAndTheLoserIsBeaten) {
     int surges = 0, crits = 0, turns = 0;
     for (int i = 0; i < 300; ++i) {
         Fighter b = monsterFighter(1 + i % 5);
-        b.id = "2";
+        b.id = std::string(1, '2');
         auto out = server::runFight(a, b, 60, rng);
         ASSERT_FALSE(out.turns.empty());
         // The faster fighter opens (the target on a tie); then they take turns.
