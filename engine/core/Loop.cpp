@@ -1,0 +1,273 @@
+#include "engine/core/Loop.h"
+
+#include "engine/core/Log.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace engine {
+namespace {
+Loop* g_current = nullptr;
+}
+
+Loop::Loop(Time time) : virtual_(time == Time::Virtual), start_(std::chrono::steady_clock::now()) {
+    if (::pipe(wakeFd_) != 0) throw std::runtime_error("cannot create the loop's wake-up pipe");
+    for (int fd : wakeFd_) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    nextFrame_ = 1000.0 / fps_;
+    static std::uint64_t serials = 0;
+    serial_ = ++serials;
+    previous_ = g_current;
+    g_current = this;
+}
+
+Loop::~Loop() {
+    g_current = previous_;
+    ::close(wakeFd_[0]);
+    ::close(wakeFd_[1]);
+}
+
+Loop& Loop::current() {
+    if (!g_current) throw std::logic_error("no engine::Loop exists");
+    return *g_current;
+}
+
+bool Loop::exists() { return g_current != nullptr; }
+
+double Loop::now() const {
+    if (virtual_) return virtualNow_;
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_)
+        .count();
+}
+
+void Loop::guard(const std::string& name, const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        logError("error while handling " + name + ": " + e.what());
+    } catch (...) {
+        logError("error while handling " + name + ": unknown exception");
+    }
+}
+
+Loop::TimerId Loop::setTimeout(double ms, std::function<void()> fn, std::string name) {
+    TimerId id = nextTimer_++;
+    double due = now() + std::max(0.0, ms);
+    timers_[id] = Timer{id, due, 0, std::move(fn), std::move(name)};
+    timerQueue_.emplace(due, id);
+    return id;
+}
+
+Loop::TimerId Loop::setInterval(double ms, std::function<void()> fn, std::string name) {
+    TimerId id = nextTimer_++;
+    double interval = std::max(1.0, ms);
+    double due = now() + interval;
+    timers_[id] = Timer{id, due, interval, std::move(fn), std::move(name)};
+    timerQueue_.emplace(due, id);
+    return id;
+}
+
+void Loop::clearTimer(TimerId id) { timers_.erase(id); }
+
+bool Loop::hasTimer(TimerId id) const { return timers_.count(id) != 0; }
+
+std::uint64_t Loop::addFrameHandler(int order, std::function<void()> fn, std::string name) {
+    auto h = std::make_shared<FrameHandler>(FrameHandler{nextHandler_++, order, std::move(fn),
+                                                         std::move(name)});
+    auto pos = std::upper_bound(frameHandlers_.begin(), frameHandlers_.end(), order,
+                                [](int o, const auto& e) { return o < e->order; });
+    frameHandlers_.insert(pos, h);
+    return h->id;
+}
+
+void Loop::removeFrameHandler(std::uint64_t id) {
+    for (auto it = frameHandlers_.begin(); it != frameHandlers_.end(); ++it) {
+        if ((*it)->id == id) {
+            (*it)->removed = true;
+            frameHandlers_.erase(it);
+            return;
+        }
+    }
+}
+
+void Loop::setFrameRate(double fps) {
+    if (!(fps > 0) || fps > 1000) throw std::invalid_argument("frame rate out of range");
+    fps_ = fps;
+    nextFrame_ = std::min(nextFrame_, now() + 1000.0 / fps_);
+}
+
+void Loop::post(std::function<void()> fn, std::string name) {
+    {
+        std::lock_guard<std::mutex> lock(taskMutex_);
+        tasks_.emplace_back(std::move(fn), std::move(name));
+    }
+    char c = 1;
+    [[maybe_unused]] auto n = ::write(wakeFd_[1], &c, 1);
+}
+
+Loop::FdId Loop::watchFd(int fd, short events, std::function<void(short)> fn, std::string name) {
+    FdId id = nextFd_++;
+    fds_[id] = Fd{fd, events, std::move(fn), std::move(name)};
+    return id;
+}
+
+void Loop::updateFd(FdId id, short events) {
+    auto it = fds_.find(id);
+    if (it != fds_.end()) it->second.events = events;
+}
+
+void Loop::unwatchFd(FdId id) { fds_.erase(id); }
+
+std::uint64_t Loop::addPoller(std::function<void()> fn, double maxWaitMs, std::string name) {
+    std::uint64_t id = nextPoller_++;
+    pollers_[id] = Poller{std::move(fn), maxWaitMs, std::move(name)};
+    return id;
+}
+
+void Loop::removePoller(std::uint64_t id) { pollers_.erase(id); }
+
+void Loop::runTasks() {
+    std::vector<std::pair<std::function<void()>, std::string>> batch;
+    {
+        std::lock_guard<std::mutex> lock(taskMutex_);
+        batch.swap(tasks_);
+    }
+    for (auto& [fn, name] : batch) guard(name, fn);
+}
+
+bool Loop::runOneTimer() {
+    while (!timerQueue_.empty()) {
+        auto it = timerQueue_.begin();
+        if (it->first > now()) return false;
+        TimerId id = it->second;
+        double due = it->first;
+        timerQueue_.erase(it);
+        auto t = timers_.find(id);
+        if (t == timers_.end() || t->second.due != due) continue; // cleared or stale entry
+        std::function<void()> fn = t->second.fn;
+        std::string name = t->second.name;
+        if (t->second.interval > 0) {
+            t->second.due = due + t->second.interval;
+            timerQueue_.emplace(t->second.due, id);
+        } else {
+            timers_.erase(t);
+        }
+        guard(name, fn);
+        return true;
+    }
+    return false;
+}
+
+void Loop::runFrame() {
+    ++frames_;
+    // Handlers added during this frame wait for the next one; removed ones are skipped.
+    auto snapshot = frameHandlers_;
+    for (auto& h : snapshot) {
+        if (!h->removed) guard(h->name, h->fn);
+    }
+}
+
+void Loop::runDue() {
+    runTasks();
+    while (runOneTimer()) {
+    }
+    if (now() >= nextFrame_) {
+        double period = 1000.0 / fps_;
+        // After a long stall, do not replay every missed frame.
+        nextFrame_ = std::max(nextFrame_ + period, now() - period + 1e-9);
+        if (nextFrame_ <= now()) nextFrame_ = now() + period;
+        runFrame();
+    }
+}
+
+double Loop::nextDeadline() const {
+    double d = nextFrame_;
+    if (!timerQueue_.empty()) d = std::min(d, timerQueue_.begin()->first);
+    return d;
+}
+
+void Loop::pollIo(double waitMs) {
+    for (auto& [id, p] : pollers_) waitMs = std::min(waitMs, p.maxWait);
+    std::vector<pollfd> pfds;
+    std::vector<FdId> ids;
+    pfds.reserve(fds_.size() + 1);
+    pfds.push_back({wakeFd_[0], POLLIN, 0});
+    for (auto& [id, f] : fds_) {
+        pfds.push_back({f.fd, f.events, 0});
+        ids.push_back(id);
+    }
+    int timeout = waitMs <= 0 ? 0 : static_cast<int>(std::min(waitMs, 1000.0) + 0.999);
+    int n = ::poll(pfds.data(), pfds.size(), timeout);
+    if (n < 0 && errno != EINTR) logError("poll failed");
+    if (pfds[0].revents & POLLIN) {
+        char buf[256];
+        while (::read(wakeFd_[0], buf, sizeof buf) > 0) {
+        }
+    }
+    for (std::size_t i = 1; i < pfds.size(); ++i) {
+        if (!pfds[i].revents) continue;
+        auto it = fds_.find(ids[i - 1]);
+        if (it == fds_.end()) continue; // unwatched by an earlier callback
+        short rev = pfds[i].revents;
+        auto fn = it->second.fn;
+        guard(it->second.name, [&] { fn(rev); });
+    }
+    // Pollers run on every turn (they pump window-system events).
+    std::vector<std::uint64_t> pids;
+    for (auto& [id, p] : pollers_) pids.push_back(id);
+    for (auto id : pids) {
+        auto it = pollers_.find(id);
+        if (it == pollers_.end()) continue;
+        auto fn = it->second.fn;
+        guard(it->second.name, fn);
+    }
+}
+
+void Loop::turn(double maxWaitMs) {
+    double wait = maxWaitMs;
+    {
+        std::lock_guard<std::mutex> lock(taskMutex_);
+        if (!tasks_.empty()) wait = 0;
+    }
+    if (!virtual_) wait = std::min(wait, std::max(0.0, nextDeadline() - now()));
+    pollIo(wait);
+    runDue();
+}
+
+void Loop::run() {
+    if (virtual_) throw std::logic_error("Loop::run needs real time; use advance() in tests");
+    quit_ = false;
+    while (!quit_) turn(1000);
+}
+
+void Loop::advance(double ms) {
+    if (!virtual_) throw std::logic_error("Loop::advance needs virtual time");
+    double target = virtualNow_ + std::max(0.0, ms);
+    for (;;) {
+        pollIo(0);
+        runDue();
+        double next = nextDeadline();
+        if (next > target) break;
+        virtualNow_ = std::max(virtualNow_, next);
+    }
+    virtualNow_ = target;
+    pollIo(0);
+    runDue();
+}
+
+bool Loop::waitUntil(const std::function<bool()>& done, double realTimeoutMs) {
+    auto start = std::chrono::steady_clock::now();
+    while (!done()) {
+        double spent =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        if (spent >= realTimeoutMs) return done();
+        turn(std::min(10.0, realTimeoutMs - spent));
+    }
+    return true;
+}
+
+} // namespace engine

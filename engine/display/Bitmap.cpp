@@ -1,0 +1,70 @@
+#include "engine/display/Bitmap.h"
+
+#include <cairo.h>
+
+#include <cmath>
+
+namespace engine {
+
+Bitmap::Bitmap(std::shared_ptr<BitmapData> data, PixelSnapping snapping, bool smoothing)
+    : data_(std::move(data)), snapping_(snapping), smoothing_(smoothing) {
+    if (data_) data_->attach(this);
+}
+
+Bitmap::~Bitmap() {
+    if (data_) data_->detach(this);
+}
+
+void Bitmap::setBitmapData(std::shared_ptr<BitmapData> data) {
+    if (data == data_) return;
+    willChange();
+    if (data_) data_->detach(this);
+    data_ = std::move(data);
+    if (data_) data_->attach(this);
+    touchRevision();
+}
+
+void Bitmap::setSmoothing(bool v) {
+    if (v == smoothing_) return;
+    willChange();
+    smoothing_ = v;
+    touchRevision();
+}
+
+void Bitmap::setPixelSnapping(PixelSnapping v) {
+    if (v == snapping_) return;
+    willChange();
+    snapping_ = v;
+    touchRevision();
+}
+
+Rectangle Bitmap::contentBounds() const {
+    if (!data_ || data_->disposed()) return {};
+    return data_->rect();
+}
+
+bool Bitmap::hitTestContent(Point local, bool) const {
+    return contentBounds().contains(local.x, local.y);
+}
+
+void Bitmap::drawContent(cairo_t* cr) const {
+    if (!data_ || data_->disposed()) return;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    bool translationOnly = m.xx == 1 && m.yx == 0 && m.xy == 0 && m.yy == 1;
+    // Snap to whole device pixels when the bitmap is not scaled or rotated, so it stays sharp.
+    if (snapping_ == PixelSnapping::Always || (snapping_ == PixelSnapping::Auto && translationOnly)) {
+        m.x0 = std::round(m.x0);
+        m.y0 = std::round(m.y0);
+        cairo_set_matrix(cr, &m);
+    }
+    cairo_set_source_surface(cr, data_->surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr),
+                             smoothing_ && !translationOnly ? CAIRO_FILTER_GOOD
+                                                            : CAIRO_FILTER_NEAREST);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_NONE);
+    cairo_rectangle(cr, 0, 0, data_->width(), data_->height());
+    cairo_fill(cr);
+}
+
+} // namespace engine

@@ -1,0 +1,175 @@
+#pragma once
+// The base of everything on screen: transform, opacity, visibility, colour transform, filters,
+// bounds, hit tests and the capture/target/bubble dispatch along the display path.
+//
+// Display objects live in std::shared_ptr (make them with `engine::make<T>(...)`). A container
+// owns its children; `parent()` and `stage()` are non-owning back pointers that the tree clears
+// when an object leaves.
+#include "engine/core/Geometry.h"
+#include "engine/display/ColorTransform.h"
+#include "engine/display/Filter.h"
+#include "engine/event/EventDispatcher.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+typedef struct _cairo cairo_t;
+
+namespace engine {
+
+class DisplayContainer;
+class Stage;
+
+template <class T, class... A> std::shared_ptr<T> make(A&&... args) {
+    auto p = std::make_shared<T>(std::forward<A>(args)...);
+    if constexpr (requires { p->initialize(); }) p->initialize();
+    return p;
+}
+
+class DisplayObject : public EventDispatcher {
+public:
+    DisplayObject();
+    ~DisplayObject() override;
+
+    // --- transform
+    double x() const { return x_; }
+    double y() const { return y_; }
+    void setX(double v);
+    void setY(double v);
+    void setPosition(double x, double y);
+    double scaleX() const { return scaleX_; }
+    double scaleY() const { return scaleY_; }
+    void setScaleX(double v);
+    void setScaleY(double v);
+    double rotation() const { return rotation_; } // degrees
+    void setRotation(double degrees);
+    // The local transform. Setting it keeps its skew until a component (x, scale, ...) is set.
+    const Matrix& matrix() const { return matrix_; }
+    void setMatrix(const Matrix& m);
+    // Displayed size in the parent's space. Writing scales the object.
+    double width() const;
+    double height() const;
+    virtual void setWidth(double w);
+    virtual void setHeight(double h);
+
+    // --- appearance
+    double alpha() const { return alpha_; }
+    void setAlpha(double a);
+    bool visible() const { return visible_; }
+    void setVisible(bool v);
+    const ColorTransform& colorTransform() const { return colorTransform_; }
+    void setColorTransform(const ColorTransform& ct);
+    const std::vector<std::shared_ptr<Filter>>& filters() const { return filters_; }
+    void setFilters(std::vector<std::shared_ptr<Filter>> filters);
+    bool cacheAsBitmap() const { return cacheAsBitmap_; }
+    void setCacheAsBitmap(bool v);
+    // Clips the object to a rectangle of its own space and shifts it by the rectangle's origin.
+    const std::optional<Rectangle>& scrollRect() const { return scrollRect_; }
+    void setScrollRect(std::optional<Rectangle> r);
+
+    const std::string& name() const { return name_; }
+    void setName(std::string n) { name_ = std::move(n); }
+
+    // --- tree
+    DisplayContainer* parent() const { return parent_; }
+    Stage* stage() const { return stage_; }
+    bool onStage() const { return stage_ != nullptr; }
+    // The topmost ancestor (itself when it has no parent).
+    DisplayObject* root();
+    // Removes the object from its parent, if any.
+    void removeFromParent();
+
+    // --- geometry
+    // Bounds of the object (content and children) in the space of `targetSpace`; nullptr means
+    // the global (stage) space.
+    Rectangle getBounds(const DisplayObject* targetSpace) const;
+    Rectangle getRect(const DisplayObject* targetSpace) const { return getBounds(targetSpace); }
+    // Bounds of content and children in the object's own space (no filters).
+    virtual Rectangle localBounds() const { return contentBounds(); }
+    // Bounds of the object's own drawing (graphics, bitmap, text), own space.
+    virtual Rectangle contentBounds() const { return {}; }
+    // Local space -> global (stage) space.
+    Matrix concatenatedMatrix() const;
+    Point localToGlobal(Point p) const;
+    Point globalToLocal(Point p) const;
+    double mouseX() const;
+    double mouseY() const;
+    // Global point hit test: by bounds, or by the drawn shape when shapeFlag is true.
+    bool hitTestPoint(double globalX, double globalY, bool shapeFlag = false) const;
+    bool hitTestObject(const DisplayObject& other) const;
+    // Whether the object's own content is hit at a point of its own space.
+    virtual bool hitTestContent(Point local, bool shapeFlag) const;
+
+    // --- rendering
+    // Draws the object's own content in its own space (cr's matrix is set by the renderer).
+    virtual void drawContent(cairo_t* /*cr*/) const {}
+    // Global bounds of everything the object paints, filters included; empty when not shown.
+    Rectangle visualGlobalBounds() const;
+    // Whether this object and all its ancestors are visible.
+    bool visibleInTree() const;
+    // Call before a change that alters what is drawn: records the old look as damaged once per
+    // frame and the new look at the next render.
+    void willChange();
+    // Bumped whenever the object's look or its subtree's changes (caches compare it).
+    std::uint64_t revision() const { return revision_; }
+
+    // --- events along the display path
+    bool dispatchEvent(Event& event) override;
+    bool willTrigger(const std::string& type) const override;
+
+protected:
+    friend class DisplayContainer;
+    friend class Stage;
+    // Tree hooks.
+    virtual void setStage(Stage* s);
+    void setParent(DisplayContainer* p) { parent_ = p; }
+    // Forgets the stage without damage or events (the tree is being destroyed).
+    void forgetStage();
+    void listenersChanged(const std::string& type) override;
+    void touchRevision();
+    // Filter padding applied around a rectangle of this object's own space.
+    Rectangle withFilterPadding(const Rectangle& r) const;
+
+private:
+    void rebuildMatrix();
+
+    double x_ = 0, y_ = 0, scaleX_ = 1, scaleY_ = 1, rotation_ = 0;
+    Matrix matrix_;
+    double alpha_ = 1;
+    bool visible_ = true;
+    bool cacheAsBitmap_ = false;
+    ColorTransform colorTransform_;
+    std::vector<std::shared_ptr<Filter>> filters_;
+    std::optional<Rectangle> scrollRect_;
+    std::string name_;
+    DisplayContainer* parent_ = nullptr;
+    Stage* stage_ = nullptr;
+    bool damagePending_ = false;
+    bool inFrameBroadcast_ = false;
+    std::uint64_t revision_ = 1;
+};
+
+// An object that can take mouse and keyboard input.
+class InteractiveObject : public DisplayObject {
+public:
+    bool mouseEnabled() const { return mouseEnabled_; }
+    void setMouseEnabled(bool v) { mouseEnabled_ = v; }
+    bool doubleClickEnabled() const { return doubleClickEnabled_; }
+    void setDoubleClickEnabled(bool v) { doubleClickEnabled_ = v; }
+    bool tabEnabled() const { return tabEnabled_; }
+    void setTabEnabled(bool v) { tabEnabled_ = v; }
+    int tabIndex() const { return tabIndex_; }
+    void setTabIndex(int v) { tabIndex_ = v; }
+    // Whether the object takes keyboard focus when clicked (input text fields).
+    virtual bool acceptsFocusOnClick() const { return false; }
+
+private:
+    bool mouseEnabled_ = true;
+    bool doubleClickEnabled_ = false;
+    bool tabEnabled_ = false;
+    int tabIndex_ = -1;
+};
+
+} // namespace engine

@@ -1,0 +1,21 @@
+#pragma once
+// A pixel filter applied to the rendered subtree of a display object (see render/Filters).
+#include "engine/core/Geometry.h"
+
+#include <memory>
+
+namespace engine {
+
+class BitmapData;
+
+class Filter {
+public:
+    virtual ~Filter() = default;
+    // How far the filter's output reaches beyond the input, in pixels on each side.
+    virtual double padding() const { return 0; }
+    // Applies the filter in place to a premultiplied ARGB32 image.
+    virtual void apply(BitmapData& image) const = 0;
+    virtual std::shared_ptr<Filter> clone() const = 0;
+};
+
+} // namespace engine
