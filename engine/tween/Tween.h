@@ -30,10 +30,10 @@ namespace engine {
 
 struct TweenOptions {
     Ease ease = Easing::quadOut;
-    std::function<void()> onComplete;
-    std::function<void()> onUpdate; // after every step
+    std::function<void()> onComplete = {};
+    std::function<void()> onUpdate = {}; // after every step
     double delayMs = 0;
-    std::optional<std::uint32_t> tintColor; // 0xRRGGBB for "tint"
+    std::optional<std::uint32_t> tintColor = {}; // 0xRRGGBB for "tint"
 };
 
 class Tween {
