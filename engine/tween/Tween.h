@@ -42,8 +42,9 @@ public:
     using Setter = std::function<void(DisplayObject&, double)>;
     using Targets = std::vector<std::pair<std::string, double>>;
 
-    static std::shared_ptr<Tween> to(const std::shared_ptr<DisplayObject>& obj, const Targets& targets,
-                                     double durationMs, TweenOptions options = {});
+    static std::shared_ptr<Tween> to(const std::shared_ptr<DisplayObject>& obj,
+                                     const Targets& targets, double durationMs,
+                                     TweenOptions options = {});
     // A value of anything: `set` gets every step's value while `owner` is alive. `key` and
     // `property` name the value for replacing and killing (usually the owner's address).
     static std::shared_ptr<Tween> value(std::weak_ptr<const void> owner, const void* key,
@@ -60,7 +61,9 @@ public:
     static void kill(const DisplayObject* o, const std::string& p) {
         kill(static_cast<const void*>(o), p);
     }
-    static bool isTweening(const DisplayObject* o) { return isTweening(static_cast<const void*>(o)); }
+    static bool isTweening(const DisplayObject* o) {
+        return isTweening(static_cast<const void*>(o));
+    }
     static bool isTweening(const DisplayObject* o, const std::string& p) {
         return isTweening(static_cast<const void*>(o), p);
     }

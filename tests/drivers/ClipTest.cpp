@@ -1,5 +1,5 @@
-#include "engine/core/Loop.h"
 #include "engine/display/Clip.h"
+#include "engine/core/Loop.h"
 #include "engine/display/Shape.h"
 #include "engine/display/Stage.h"
 
@@ -14,7 +14,8 @@ Clip::Placement place(const std::string& key, double x, int* made = nullptr) {
     p.name = key;
     p.matrix = Matrix::translation(x, 0);
     p.factory = [made] {
-        if (made) ++*made;
+        if (made)
+            ++*made;
         return make<Shape>();
     };
     return p;
@@ -22,7 +23,8 @@ Clip::Placement place(const std::string& key, double x, int* made = nullptr) {
 
 std::vector<std::string> names(const DisplayContainer& c) {
     std::vector<std::string> out;
-    for (auto& k : c.children()) out.push_back(k->name());
+    for (auto& k : c.children())
+        out.push_back(k->name());
     return out;
 }
 

@@ -1,8 +1,8 @@
+#include "mkit/display/MoSprite.h"
 #include "engine/core/Loop.h"
 #include "engine/display/Shape.h"
 #include "engine/display/Stage.h"
 #include "engine/tween/Tween.h"
-#include "mkit/display/MoSprite.h"
 #include "mkit/utils/Searcher.h"
 
 #include <gtest/gtest.h>

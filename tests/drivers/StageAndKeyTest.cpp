@@ -23,10 +23,12 @@ struct StageSetup : ::testing::Test {
     engine::Loop loop{engine::Loop::Time::Virtual};
     std::shared_ptr<engine::Stage> stage = engine::make<engine::Stage>(400, 300);
     StageSetup() {
-        if (auto d = Singleton::getInstance<StageDriver>()) d->destory();
+        if (auto d = Singleton::getInstance<StageDriver>())
+            d->destory();
     }
     ~StageSetup() override {
-        if (auto d = Singleton::getInstance<StageDriver>()) d->destory();
+        if (auto d = Singleton::getInstance<StageDriver>())
+            d->destory();
     }
 };
 } // namespace
@@ -108,7 +110,7 @@ TEST(Locator, PlacesSortsAndMeasures) {
         bool center;
         double x, y;
     } cases[] = {
-        {&Locator::setLeft, false, 180, 100}, {&Locator::setLeft, true, 180, 115},
+        {&Locator::setLeft, false, 180, 100},  {&Locator::setLeft, true, 180, 115},
         {&Locator::setRight, false, 300, 100}, {&Locator::setRight, true, 300, 115},
         {&Locator::setUp, false, 200, 90},     {&Locator::setUp, true, 240, 90},
         {&Locator::setDown, false, 200, 140},  {&Locator::setDown, true, 240, 140},
@@ -132,7 +134,8 @@ TEST(Locator, PlacesSortsAndMeasures) {
     }
     auto ys = [&] {
         std::vector<double> out;
-        for (auto& c : layer->children()) out.push_back(c->y());
+        for (auto& c : layer->children())
+            out.push_back(c->y());
         return out;
     };
     Locator::layerSort(*layer);

@@ -12,7 +12,8 @@ using namespace mkit;
 
 namespace {
 template <class T> void drop() {
-    if (auto d = Singleton::getInstance<T>()) d->destory();
+    if (auto d = Singleton::getInstance<T>())
+        d->destory();
 }
 void dropDrivers() {
     drop<ClockDriver>();
@@ -28,7 +29,8 @@ struct Drivers : ::testing::Test {
     ~Drivers() override { dropDrivers(); }
     // Advances in frame-sized steps until cond holds (at most `limitMs`).
     bool until(const std::function<bool()>& cond, double limitMs = 10000) {
-        for (double t = 0; t < limitMs && !cond(); t += 10) loop.advance(10);
+        for (double t = 0; t < limitMs && !cond(); t += 10)
+            loop.advance(10);
         return cond();
     }
 };
@@ -114,7 +116,8 @@ TEST_F(Drivers, OncerFoldsRequestsWithinOneFrame) {
     int last = 0, first = 0;
     engine::Callback<> lastFn = [&] { ++last; };
     engine::Callback<> firstFn = [&] { ++first; };
-    for (int i = 0; i < 3; ++i) Oncer::lastRun(lastFn);
+    for (int i = 0; i < 3; ++i)
+        Oncer::lastRun(lastFn);
     Oncer::firstRun(firstFn);
     Oncer::firstRun(firstFn);
     EXPECT_TRUE(Oncer::runnable("sort"));

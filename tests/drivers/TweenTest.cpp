@@ -1,6 +1,6 @@
+#include "engine/tween/Tween.h"
 #include "engine/core/Loop.h"
 #include "engine/display/Sprite.h"
-#include "engine/tween/Tween.h"
 
 #include <gtest/gtest.h>
 
@@ -75,12 +75,11 @@ TEST_F(Tweens, HoldsTheObjectWeaklyAndCompletionMayChainOrDispose) {
 
     auto box = make<Sprite>();
     std::vector<double> ends;
-    Tween::to(box, {{"x", 50}}, 100, {.onComplete = [&, w = std::weak_ptr<Sprite>(box)] {
-                                          ends.push_back(w.lock()->x());
-                                          Tween::to(w.lock(), {{"x", 0}}, 100, {.onComplete = [&] {
-                                                        ends.push_back(box->x());
-                                                    }});
-                                      }});
+    Tween::to(
+        box, {{"x", 50}}, 100, {.onComplete = [&, w = std::weak_ptr<Sprite>(box)] {
+            ends.push_back(w.lock()->x());
+            Tween::to(w.lock(), {{"x", 0}}, 100, {.onComplete = [&] { ends.push_back(box->x()); }});
+        }});
     loop.advance(300);
     EXPECT_EQ(ends, (std::vector<double>{50, 0}));
 }
@@ -89,7 +88,8 @@ TEST_F(Tweens, SizeTintRegisteredPropertiesAndValues) {
     Tween::to(obj, {{"width", 40}, {"tint", 1}}, 100, {.tintColor = 0xff0000});
     double level = 0;
     Tween::registerProperty(
-        "level", [&](DisplayObject&) { return level; }, [&](DisplayObject&, double v) { level = v; });
+        "level", [&](DisplayObject&) { return level; },
+        [&](DisplayObject&, double v) { level = v; });
     Tween::to(obj, {{"level", 8}}, 100);
     double volume = 1;
     auto owner = std::make_shared<int>(0);

@@ -19,15 +19,20 @@ void EnterFrameDriver::startup() {
     if (!ticker_) {
         ticker_ = engine::make<engine::Shape>();
         // The shape is owned by this driver, so its listener never outlives it.
-        ticker_->addEventListener(engine::Event::ENTER_FRAME, [this](engine::Event&) { onFrame(); });
+        ticker_->addEventListener(engine::Event::ENTER_FRAME,
+                                  [this](engine::Event&) { onFrame(); });
     }
     engine::FrameBroadcast::attachToLoop();
     lastTick_ = nowMs();
 }
 
-void EnterFrameDriver::regist(engine::Callback<> fn) { functions_.add(std::move(fn)); }
+void EnterFrameDriver::regist(engine::Callback<> fn) {
+    functions_.add(std::move(fn));
+}
 
-void EnterFrameDriver::remove(const engine::Callback<>& fn) { functions_.remove(fn); }
+void EnterFrameDriver::remove(const engine::Callback<>& fn) {
+    functions_.remove(fn);
+}
 
 void EnterFrameDriver::onFrame() {
     std::uint64_t now = nowMs();

@@ -21,9 +21,11 @@ engine::EventDispatcher::Listener weakListener(Key* self, const std::shared_ptr<
 }
 } // namespace
 
-Key::Key(std::uint32_t code, bool ctrl, bool shift) : keycode(code), ctrlKey(ctrl), shiftKey(shift) {
+Key::Key(std::uint32_t code, bool ctrl, bool shift)
+    : keycode(code), ctrlKey(ctrl), shiftKey(shift) {
     auto stage = StageDriver::stage();
-    if (!stage) throw std::runtime_error("[Key]使用Key类需要先安装StageDriver");
+    if (!stage)
+        throw std::runtime_error("[Key]使用Key类需要先安装StageDriver");
     stage_ = stage;
     downFn_ = weakListener(this, alive_, &Key::onKeyDown);
     upFn_ = weakListener(this, alive_, &Key::onKeyUp);
@@ -31,7 +33,9 @@ Key::Key(std::uint32_t code, bool ctrl, bool shift) : keycode(code), ctrlKey(ctr
     stage->addEventListener(engine::KeyboardEvent::KEY_UP, upFn_);
 }
 
-Key::~Key() { dispose(); }
+Key::~Key() {
+    dispose();
+}
 
 void Key::down() {
     isdown = true;
@@ -55,17 +59,23 @@ void Key::dispose() {
 
 void Key::onKeyDown(engine::Event& e) {
     auto* k = e.as<engine::KeyboardEvent>();
-    if (!k || dynamic_cast<KeyEvent*>(k)) return;
-    if (k->keyCode != keycode || isdown || lock) return;
-    if (ctrlKey && !k->ctrlKey) return;
-    if (shiftKey && !k->shiftKey) return;
+    if (!k || dynamic_cast<KeyEvent*>(k))
+        return;
+    if (k->keyCode != keycode || isdown || lock)
+        return;
+    if (ctrlKey && !k->ctrlKey)
+        return;
+    if (shiftKey && !k->shiftKey)
+        return;
     down();
 }
 
 void Key::onKeyUp(engine::Event& e) {
     auto* k = e.as<engine::KeyboardEvent>();
-    if (!k || dynamic_cast<KeyEvent*>(k)) return;
-    if (k->keyCode != keycode || lock) return;
+    if (!k || dynamic_cast<KeyEvent*>(k))
+        return;
+    if (k->keyCode != keycode || lock)
+        return;
     up();
 }
 

@@ -8,25 +8,29 @@ using engine::DisplayObject;
 
 void Locator::setLeft(DisplayObject& obj, const DisplayObject& target, bool center) {
     double y = target.y();
-    if (center) y += target.height() / 2 - obj.height() / 2;
+    if (center)
+        y += target.height() / 2 - obj.height() / 2;
     obj.setPosition(target.x() - obj.width(), y);
 }
 
 void Locator::setRight(DisplayObject& obj, const DisplayObject& target, bool center) {
     double y = target.y();
-    if (center) y += target.height() / 2 - obj.height() / 2;
+    if (center)
+        y += target.height() / 2 - obj.height() / 2;
     obj.setPosition(target.x() + target.width(), y);
 }
 
 void Locator::setUp(DisplayObject& obj, const DisplayObject& target, bool center) {
     double x = target.x();
-    if (center) x += target.width() / 2 - obj.width() / 2;
+    if (center)
+        x += target.width() / 2 - obj.width() / 2;
     obj.setPosition(x, target.y() - obj.height());
 }
 
 void Locator::setDown(DisplayObject& obj, const DisplayObject& target, bool center) {
     double x = target.x();
-    if (center) x += target.width() / 2 - obj.width() / 2;
+    if (center)
+        x += target.width() / 2 - obj.width() / 2;
     obj.setPosition(x, target.y() + target.height());
 }
 
@@ -39,7 +43,8 @@ void Locator::layerSort(engine::DisplayContainer& container, const Param& param,
     const Param& get = param ? param : Param(&Locator::y);
     std::vector<std::pair<double, std::shared_ptr<DisplayObject>>> kids;
     kids.reserve(container.numChildren());
-    for (auto& c : container.children()) kids.emplace_back(get(*c), c);
+    for (auto& c : container.children())
+        kids.emplace_back(get(*c), c);
     std::stable_sort(kids.begin(), kids.end(), [desc](const auto& a, const auto& b) {
         return desc ? a.first > b.first : a.first < b.first;
     });

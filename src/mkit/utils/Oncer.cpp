@@ -31,31 +31,38 @@ void onTick() {
     s.firstRan.clear();
     auto due = std::move(s.pending);
     s.pending.clear();
-    for (auto& fn : due) fn();
+    for (auto& fn : due)
+        fn();
 }
 
 // Registering again keeps one entry, so every request may ask.
-void armNextTick() { EnterFrameDriver::getInstance()->regist(tickFn()); }
+void armNextTick() {
+    EnterFrameDriver::getInstance()->regist(tickFn());
+}
 
 } // namespace
 
 bool Oncer::runnable(const std::string& name) {
-    if (!state().names.insert(name).second) return false;
+    if (!state().names.insert(name).second)
+        return false;
     armNextTick();
     return true;
 }
 
 void Oncer::firstRun(const engine::Callback<>& fn) {
-    if (!fn || !state().firstRan.insert(fn.key()).second) return;
+    if (!fn || !state().firstRan.insert(fn.key()).second)
+        return;
     armNextTick();
     fn();
 }
 
 void Oncer::lastRun(const engine::Callback<>& fn) {
-    if (!fn) return;
+    if (!fn)
+        return;
     auto& p = state().pending;
     for (auto& x : p)
-        if (x.sameAs(fn)) return;
+        if (x.sameAs(fn))
+            return;
     p.push_back(fn);
     armNextTick();
 }

@@ -19,7 +19,8 @@ public:
 
     // True when the function was not registered yet.
     bool add(Fn fn) {
-        if (!fn || contains(fn)) return false;
+        if (!fn || contains(fn))
+            return false;
         entries_.push_back(std::make_shared<Entry>(Entry{std::move(fn)}));
         return true;
     }
@@ -36,24 +37,28 @@ public:
     }
     bool contains(const Fn& fn) const {
         for (auto& e : entries_)
-            if (e->fn.key() == fn.key()) return true;
+            if (e->fn.key() == fn.key())
+                return true;
         return false;
     }
     std::size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
     void clear() {
-        for (auto& e : entries_) e->removed = true;
+        for (auto& e : entries_)
+            e->removed = true;
         entries_.clear();
     }
 
     void callAll(A... args) {
-        if (entries_.empty()) return;
+        if (entries_.empty())
+            return;
         // The batch vector is reused, so a steady tick does not allocate.
         std::vector<std::shared_ptr<Entry>> batch = std::move(spare_);
         batch.assign(entries_.begin(), entries_.end());
         bool sawExpired = false;
         for (auto& e : batch) {
-            if (e->removed) continue;
+            if (e->removed)
+                continue;
             if (e->fn.expired()) {
                 sawExpired = true;
                 continue;
@@ -61,10 +66,12 @@ public:
             e->fn(args...);
         }
         batch.clear();
-        if (spare_.capacity() < batch.capacity()) spare_ = std::move(batch);
+        if (spare_.capacity() < batch.capacity())
+            spare_ = std::move(batch);
         if (sawExpired)
             std::erase_if(entries_, [](const auto& e) {
-                if (!e->fn.expired()) return false;
+                if (!e->fn.expired())
+                    return false;
                 e->removed = true;
                 return true;
             });
