@@ -147,30 +147,60 @@ Surface paintCave(int w, int h, uint32_t seed) {
     Rng rng(seed);
     Noise n(seed);
     {
-        // rock all around, a lit hollow in the middle, floor below
+        // a vaulted chamber: a far tunnel mouth lets in cold light, the floor spreads towards
+        // the viewer, and the walls close in at the sides and above
         Pixels px(s.get());
+        const double fl = h * 0.56;              // where the floor meets the back wall
+        const double ox = w * 0.5, oy = h * 0.56; // foot of the tunnel mouth
+        const double mw = w * 0.09, mh = h * 0.26;
+        auto crag = [&](double x, double y) { return n.ridge(x * 0.012, y * 0.016, 5); };
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                double dx = (x - w * 0.5) / (w * 0.55), dy = (y - h * 0.55) / (h * 0.5);
-                double hollow = std::sqrt(dx * dx + dy * dy) + n.fbm(x * 0.006, y * 0.006, 4) * 0.35;
-                double strata = n.ridge(x * 0.004, y * 0.02, 4);
-                double tex = n.fbm(x * 0.03, y * 0.03, 4);
-                Rgb rock = mix(hex(0x2E2636), hex(0x8A7884), clamp01(strata * 0.9 + tex * 0.4));
-                double floor = smooth(h * 0.58, h * 0.75, y + n.fbm(x * 0.01, 0, 3) * 40);
-                Rgb ground = mix(hex(0x4A3E3E), hex(0x9A8672), clamp01(0.5 + tex * 0.8));
-                Rgb c = mix(rock, ground, floor);
-                double light = std::pow(clamp01(1.15 - hollow), 1.3);
-                c = mix(shade(c, 0.25), shade(c, 1.2), light);
+                double tex = n.fbm(x * 0.05, y * 0.05, 3);
+                double r0 = crag(x, y), rx = crag(x + 2, y), ry = crag(x, y + 2);
+                double relief = clamp01(0.5 + (r0 - rx) * 9 + (r0 - ry) * 7); // lit from above left
+                double lx = (x - ox) / (w * 0.45), ly = (y - (oy - mh * 0.4)) / (h * 0.5);
+                double light = std::exp(-(lx * lx * 2.0 + ly * ly * 2.5));
+                double edge = fl + n.fbm(x * 0.008, 3.3, 3) * h * 0.02;
+                Rgb c;
+                // the mouth: a rounded arch standing on the floor line
+                double ax = (x - ox) / mw, ay = (oy - y) / mh;
+                double arch = ay < 0 ? 9 : (ay < 0.6 ? std::fabs(ax) : std::hypot(ax, (ay - 0.6) / 0.4 * 1.0));
+                arch += n.fbm(x * 0.03, y * 0.03, 3) * 0.12;
+                if (y < edge || arch < 1) {
+                    c = mix(hex(0x2A2230), hex(0x8A7882), relief * 0.8 + tex * 0.15 + r0 * 0.2);
+                    if (arch < 1) { // tunnel: deep blue gloom, the light at its far end
+                        double deep = clamp01(1 - arch);
+                        c = mix(hex(0x3A4A64), hex(0x1A2436), deep * 0.6);
+                        double fx = (x - ox) / (mw * 0.35), fy = (y - (oy - mh * 0.25)) / (mh * 0.3);
+                        c = mix(c, hex(0xE8F4FF), std::exp(-(fx * fx + fy * fy)) * 0.95);
+                        light = 0.9;
+                    } else {
+                        light *= 1.0 + 1.4 * std::exp(-(arch - 1) * 3.0); // rim lit by the mouth
+                    }
+                } else { // floor in perspective, pebbles and cracks
+                    double d = (y - edge) / (h - edge), persp = 0.12 + d * 0.88;
+                    double u = (x - ox) / (persp * 40), v = (1 / persp) * (h - edge) / (0.55 * 40 * 0.88);
+                    double peb = n.fbm(u * 1.7, v * 1.7, 3);
+                    double crack = n.ridge(u * 0.5, v * 0.5, 3);
+                    c = mix(hex(0x3A3236), hex(0x988676), clamp01(0.45 + peb * 0.6 - crack * crack * 0.3 + tex * 0.1));
+                    c = mix(c, hex(0x4A5A6A), (1 - d) * 0.45); // far floor hazed
+                    double pool = std::exp(-std::pow((x - ox) / (w * 0.3), 2) - std::pow((y - h * 0.8) / (h * 0.22), 2));
+                    light = std::max(light * 0.9, pool * 0.8);
+                }
+                // walls closing in at the sides and the roof
+                double side = std::fabs(x - ox) / (w * 0.5);
+                double wall = smooth(0.6, 0.92, side + n.fbm(x * 0.006, y * 0.006, 4) * 0.25 -
+                                                     (y - h * 0.5) / h * 0.3);
+                double roof = smooth(0.2, 0.02, y / double(h) + n.fbm(x * 0.008, 9.1, 3) * 0.08);
+                double enclose = std::max(wall, roof);
+                Rgb rock = mix(hex(0x1A1620), hex(0x6A5A66), relief * 0.9 + tex * 0.1);
+                c = mix(c, rock, enclose);
+                light = light * (1 - enclose * 0.75);
+                c = mix(shade(c, 0.2), shade(c, 1.15), clamp01(light * 1.1 + 0.1));
                 px.put(x, y, c);
             }
     }
-    // light from a far opening, falling on the floor where the visitors stand
-    paintGlow(cr.get(), w * 0.52, h * 0.3, h * 0.5, hex(0x9EC8E8), 0.35);
-    cairo_save(cr.get());
-    cairo_translate(cr.get(), w * 0.5, h * 0.8);
-    cairo_scale(cr.get(), 1.0, 0.35);
-    paintGlow(cr.get(), 0, 0, w * 0.35, hex(0xBFD8EC), 0.35);
-    cairo_restore(cr.get());
     // stalactites and stalagmites
     for (int i = 0; i < 40; ++i) {
         double x = rng.range(0, w), len = rng.range(0.05, 0.22) * h * (1.2 - std::fabs(x / w - 0.5));
@@ -242,10 +272,18 @@ Surface paintCave(int w, int h, uint32_t seed) {
     source(cr.get(), hex(0x3A2414));
     cairo_rectangle(cr.get(), w * 0.296, h * 0.42, w * 0.008, h * 0.06);
     cairo_fill(cr.get());
+    source(cr.get(), hex(0x2A2A2A));
+    cairo_rectangle(cr.get(), w * 0.29, h * 0.47, w * 0.02, h * 0.008);
+    cairo_fill(cr.get());
+    cairo_save(cr.get());
+    cairo_translate(cr.get(), w * 0.3, h * 0.66);
+    cairo_scale(cr.get(), 1.0, 0.3);
+    paintGlow(cr.get(), 0, 0, w * 0.16, hex(0xFF9A40), 0.25);
+    cairo_restore(cr.get());
     paintGlow(cr.get(), w * 0.3, h * 0.41, h * 0.025, hex(0xFFE080), 1.0);
     // drifting dust in the light
-    for (int i = 0; i < 200; ++i)
-        paintGlow(cr.get(), rng.range(0.3, 0.7) * w, rng.range(0.1, 0.7) * h, rng.range(1, 3),
+    for (int i = 0; i < 70; ++i)
+        paintGlow(cr.get(), rng.range(0.38, 0.62) * w, rng.range(0.15, 0.6) * h, rng.range(1, 2.5),
                   hex(0xCDE4F4), rng.range(0.2, 0.6));
     finish(s, w, h, seed, 0.7);
     return s;
@@ -338,15 +376,14 @@ Surface paintTown(int w, int h, uint32_t seed) {
         for (int y = static_cast<int>(hz + 20); y < h; ++y) {
             double d = (y - hz) / (h - hz), persp = 0.1 + d * 0.9;
             for (int x = 0; x < w; ++x) {
-                double u = (x - w / 2.0) / persp / 26.0, v = (1 / persp) * 9.0 + y * 0.0;
-                double cu = u - std::floor(u), cv = v * 1.0 - std::floor(v * 1.0);
-                double row = std::floor(v);
-                double cu2 = u + (static_cast<int>(row) % 2 ? 0.5 : 0) -
-                             std::floor(u + (static_cast<int>(row) % 2 ? 0.5 : 0));
-                (void)cu;
-                double edgeD = std::min(std::min(cu2, 1 - cu2), std::min(cv, 1 - cv) * 1.5);
-                double mortar = smooth(0.0, 0.12, edgeD);
-                double tone = n.at(std::floor(u + (static_cast<int>(row) % 2 ? 0.5 : 0)) * 3.1, row * 2.7);
+                const double S = 34.0; // cobble width at the bottom edge, in pixels
+                double u = (x - w / 2.0) / (persp * S), v = (1 / persp) * (h - hz) / (0.55 * S * 0.92);
+                double row = std::floor(v), cv = v - row;
+                double shift = static_cast<int>(row) % 2 ? 0.5 : 0.0;
+                double cu2 = u + shift - std::floor(u + shift);
+                double edgeD = std::min(std::min(cu2, 1 - cu2), std::min(cv, 1 - cv) * 0.8);
+                double mortar = smooth(0.0, 0.1, edgeD);
+                double tone = n.at(std::floor(u + shift) * 3.1, row * 2.7);
                 Rgb stone = mix(hex(0x8A8478), hex(0xB8AE9C), tone * 0.5 + 0.5);
                 Rgb c = mix(hex(0x5A5248), stone, mortar);
                 c = shade(c, 0.92 + n.at(x * 0.2, y * 0.2) * 0.08);
@@ -781,6 +818,10 @@ Surface paintLoginBg(int w, int h, int mood) {
     stop(rp, 1, m.sky.mid, 0.85);
     cairo_set_source(cr.get(), rp.get());
     cairo_fill(cr.get());
+    if (!m.night) {
+        Rng rr(seed + 9);
+        paintRays(cr.get(), m.sunX * w, m.sunY * h, w, h, m.sun, mood == 0 ? 0.1 : 0.06, rr);
+    }
     auto spots = scatter(rng, 60, w, h, hz + h * 0.22, false, 0.15);
     for (auto& sp : spots) {
         double k = sp.scale * h / 1000;
@@ -794,9 +835,6 @@ Surface paintLoginBg(int w, int h, int mood) {
         for (int i = 0; i < 40; ++i)
             paintGlow(cr.get(), rng.range(0, w), rng.range(hz + h * 0.2, h), rng.range(3, 6),
                       hex(0xD8FF90), rng.range(0.5, 0.9));
-    } else {
-        Rng rr(seed + 9);
-        paintRays(cr.get(), m.sunX * w, m.sunY * h, w, h, m.sun, mood == 0 ? 0.14 : 0.08, rr);
     }
     // birds by day and dawn
     if (!m.night) {

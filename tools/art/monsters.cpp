@@ -796,19 +796,22 @@ void addMonsterJobs(const std::string& root, const AddJob& add) {
     struct M {
         const char* name;
         Draw draw;
-        int size;
+        int size;            // longest side in pixels: grows with menace
+        double top, bottom;  // the band of the 260-unit design the figure fills
     };
-    const std::vector<M> ms = {{"slime", slime, 150},     {"bat", bat, 168},
-                               {"rat", rat, 172},         {"wolf", wolf, 196},
-                               {"spider", spider, 200},   {"goblin", goblin, 196},
-                               {"skeleton", skeleton, 220}, {"orc", orc, 236},
-                               {"golem", golem, 244},     {"wraith", wraith, 244},
-                               {"troll", troll, 254},     {"dragon", dragon, 260}};
+    const std::vector<M> ms = {{"slime", slime, 150, 40, 260},     {"bat", bat, 164, 40, 200},
+                               {"rat", rat, 172, 70, 250},         {"wolf", wolf, 186, 30, 260},
+                               {"spider", spider, 196, 40, 250},   {"goblin", goblin, 204, 30, 260},
+                               {"skeleton", skeleton, 216, 0, 260}, {"orc", orc, 230, 0, 260},
+                               {"golem", golem, 240, 20, 260},     {"wraith", wraith, 246, 0, 260},
+                               {"troll", troll, 254, 20, 260},     {"dragon", dragon, 260, 0, 260}};
     for (const auto& m : ms) {
         add(std::string("monsters/") + m.name, [root, m] {
-            auto s = makeSurface(m.size, m.size);
+            double k = m.size / 260.0;
+            auto s = makeSurface(m.size, static_cast<int>(std::lround((m.bottom - m.top) * k)));
             auto c = makeCtx(s);
-            cairo_scale(c.get(), m.size / 260.0, m.size / 260.0);
+            cairo_scale(c.get(), k, k);
+            cairo_translate(c.get(), 0, -m.top);
             m.draw(c.get());
             writePng(s, root + "/server/pics/monsters/" + m.name + ".png");
         });

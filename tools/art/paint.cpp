@@ -194,4 +194,43 @@ void writeJpeg(const Surface& s, const std::string& path, int quality) {
     jpeg_destroy_compress(&c);
 }
 
+Surface readPicture(const std::string& path) {
+    std::unique_ptr<FILE, FileDel> f(std::fopen(path.c_str(), "rb"));
+    if (!f) throw std::runtime_error("cannot open " + path);
+    unsigned char sig[4] = {0, 0, 0, 0};
+    size_t got = std::fread(sig, 1, 4, f.get());
+    std::rewind(f.get());
+    if (got == 4 && sig[0] == 0x89 && sig[1] == 'P') {
+        Surface s(cairo_image_surface_create_from_png(path.c_str()));
+        if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS)
+            throw std::runtime_error("not a readable PNG: " + path);
+        return s;
+    }
+    if (got < 2 || sig[0] != 0xFF || sig[1] != 0xD8) throw std::runtime_error("not a PNG or JPEG: " + path);
+    jpeg_decompress_struct d{};
+    jpeg_error_mgr err{};
+    d.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&d);
+    jpeg_stdio_src(&d, f.get());
+    jpeg_read_header(&d, TRUE);
+    d.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&d);
+    auto s = makeSurface(static_cast<int>(d.output_width), static_cast<int>(d.output_height));
+    {
+        Pixels px(s.get());
+        std::vector<unsigned char> line(d.output_width * 3);
+        while (d.output_scanline < d.output_height) {
+            int y = static_cast<int>(d.output_scanline);
+            JSAMPROW rows[1] = {line.data()};
+            jpeg_read_scanlines(&d, rows, 1);
+            uint32_t* row = px.row(y);
+            for (unsigned x = 0; x < d.output_width; ++x)
+                row[x] = 0xFF000000u | (line[x * 3] << 16) | (line[x * 3 + 1] << 8) | line[x * 3 + 2];
+        }
+    }
+    jpeg_finish_decompress(&d);
+    jpeg_destroy_decompress(&d);
+    return s;
+}
+
 } // namespace art

@@ -97,6 +97,8 @@ void vignette(cairo_t* cr, int w, int h, double strength);
 void grain(cairo_surface_t* s, uint32_t seed, double amount);
 
 void writePng(const Surface& s, const std::string& path);
+// Reads a picture file (PNG or JPEG, told apart by their signatures); throws with the reason.
+Surface readPicture(const std::string& path);
 void writeJpeg(const Surface& s, const std::string& path, int quality);
 // Makes the folders of a file path.
 void ensureDir(const std::string& path);
