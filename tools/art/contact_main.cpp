@@ -36,7 +36,7 @@ double labelWidth(const std::string& f, double tw) {
     static Surface probe = makeSurface(4, 4);
     static Ctx cr = makeCtx(probe);
     std::string label = f.substr(f.rfind('/') + 1);
-    if (tw <= 90) {
+    if (tw <= 120) {
         cairo_select_font_face(cr.get(), "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
         cairo_set_font_size(cr.get(), 11);
         cairo_text_extents_t e;
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
         heroes.files.push_back(b);
     }
     sections.push_back(heroes);
-    Section skin{"Skin art (assets-src/skin) and window icons (assets/img), shown at 2x", {}, -2, true};
+    Section skin{"Skin art (assets-src/skin) and window icons (assets/img), small ones shown at 2x", {}, -2, true};
     for (auto f : {"block", "siteblock", "marker_0", "marker_2", "marker_4", "marker_6", "marker_8",
                    "icon_ad", "icon_ap", "icon_def", "icon_dex", "icon_hp", "button", "button_over", "panel"})
         skin.files.push_back(std::string("assets-src/skin/") + f + ".png");
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
                 Surface pic = readPicture(root + "/" + f);
                 double pw = cairo_image_surface_get_width(pic.get());
                 double ph = cairo_image_surface_get_height(pic.get());
-                double k = sec.thumb > 0 ? sec.thumb / std::max(pw, ph) : (sec.thumb < 0 ? -sec.thumb : 0.4);
+                double k = sec.thumb > 0 ? sec.thumb / std::max(pw, ph) : (sec.thumb < 0 ? (std::max(pw, ph) <= 64 ? -sec.thumb : 1.0) : 0.4);
                 double tw = pw * k, th = ph * k;
                 if (x + tw > W - pad) {
                     x = pad;
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
                     std::string label = f.substr(f.rfind('/') + 1);
                     char dims[48];
                     std::snprintf(dims, sizeof dims, " %dx%d", static_cast<int>(pw), static_cast<int>(ph));
-                    if (tw > 90) label += dims;
+                    if (tw > 120) label += dims;
                     source(cr, hex(0xC8C0B0));
                     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
                     cairo_set_font_size(cr, 11);

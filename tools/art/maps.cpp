@@ -121,6 +121,66 @@ Surface paintPlain(int w, int h, uint32_t seed) {
     // a far farmstead and lone trees
     paintHouse(cr.get(), w * 0.78, hz + 40, 40 * h / 900, 26 * h / 900, hex(0xE0D0B0), hex(0xA04830),
                false, rng);
+    {
+        // a windmill on the far hill, sails turned a little
+        double mx = w * 0.24, base = hz + 34, u = h / 900.0;
+        cairo_move_to(cr.get(), mx - 16 * u, base);
+        cairo_line_to(cr.get(), mx - 10 * u, base - 62 * u);
+        cairo_line_to(cr.get(), mx + 10 * u, base - 62 * u);
+        cairo_line_to(cr.get(), mx + 16 * u, base);
+        cairo_close_path(cr.get());
+        auto tp = linear(mx - 16 * u, 0, mx + 16 * u, 0);
+        stop(tp, 0, hex(0xF0E6D0));
+        stop(tp, 1, hex(0xA89880));
+        cairo_set_source(cr.get(), tp.get());
+        cairo_fill(cr.get());
+        cairo_move_to(cr.get(), mx - 13 * u, base - 60 * u);
+        cairo_line_to(cr.get(), mx, base - 76 * u);
+        cairo_line_to(cr.get(), mx + 13 * u, base - 60 * u);
+        cairo_close_path(cr.get());
+        source(cr.get(), hex(0x8A3A28));
+        cairo_fill(cr.get());
+        double hx = mx, hy = base - 64 * u;
+        for (int k = 0; k < 4; ++k) {
+            double a = 0.35 + k * M_PI / 2;
+            double ex = hx + std::cos(a) * 44 * u, ey = hy + std::sin(a) * 44 * u;
+            double nx = -std::sin(a) * 6 * u, ny = std::cos(a) * 6 * u;
+            cairo_move_to(cr.get(), hx + std::cos(a) * 8 * u, hy + std::sin(a) * 8 * u);
+            cairo_line_to(cr.get(), ex, ey);
+            cairo_line_to(cr.get(), ex + nx, ey + ny);
+            cairo_line_to(cr.get(), hx + std::cos(a) * 8 * u + nx, hy + std::sin(a) * 8 * u + ny);
+            cairo_close_path(cr.get());
+            source(cr.get(), hex(0xE8DCC4), 0.95);
+            cairo_fill_preserve(cr.get());
+            source(cr.get(), hex(0x5A4030));
+            cairo_set_line_width(cr.get(), 1);
+            cairo_stroke(cr.get());
+        }
+        cairo_arc(cr.get(), hx, hy, 3 * u, 0, 2 * M_PI);
+        source(cr.get(), hex(0x3A2A20));
+        cairo_fill(cr.get());
+    }
+    // a wooden fence along the path
+    for (int i = 0; i < 9; ++i) {
+        double t = i / 8.0;
+        double fx = w * (0.62 + t * 0.38), fy = hz + 60 + t * t * (h - hz) * 0.5;
+        double fh = (14 + 50 * t) * h / 900;
+        source(cr.get(), hex(0x6A4A2A));
+        cairo_rectangle(cr.get(), fx, fy - fh, fh * 0.14, fh);
+        cairo_fill(cr.get());
+        if (i < 8) {
+            double t2 = (i + 1) / 8.0;
+            double gx = w * (0.62 + t2 * 0.38), gy = hz + 60 + t2 * t2 * (h - hz) * 0.5;
+            double gh = (14 + 50 * t2) * h / 900;
+            for (double r : {0.3, 0.65}) {
+                cairo_move_to(cr.get(), fx, fy - fh * (1 - r));
+                cairo_line_to(cr.get(), gx, gy - gh * (1 - r));
+            }
+            cairo_set_line_width(cr.get(), 2 + 4 * t);
+            source(cr.get(), hex(0x8A6A40));
+            cairo_stroke(cr.get());
+        }
+    }
     auto spots = scatter(rng, 30, w, h, hz + 20, true, 0.1);
     for (auto& sp : spots) {
         double k = sp.scale * h / 1000;
@@ -636,19 +696,65 @@ Surface paintRuins(int w, int h, uint32_t seed) {
         for (int y = static_cast<int>(hz + 40); y < h; ++y) {
             double d = (y - hz) / (h - hz), persp = 0.1 + d * 0.9;
             for (int x = 0; x < w; ++x) {
-                double u = (x - w / 2.0) / persp / 60.0, v = (1 / persp) * 4.0;
-                double fu = u - std::floor(u), fv = v - std::floor(v);
-                double e = std::min(std::min(fu, 1 - fu), std::min(fv, 1 - fv));
-                double cover = smooth(0.2, 0.55, n.fbm(x * 0.003, y * 0.006, 4) * 0.5 + 0.5 +
-                                                     (1 - std::fabs(x / double(w) - 0.5) * 2) * 0.3 - 0.3);
+                const double S = 70.0;
+                double u = (x - w / 2.0) / (persp * S), v = (1 / persp) * (h - hz) / (0.55 * S * 0.9);
+                double row = std::floor(v), shift = static_cast<int>(row) % 2 ? 0.5 : 0.0;
+                double fu = u + shift - std::floor(u + shift), fv = v - row;
+                double e = std::min(std::min(fu, 1 - fu), std::min(fv, 1 - fv) * 0.8);
+                double cover = smooth(0.3, 0.6, n.fbm(x * 0.003, y * 0.006, 4) * 0.5 + 0.5 +
+                                                    (1 - std::fabs(x / double(w) - 0.5) * 2) * 0.25 - 0.2);
                 if (cover <= 0) continue;
-                Rgb stone = mix(hex(0x7A7068), hex(0xA89C88), n.at(std::floor(u) * 2.3, std::floor(v) * 1.7) * 0.5 + 0.5);
-                Rgb c = mix(hex(0x3A3A2A), stone, smooth(0, 0.06, e));
+                double tone = n.at(std::floor(u + shift) * 2.3, row * 1.7) * 0.5 + 0.5;
+                Rgb stone = mix(hex(0x7A7068), hex(0xB0A490), tone);
+                stone = shade(stone, 0.9 + n.fbm(x * 0.05, y * 0.05, 2) * 0.15);
+                double moss = smooth(0.1, 0.5, n.fbm(x * 0.01, y * 0.02, 3));
+                stone = mix(stone, hex(0x6A7A40), moss * 0.5);
+                Rgb c = mix(hex(0x4A5A2A), stone, smooth(0, 0.05, e)); // grass in the joints
                 px.blend(x, y, mix(c, hex(0x9A7A70), (1 - d) * 0.4), cover * 0.9);
             }
         }
     }
-    auto spots = scatter(rng, 24, w, h, hz + 20, true, 0.25);
+    // stretches of a broken outer wall in the middle distance
+    for (int i = 0; i < 5; ++i) {
+        double wx = w * (0.05 + i * 0.2 + rng.range(-0.03, 0.03)), wy = hz + h * rng.range(0.05, 0.09);
+        if (i == 2) continue; // the gateway: open
+        double ww = w * rng.range(0.08, 0.13), wh = h * rng.range(0.05, 0.09);
+        cairo_new_path(cr.get());
+        cairo_move_to(cr.get(), wx, wy);
+        int steps = 7;
+        for (int k = 0; k <= steps; ++k)
+            cairo_line_to(cr.get(), wx + ww * k / steps, wy - wh * rng.range(0.4, 1.0));
+        cairo_line_to(cr.get(), wx + ww, wy);
+        cairo_close_path(cr.get());
+        auto wp = linear(wx, wy - wh, wx, wy);
+        stop(wp, 0, hex(0xA09080));
+        stop(wp, 1, hex(0x6A5A58));
+        cairo_set_source(cr.get(), wp.get());
+        cairo_fill_preserve(cr.get());
+        source(cr.get(), hex(0x3A3030), 0.7);
+        cairo_set_line_width(cr.get(), 1.5);
+        cairo_stroke(cr.get());
+        source(cr.get(), hex(0x5A4A48), 0.6); // block courses
+        for (int k = 1; k < 4; ++k) {
+            cairo_move_to(cr.get(), wx, wy - wh * k / 4.5);
+            cairo_line_to(cr.get(), wx + ww, wy - wh * k / 4.5);
+        }
+        cairo_set_line_width(cr.get(), 1);
+        cairo_stroke(cr.get());
+        paintBush(cr.get(), wx + ww * rng.range(0.1, 0.9), wy + 2, h * 0.02, hex(0x2A3A22), hex(0x6A7A40), rng);
+    }
+    for (int i = 0; i < 3; ++i) { // dark cypresses behind the court
+        double tx = w * (0.25 + i * 0.25) + rng.range(-40, 40), ty = hz + h * 0.1;
+        cairo_move_to(cr.get(), tx, ty);
+        cairo_curve_to(cr.get(), tx - h * 0.03, ty - h * 0.08, tx - h * 0.01, ty - h * 0.2, tx, ty - h * 0.24);
+        cairo_curve_to(cr.get(), tx + h * 0.01, ty - h * 0.2, tx + h * 0.03, ty - h * 0.08, tx, ty);
+        auto tp = linear(tx - h * 0.03, 0, tx + h * 0.03, 0);
+        stop(tp, 0, hex(0x4A5A38));
+        stop(tp, 1, hex(0x1A2418));
+        cairo_set_source(cr.get(), tp.get());
+        cairo_fill(cr.get());
+    }
+    auto spots = scatter(rng, 30, w, h, hz + 20, true, 0.25);
     for (auto& sp : spots) {
         double k = sp.scale * h / 1000;
         double r = rng.uni();

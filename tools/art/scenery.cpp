@@ -535,8 +535,11 @@ void paintRays(cairo_t* cr, double x, double y, int w, int h, Rgb c, double a, R
 }
 
 bool inStage(double x, double y, int w, int h) {
-    double dx = (x - w * 0.5) / (w * 0.3), dy = (y - h * 0.72) / (h * 0.26);
-    return dx * dx + dy * dy < 1.0;
+    // a trapezoid from the middle distance down to the bottom edge, widening towards the viewer
+    const double top = h * 0.5;
+    if (y < top) return false;
+    double t = (y - top) / (h - top);
+    return std::fabs(x - w * 0.5) < w * (0.14 + 0.16 * t);
 }
 
 } // namespace art
