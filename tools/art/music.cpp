@@ -110,8 +110,16 @@ Motif makeMotif(Rng& r, int beats, bool busy) {
 
 // Lays a melody over the song's chords: one two-bar motif per letter of the form, repeated
 // letters reuse rhythm and contour, so the tune has themes a listener can follow.
+struct Harmony {
+    Inst inst;
+    double vel = 0;  // 0: no second voice
+    int fromBar = 0; // the second voice joins here
+    int below = 2;   // scale steps under the tune (2: a third)
+    double pan = 0;
+};
+
 void melody(Song& s, Rng& r, const std::string& form, int center, Inst inst, double vel, double pan,
-            int octave = 0) {
+            Harmony harmony = {Inst::Strings, 0, 0, 2, 0}) {
     std::map<char, Motif> motifs;
     int prev = center, lastDeg = center;
     for (size_t p = 0; p < form.size(); ++p) {
@@ -141,7 +149,21 @@ void melody(Song& s, Rng& r, const std::string& form, int center, Inst inst, dou
             lastDeg = deg;
             if (!m.rest[i]) {
                 double accent = strong ? 1.0 : 0.82;
-                add(s, beat, m.lens[i] * 0.95, s.key.pitch(deg) + 12 * octave, vel * accent, inst, pan);
+                add(s, beat, m.lens[i] * 0.95, s.key.pitch(deg), vel * accent, inst, pan);
+                if (harmony.vel > 0 && beat >= harmony.fromBar * s.beatsPerBar)
+                {
+                    // the second voice sits a third (or sixth) under the tune, and on a chord
+                    // tone when the tune is on one, so the two never rub on a strong beat
+                    int h = deg - harmony.below;
+                    if (isChordTone(deg, chord))
+                        for (int k = harmony.below; k < harmony.below + 3; ++k)
+                            if (isChordTone(deg - k, chord)) {
+                                h = deg - k;
+                                break;
+                            }
+                    add(s, beat, m.lens[i] * 0.95, s.key.pitch(h), harmony.vel * accent, harmony.inst,
+                        harmony.pan);
+                }
             }
             beat += m.lens[i];
         }
@@ -161,7 +183,7 @@ Song loginTheme() {
     Song s = makeSong(92, 4, 16, 62, kMinor,
                       {0, 5, 2, 6, 0, 5, 3, 4, 5, 6, 2, 5, 3, 6, 4, 4});
     Rng r{20240601};
-    melody(s, r, "AABCAABD", 7, Inst::Brass, 0.85, 0.1);
+    melody(s, r, "AABCAABD", 7, Inst::Brass, 0.85, 0.1, {Inst::Strings, 0.45, 8, 2, -0.3});
     for (int b = 0; b < s.bars; ++b) {
         double t = b * 4.0;
         auto tr = triad(s.key, s.chords[b], -12);
@@ -173,7 +195,10 @@ Song loginTheme() {
         add(s, t, 1, 0, 0.55, Inst::Taiko, 0);
         add(s, t + 1.5, 1, 0, 0.3, Inst::Taiko, 0.1);
         add(s, t + 2, 1, 0, 0.48, Inst::Taiko, -0.1);
-        if (b % 2 == 1) {
+        if (b % 4 == 3) { // a roll that leads into the next phrase
+            for (int i = 0; i < 6; ++i)
+                add(s, t + 2.5 + i * 0.25, 0.25, 0, 0.25 + i * 0.06, Inst::FrameDrum, i % 2 ? 0.2 : -0.2);
+        } else if (b % 2 == 1) {
             add(s, t + 3, 1, 0, 0.4, Inst::FrameDrum, 0.2);
             add(s, t + 3.5, 1, 0, 0.5, Inst::FrameDrum, -0.2);
         }
@@ -186,7 +211,7 @@ Song quiet() {
     Song s = makeSong(66, 3, 16, 65, kMajor,
                       {0, 5, 3, 4, 0, 2, 3, 0, 5, 3, 0, 4, 3, 4, 0, 0});
     Rng r{777};
-    melody(s, r, "AABAACBA", 7, Inst::Piano, 0.75, 0.1);
+    melody(s, r, "AABAACBA", 7, Inst::Piano, 0.75, 0.1, {Inst::Piano, 0.4, 8, 2, 0.2});
     for (int b = 0; b < s.bars; ++b) {
         double t = b * 3.0;
         auto tr = triad(s.key, s.chords[b], -12);
@@ -203,7 +228,7 @@ Song forest() {
     Song s = makeSong(104, 4, 20, 64, kDorian,
                       {0, 3, 0, 6, 0, 3, 5, 6, 2, 3, 0, 4, 5, 3, 6, 6, 0, 3, 6, 0});
     Rng r{4711};
-    melody(s, r, "AABAACDAAB", 7, Inst::Flute, 0.5, 0.15);
+    melody(s, r, "AABAACDAAB", 7, Inst::Flute, 0.5, 0.15, {Inst::Marimba, 0.3, 10, 5, -0.3});
     for (int b = 0; b < s.bars; ++b) {
         double t = b * 4.0;
         auto tr = triad(s.key, s.chords[b], -12);
@@ -231,7 +256,7 @@ Song plain() {
     Song s = makeSong(120, 4, 24, 69, kMajor,
                       {0, 4, 5, 3, 0, 3, 4, 0, 0, 4, 5, 3, 3, 4, 0, 0, 5, 3, 0, 4, 5, 3, 4, 0});
     Rng r{90210};
-    melody(s, r, "AABCAABCDDBC", 4, Inst::Fiddle, 0.8, 0.2);
+    melody(s, r, "AABCAABCDDBC", 4, Inst::Fiddle, 0.8, 0.2, {Inst::Fiddle, 0.45, 16, 2, -0.25});
     for (int b = 0; b < s.bars; ++b) {
         double t = b * 4.0;
         auto tr = triad(s.key, s.chords[b], -12);
@@ -248,7 +273,11 @@ Song plain() {
         add(s, t, 1, 0, 0.6, Inst::Kick, 0);
         add(s, t + 2, 1, 0, 0.55, Inst::Kick, 0);
         add(s, t + 1, 1, 0, 0.55, Inst::Snare, 0.1);
-        add(s, t + 3, 1, 0, 0.6, Inst::Snare, 0.1);
+        if (b % 4 == 3) {
+            for (int i = 0; i < 4; ++i) add(s, t + 3 + i * 0.25, 0.25, 0, 0.35 + i * 0.1, Inst::Snare, 0.1);
+        } else {
+            add(s, t + 3, 1, 0, 0.6, Inst::Snare, 0.1);
+        }
         for (int i = 0; i < 8; ++i) add(s, t + i * 0.5, 0.2, 0, i % 2 ? 0.45 : 0.7, Inst::Hat, -0.25);
         if (b % 4 == 0)
             for (int i = 0; i < 3; ++i) add(s, t, 16, tr[i] + 12, 0.1, Inst::Strings, 0.4 - i * 0.4);
