@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -41,25 +42,49 @@ struct Jpeg {
     double lumaSpread = 0; // standard deviation of the luma of a sample of pixels
 };
 
-// Decodes a JPEG fully (libjpeg reports a broken file through its error manager).
-bool loadJpeg(const std::string& rel, Jpeg& out) {
+struct JpegError {
+    jpeg_error_mgr mgr;
+    jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void onJpegError(j_common_ptr c) {
+    auto* e = reinterpret_cast<JpegError*>(c->err);
+    c->err->format_message(c, e->message);
+    std::longjmp(e->jump, 1);
+}
+
+// Decodes a JPEG fully; a broken file is reported through `error`, not by libjpeg's exit().
+bool loadJpeg(const std::string& rel, Jpeg& out, std::string& error) {
     std::unique_ptr<FILE, FileDel> f(std::fopen((root() + "/" + rel).c_str(), "rb"));
-    if (!f) return false;
-    unsigned char sig[3] = {0, 0, 0};
-    if (std::fread(sig, 1, 3, f.get()) != 3 || sig[0] != 0xFF || sig[1] != 0xD8 || sig[2] != 0xFF)
+    if (!f) {
+        error = "missing";
         return false;
+    }
+    unsigned char sig[3] = {0, 0, 0};
+    if (std::fread(sig, 1, 3, f.get()) != 3 || sig[0] != 0xFF || sig[1] != 0xD8 || sig[2] != 0xFF) {
+        error = "no JPEG signature";
+        return false;
+    }
     std::rewind(f.get());
+    std::vector<unsigned char> line; // made before the jump point, so a jump skips no destructor
     jpeg_decompress_struct d{};
-    jpeg_error_mgr err{};
-    d.err = jpeg_std_error(&err);
+    JpegError err{};
+    d.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = onJpegError;
     jpeg_create_decompress(&d);
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&d);
+        error = err.message;
+        return false;
+    }
     jpeg_stdio_src(&d, f.get());
     jpeg_read_header(&d, TRUE);
     jpeg_start_decompress(&d);
     out.w = static_cast<int>(d.output_width);
     out.h = static_cast<int>(d.output_height);
     out.components = d.output_components;
-    std::vector<unsigned char> line(static_cast<size_t>(out.w) * out.components);
+    line.resize(static_cast<size_t>(out.w) * out.components);
     double sum = 0, sq = 0;
     long n = 0;
     while (d.output_scanline < d.output_height) {
@@ -140,7 +165,8 @@ TEST(ArtPictures, JpegsHaveTheirSizesAndAreNotBlank) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         Jpeg j;
-        ASSERT_TRUE(loadJpeg(c.file, j)) << "not a readable JPEG";
+        std::string error;
+        ASSERT_TRUE(loadJpeg(c.file, j, error)) << "not a readable JPEG: " << error;
         EXPECT_EQ(j.components, 3);
         EXPECT_GE(j.w, c.minW);
         EXPECT_GE(j.h, c.minH);

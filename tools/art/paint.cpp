@@ -1,5 +1,6 @@
 #include "paint.h"
 
+#include <csetjmp>
 #include <cstdio>
 #include <filesystem>
 #include <jpeglib.h>
@@ -194,6 +195,19 @@ void writeJpeg(const Surface& s, const std::string& path, int quality) {
     jpeg_destroy_compress(&c);
 }
 
+namespace {
+struct JpegError {
+    jpeg_error_mgr mgr;
+    jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+void onJpegError(j_common_ptr c) {
+    auto* e = reinterpret_cast<JpegError*>(c->err);
+    c->err->format_message(c, e->message);
+    std::longjmp(e->jump, 1);
+}
+} // namespace
+
 Surface readPicture(const std::string& path) {
     std::unique_ptr<FILE, FileDel> f(std::fopen(path.c_str(), "rb"));
     if (!f) throw std::runtime_error("cannot open " + path);
@@ -207,18 +221,26 @@ Surface readPicture(const std::string& path) {
         return s;
     }
     if (got < 2 || sig[0] != 0xFF || sig[1] != 0xD8) throw std::runtime_error("not a PNG or JPEG: " + path);
+    // everything with a destructor is made before the jump point, so a jump skips none
+    Surface s;
+    std::vector<unsigned char> line;
     jpeg_decompress_struct d{};
-    jpeg_error_mgr err{};
-    d.err = jpeg_std_error(&err);
+    JpegError err{};
+    d.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = onJpegError;
     jpeg_create_decompress(&d);
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&d);
+        throw std::runtime_error("broken JPEG " + path + ": " + err.message);
+    }
     jpeg_stdio_src(&d, f.get());
     jpeg_read_header(&d, TRUE);
     d.out_color_space = JCS_RGB;
     jpeg_start_decompress(&d);
-    auto s = makeSurface(static_cast<int>(d.output_width), static_cast<int>(d.output_height));
+    s = makeSurface(static_cast<int>(d.output_width), static_cast<int>(d.output_height));
+    line.resize(d.output_width * 3);
     {
         Pixels px(s.get());
-        std::vector<unsigned char> line(d.output_width * 3);
         while (d.output_scanline < d.output_height) {
             int y = static_cast<int>(d.output_scanline);
             JSAMPROW rows[1] = {line.data()};
