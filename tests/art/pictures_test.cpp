@@ -235,13 +235,18 @@ TEST(ArtPictures, SkinArtHasItsSizesAndTransparency) {
         {"assets-src/skin/panel.png", 64, 256, true, false},
         {"assets-src/skin/button.png", 30, 160, false, true},
         {"assets-src/skin/button_over.png", 30, 160, false, true},
+        {"assets-src/skin/bar_frame.png", 10, 160, false, true},
+        {"assets-src/skin/bar_hp.png", 8, 160, false, true},
+        {"assets-src/skin/bar_exp.png", 8, 160, false, true},
+        {"assets-src/skin/tip.png", 30, 160, false, true},
+        {"assets-src/skin/parchment.png", 200, 600, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         Surface s = loadPng(c.file);
         ASSERT_TRUE(s) << "not a readable PNG";
         int w = cairo_image_surface_get_width(s.get()), h = cairo_image_surface_get_height(s.get());
-        EXPECT_GE(std::min(w, h), c.square ? c.minSide : 20);
+        EXPECT_GE(std::min(w, h), c.square ? c.minSide : std::min(c.minSide, 20));
         EXPECT_LE(std::max(w, h), c.maxSide);
         if (c.square) {
             EXPECT_EQ(w, h);

@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
     sections.push_back(heroes);
     Section skin{"Skin art (assets-src/skin) and window icons (assets/img), small ones shown at 2x", {}, -2, true};
     for (auto f : {"block", "siteblock", "marker_0", "marker_2", "marker_4", "marker_6", "marker_8",
-                   "icon_ad", "icon_ap", "icon_def", "icon_dex", "icon_hp", "button", "button_over", "panel"})
+                   "icon_ad", "icon_ap", "icon_def", "icon_dex", "icon_hp", "button", "button_over", "bar_frame",
+                   "bar_hp", "bar_exp", "tip", "panel", "parchment"})
         skin.files.push_back(std::string("assets-src/skin/") + f + ".png");
     skin.files.push_back("assets/img/icon.png");
     sections.push_back(skin);

@@ -311,6 +311,90 @@ Surface button(bool over) {
     return s;
 }
 
+// Bars: an empty frame and the fills for life (red) and experience (gold), nine-slice ready.
+Surface barFrame() {
+    auto s = makeSurface(120, 16);
+    auto c = makeCtx(s);
+    cairo_t* cr = c.get();
+    roundRect(cr, 1, 1, 118, 14, 6);
+    auto p = linear(0, 0, 0, 16);
+    stop(p, 0, hex(0x14101A));
+    stop(p, 1, hex(0x3A3040));
+    cairo_set_source(cr, p.get());
+    cairo_fill_preserve(cr);
+    source(cr, hex(0xC8A050));
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    return s;
+}
+
+Surface barFill(Rgb c0) {
+    auto s = makeSurface(116, 12);
+    auto c = makeCtx(s);
+    cairo_t* cr = c.get();
+    roundRect(cr, 0.5, 0.5, 115, 11, 5);
+    auto p = linear(0, 0, 0, 12);
+    stop(p, 0, shade(c0, 1.35));
+    stop(p, 0.45, c0);
+    stop(p, 1, shade(c0, 0.55));
+    cairo_set_source(cr, p.get());
+    cairo_fill(cr);
+    roundRect(cr, 3, 1.5, 110, 3.5, 1.7);
+    source(cr, hex(0xFFFFFF), 0.35);
+    cairo_fill(cr);
+    return s;
+}
+
+// Tip frame: dark glass with a gold rim, nine-slice ready (10 px corners).
+Surface tipFrame() {
+    auto s = makeSurface(96, 64);
+    auto c = makeCtx(s);
+    cairo_t* cr = c.get();
+    roundRect(cr, 1.5, 1.5, 93, 61, 8);
+    source(cr, hex(0x120E18), 0.86);
+    cairo_fill_preserve(cr);
+    source(cr, hex(0xD8B060));
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    roundRect(cr, 4.5, 4.5, 87, 55, 6);
+    source(cr, hex(0xFFFFFF), 0.08);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    return s;
+}
+
+// Parchment for the world map's drawing area: mottled paper, burnt edges, a faint grid.
+Surface parchment() {
+    const int w = 400, h = 300;
+    auto s = makeSurface(w, h);
+    {
+        Pixels px(s.get());
+        Noise n(91);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                double v = n.fbm(x * 0.02, y * 0.02, 5) * 0.5 + 0.5;
+                double ex = std::min(x, w - 1 - x) / 40.0, ey = std::min(y, h - 1 - y) / 40.0;
+                double edge = clamp01(std::min(ex, ey) + n.fbm(x * 0.05, y * 0.05, 3) * 0.3);
+                Rgb c = mix(hex(0xD8C498), hex(0xF0E2BC), v);
+                c = mix(hex(0x6A4A28), c, smooth(0.0, 1.0, edge));
+                px.put(x, y, c);
+            }
+    }
+    auto c = makeCtx(s);
+    source(c.get(), hex(0x6A5030), 0.12);
+    cairo_set_line_width(c.get(), 1);
+    for (int x = 200 % 33; x < w; x += 33) {
+        cairo_move_to(c.get(), x + 0.5, 0);
+        cairo_line_to(c.get(), x + 0.5, h);
+    }
+    for (int y = 150 % 33; y < h; y += 33) {
+        cairo_move_to(c.get(), 0, y + 0.5);
+        cairo_line_to(c.get(), w, y + 0.5);
+    }
+    cairo_stroke(c.get());
+    return s;
+}
+
 } // namespace
 
 void addSkinJobs(const std::string& root, const AddJob& add) {
@@ -336,6 +420,11 @@ void addSkinJobs(const std::string& root, const AddJob& add) {
         writePng(panel(), skin + "panel.png");
         writePng(button(false), skin + "button.png");
         writePng(button(true), skin + "button_over.png");
+        writePng(barFrame(), skin + "bar_frame.png");
+        writePng(barFill(hex(0xD83A34)), skin + "bar_hp.png");
+        writePng(barFill(hex(0xE0B030)), skin + "bar_exp.png");
+        writePng(tipFrame(), skin + "tip.png");
+        writePng(parchment(), skin + "parchment.png");
     });
     add("icon", [=] {
         writePng(appIcon(64), root + "/assets/img/icon.png");
