@@ -23,6 +23,8 @@ public:
     Rectangle contentBounds() const override;
     void drawContent(cairo_t* cr) const override;
     void drawContentWithAlpha(cairo_t* cr, double alpha) const override;
+    // Only translated (not scaled or rotated): a copy of whole pixels, the same under any clip.
+    bool paintsDirectly(const Matrix& m) const override { return m.isTranslation(); }
     // A bitmap is hit anywhere in its rectangle.
     bool hitTestContent(Point local, bool shapeFlag) const override;
 

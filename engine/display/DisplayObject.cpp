@@ -292,6 +292,7 @@ void DisplayObject::drawContentWithAlpha(cairo_t* cr, double alpha) const {
 }
 
 void DisplayObject::touchRevision() {
+    ++drawRevision_;
     for (DisplayObject* o = this; o; o = o->parent_) {
         ++o->revision_;
         ++o->contentRevision_;

@@ -114,6 +114,12 @@ public:
     // Draws the own content with an opacity below 1. The default paints through a Cairo group;
     // shapes and bitmaps override it to paint directly.
     virtual void drawContentWithAlpha(cairo_t* cr, double alpha) const;
+    // Whether drawContent may paint straight into a clipped target under this device transform.
+    // Cairo rasterises curves, strokes, gradients and transformed images slightly differently
+    // under different clips, so by default the content is rasterised into a cached image of its
+    // whole bounds first and composited by whole pixels; the damaged-region redraw then gives
+    // exactly the pixels of a full redraw. Bitmaps that are only translated paint directly.
+    virtual bool paintsDirectly(const Matrix& /*toDevice*/) const { return false; }
     // Global bounds of everything the object paints, filters included; empty when not shown.
     Rectangle visualGlobalBounds() const;
     // Bounds of everything the object and its subtree paint (descendants' filters, its own
@@ -129,7 +135,9 @@ public:
     // Bumped when what the subtree draws in the object's own space changes; its own placement
     // (position, scale, rotation, alpha, visibility) does not count. Cached renders compare it.
     std::uint64_t contentRevision() const { return contentRevision_; }
-    // The renderer's cached offscreen image of the object (used by the renderer only).
+    // Bumped when the object's own drawing (drawContent) may have changed.
+    std::uint64_t drawRevision() const { return drawRevision_; }
+    // The renderer's cached offscreen images of the object (used by the renderer only).
     std::unique_ptr<RenderCache>& renderCache() const { return renderCache_; }
 
     // --- events along the display path
@@ -174,6 +182,7 @@ private:
     bool inFrameBroadcast_ = false;
     std::uint64_t revision_ = 1;
     std::uint64_t contentRevision_ = 1;
+    std::uint64_t drawRevision_ = 1;
     // The renderer's cached offscreen image (filters, cacheAsBitmap); dies with the object.
     mutable std::unique_ptr<RenderCache> renderCache_;
 };

@@ -31,6 +31,14 @@ struct Pass {
     bool useCache = true;
 };
 
+// Clears an image through Cairo, so that Cairo knows it is clear: it then draws onto it exactly
+// as onto a new image (it composites differently onto known-clear images, off by one at edges).
+void clearSurface(cairo_surface_t* s) {
+    CairoPtr cr(cairo_create(s));
+    cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr.get());
+}
+
 // Scratch images for groups, kept for the next frame so that steady frames do not allocate.
 class ScratchPool {
 public:
@@ -40,10 +48,7 @@ public:
             if (cairo_image_surface_get_width(s) == w && cairo_image_surface_get_height(s) == h) {
                 SurfacePtr out = std::move(*it);
                 free_.erase(it);
-                cairo_surface_flush(out.get());
-                std::memset(cairo_image_surface_get_data(out.get()), 0,
-                            std::size_t(cairo_image_surface_get_stride(out.get())) * std::size_t(h));
-                cairo_surface_mark_dirty(out.get());
+                clearSurface(out.get());
                 return out;
             }
         }
@@ -109,7 +114,82 @@ double filterReach(const DisplayObject& o) {
     return r;
 }
 
+bool whole(double v) { return std::abs(v - std::round(v)) < 1e-9; }
+
+// Whether a scrollRect clips along whole device pixels (Cairo then clips exactly, whatever else
+// is clipped); other clips are applied inside an offscreen image of the object.
+bool alignedClip(const Matrix& m, const Rectangle& r) {
+    if (m.b != 0 || m.c != 0) return false;
+    Rectangle d = m.transformRect(r);
+    return whole(d.x) && whole(d.y) && whole(d.right()) && whole(d.bottom());
+}
+
+// Makes `img` ready to show `region` (device pixels) of something drawn with `m` at `revision`.
+// Returns true when it must be drawn again (it is then clear, keyed, and placed at `region`);
+// `x`, `y` receive where its top-left pixel goes. Images are reused only for exactly the same
+// region relative to the whole-pixel translation: Cairo's output depends on the image bounds.
+bool prepareImage(RenderCache::Image& img, std::uint64_t revision, const Matrix& m,
+                  const Rectangle& region, double& x, double& y) {
+    double ix = std::floor(m.tx), iy = std::floor(m.ty);
+    double fx = m.tx - ix, fy = m.ty - iy;
+    int relX = int(region.x - ix), relY = int(region.y - iy);
+    int w = int(region.width), h = int(region.height);
+    const double eps = 1e-9;
+    bool valid = img.pixels && img.revision == revision && img.a == m.a && img.b == m.b &&
+                 img.c == m.c && img.d == m.d && std::abs(img.fracX - fx) < eps &&
+                 std::abs(img.fracY - fy) < eps && img.smoothing == gSmoothing &&
+                 img.relX == relX && img.relY == relY && img.pixels->width() == w &&
+                 img.pixels->height() == h;
+    x = ix + relX;
+    y = iy + relY;
+    if (valid) return false;
+    if (img.pixels && img.pixels->width() == w && img.pixels->height() == h)
+        clearSurface(img.pixels->surface());
+    else
+        img.pixels = std::make_unique<BitmapData>(w, h, true, 0);
+    img.revision = revision;
+    img.a = m.a;
+    img.b = m.b;
+    img.c = m.c;
+    img.d = m.d;
+    img.fracX = fx;
+    img.fracY = fy;
+    img.relX = relX;
+    img.relY = relY;
+    img.smoothing = gSmoothing;
+    return true;
+}
+
+RenderCache& cacheOf(const DisplayObject& o) {
+    auto& slot = o.renderCache();
+    if (!slot) slot = std::make_unique<RenderCache>();
+    return *slot;
+}
+
 void drawNode(cairo_t* cr, const DisplayObject& o, const Matrix& m, double alpha, const Pass& pass);
+
+// The object's own drawing, rasterised into its cached image and composited.
+void drawRaster(cairo_t* cr, const DisplayObject& o, const Matrix& m, double alpha,
+                const Rectangle& deviceBounds, const Pass& pass) {
+    // One pixel more: hairlines and antialiasing may reach just past the bounds.
+    Rectangle region = deviceBounds.inflated(1, 1).intersection(pass.limit).pixelAligned();
+    if (region.isEmpty()) return;
+    RenderCache::Image local;
+    RenderCache::Image& img = pass.useCache ? cacheOf(o).content : local;
+    double x, y;
+    if (prepareImage(img, o.drawRevision(), m, region, x, y)) {
+        cairo_surface_t* s = img.pixels->surface();
+        cairo_surface_set_device_offset(s, -region.x, -region.y);
+        {
+            CairoPtr g(cairo_create(s));
+            setMatrix(g.get(), m);
+            o.drawContent(g.get());
+        }
+        cairo_surface_flush(s);
+        cairo_surface_set_device_offset(s, 0, 0);
+    }
+    composite(cr, img.pixels->surface(), x, y, alpha);
+}
 
 // The object's content and children, with `alpha` for each piece, in cr's current target.
 void drawInside(cairo_t* cr, const DisplayObject& o, const Matrix& m, double alpha,
@@ -122,14 +202,22 @@ void drawInside(cairo_t* cr, const DisplayObject& o, const Matrix& m, double alp
         cairo_clip(cr);
     }
     Rectangle cb = o.contentBounds();
-    if (!cb.isEmpty() && m.transformRect(cb).intersects(pass.cull)) {
-        cairo_save(cr);
-        setMatrix(cr, m);
-        if (alpha >= 1)
-            o.drawContent(cr);
-        else
-            o.drawContentWithAlpha(cr, alpha);
-        cairo_restore(cr);
+    if (!cb.isEmpty()) {
+        Rectangle db = m.transformRect(cb);
+        if (db.intersects(pass.cull)) {
+            if (o.paintsDirectly(m)) {
+                if (o.renderCache()) o.renderCache()->content = {};
+                cairo_save(cr);
+                setMatrix(cr, m);
+                if (alpha >= 1)
+                    o.drawContent(cr);
+                else
+                    o.drawContentWithAlpha(cr, alpha);
+                cairo_restore(cr);
+            } else {
+                drawRaster(cr, o, m, alpha, db, pass);
+            }
+        }
     }
     if (auto* c = dynamic_cast<const DisplayContainer*>(&o))
         for (auto& child : c->children())
@@ -137,71 +225,17 @@ void drawInside(cairo_t* cr, const DisplayObject& o, const Matrix& m, double alp
     cairo_restore(cr);
 }
 
-// Draws the subtree into a fresh image whose top-left pixel is device (region.x, region.y).
+// Draws the subtree into a clear image whose top-left pixel is device (region.x, region.y).
 void renderOffscreen(cairo_surface_t* s, const DisplayObject& o, const Matrix& m,
-                     const Rectangle& region, const Rectangle& limit, bool useCache, bool ownClip) {
+                     const Rectangle& region, bool useCache, bool ownClip) {
     cairo_surface_set_device_offset(s, -region.x, -region.y);
     {
         CairoPtr g(cairo_create(s));
-        Pass inner{region, limit, useCache};
+        Pass inner{region, region, useCache};
         drawInside(g.get(), o, m, 1.0, inner, ownClip);
     }
     cairo_surface_flush(s);
     cairo_surface_set_device_offset(s, 0, 0);
-}
-
-void drawCached(cairo_t* cr, const DisplayObject& o, const Matrix& m, double alpha,
-                const Rectangle& bounds, const Pass& pass, bool tinted) {
-    double reach = filterReach(o);
-    Rectangle region = bounds.intersection(pass.limit.inflated(reach, reach)).pixelAligned();
-    if (region.isEmpty()) return;
-    double ix = std::floor(m.tx), iy = std::floor(m.ty);
-    double fx = m.tx - ix, fy = m.ty - iy;
-    int relX = int(region.x - ix), relY = int(region.y - iy);
-    int w = int(region.width), h = int(region.height);
-
-    std::unique_ptr<RenderCache> scratch;
-    std::unique_ptr<RenderCache>& slot = pass.useCache ? o.renderCache() : scratch;
-    RenderCache* c = slot.get();
-    const double eps = 1e-9;
-    bool valid = c && c->image && c->contentRevision == o.contentRevision() && c->a == m.a &&
-                 c->b == m.b && c->c == m.c && c->d == m.d && std::abs(c->fracX - fx) < eps &&
-                 std::abs(c->fracY - fy) < eps && c->smoothing == gSmoothing && c->relX <= relX &&
-                 c->relY <= relY && c->relX + c->image->width() >= relX + w &&
-                 c->relY + c->image->height() >= relY + h;
-    if (!valid) {
-        if (!c) {
-            slot = std::make_unique<RenderCache>();
-            c = slot.get();
-        }
-        if (c->image && c->image->width() == w && c->image->height() == h) {
-            cairo_surface_t* s = c->image->surface();
-            cairo_surface_flush(s);
-            std::memset(cairo_image_surface_get_data(s), 0,
-                        std::size_t(cairo_image_surface_get_stride(s)) * std::size_t(h));
-            cairo_surface_mark_dirty(s);
-        } else {
-            c->image = std::make_unique<BitmapData>(w, h, true, 0);
-        }
-        // Filters see the whole subtree near the visible area, not just the damaged part.
-        renderOffscreen(c->image->surface(), o, m, region, region, pass.useCache, true);
-        if (tinted) {
-            pixel::applyColorTransform(viewOf(c->image->surface()), o.colorTransform());
-            cairo_surface_mark_dirty(c->image->surface());
-        }
-        for (auto& f : o.filters()) f->apply(*c->image);
-        c->contentRevision = o.contentRevision();
-        c->a = m.a;
-        c->b = m.b;
-        c->c = m.c;
-        c->d = m.d;
-        c->fracX = fx;
-        c->fracY = fy;
-        c->relX = relX;
-        c->relY = relY;
-        c->smoothing = gSmoothing;
-    }
-    composite(cr, c->image->surface(), ix + c->relX, iy + c->relY, alpha);
 }
 
 void drawNode(cairo_t* cr, const DisplayObject& o, const Matrix& m, double alpha,
@@ -213,26 +247,32 @@ void drawNode(cairo_t* cr, const DisplayObject& o, const Matrix& m, double alpha
     if (a <= 0) return;
     Rectangle bounds = o.visualBounds(m);
     if (!bounds.intersects(pass.cull)) return;
-    if (o.cacheAsBitmap() || !o.filters().empty()) {
-        drawCached(cr, o, m, a, bounds, pass, tinted);
-        return;
-    }
-    if (o.renderCache()) o.renderCache().reset();
-    if (!tinted && (a >= 1 || paintedParts(o) < 2)) {
-        // One piece (or full opacity): each piece takes the alpha itself, no image needed.
+    bool group = o.cacheAsBitmap() || !o.filters().empty() || tinted ||
+                 (a < 1 && paintedParts(o) > 1) ||
+                 (o.scrollRect() && !alignedClip(m, *o.scrollRect()));
+    if (!group) {
+        // Full opacity or a single piece: each piece takes the alpha itself, no image needed.
+        if (o.renderCache()) o.renderCache()->group = {};
         drawInside(cr, o, m, a, pass, true);
         return;
     }
-    Rectangle region = bounds.intersection(pass.cull).intersection(pass.limit).pixelAligned();
+    // The whole subtree near the visible area, not just the damaged part: a filter needs all
+    // of its source, and the image must not depend on which part of the stage is redrawn.
+    double reach = filterReach(o);
+    Rectangle region = bounds.intersection(pass.limit.inflated(reach, reach)).pixelAligned();
     if (region.isEmpty()) return;
-    SurfacePtr s = pool().acquire(int(region.width), int(region.height));
-    renderOffscreen(s.get(), o, m, region, pass.limit, pass.useCache, true);
-    if (tinted) {
-        pixel::applyColorTransform(viewOf(s.get()), ct);
-        cairo_surface_mark_dirty(s.get());
+    RenderCache::Image local;
+    RenderCache::Image& img = pass.useCache ? cacheOf(o).group : local;
+    double x, y;
+    if (prepareImage(img, o.contentRevision(), m, region, x, y)) {
+        renderOffscreen(img.pixels->surface(), o, m, region, pass.useCache, true);
+        if (tinted) {
+            pixel::applyColorTransform(viewOf(img.pixels->surface()), ct);
+            cairo_surface_mark_dirty(img.pixels->surface());
+        }
+        for (auto& f : o.filters()) f->apply(*img.pixels);
     }
-    composite(cr, s.get(), region.x, region.y, a);
-    pool().release(std::move(s));
+    composite(cr, img.pixels->surface(), x, y, a);
 }
 
 struct SmoothingScope {
@@ -312,7 +352,7 @@ void Renderer::drawInto(BitmapData& target, const DisplayObject& source, const M
         drawInside(cr.get(), source, matrix, 1.0, pass, false);
     } else if (alpha > 0) {
         SurfacePtr s = pool().acquire(int(region.width), int(region.height));
-        renderOffscreen(s.get(), source, matrix, region, region, true, false);
+        renderOffscreen(s.get(), source, matrix, region, true, false);
         if (tinted) {
             pixel::applyColorTransform(viewOf(s.get()), *ct);
             cairo_surface_mark_dirty(s.get());
