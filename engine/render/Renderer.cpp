@@ -226,12 +226,15 @@ void drawInside(cairo_t* cr, const DisplayObject& o, const Matrix& m, double alp
 }
 
 // Draws the subtree into a clear image whose top-left pixel is device (region.x, region.y).
+// `limit` sizes the images of its descendants: it must not depend on the subtree's own bounds,
+// or a change of one child would make the others rasterise again.
 void renderOffscreen(cairo_surface_t* s, const DisplayObject& o, const Matrix& m,
-                     const Rectangle& region, bool useCache, bool ownClip) {
+                     const Rectangle& region, const Rectangle& limit, bool useCache,
+                     bool ownClip) {
     cairo_surface_set_device_offset(s, -region.x, -region.y);
     {
         CairoPtr g(cairo_create(s));
-        Pass inner{region, region, useCache};
+        Pass inner{region, limit, useCache};
         drawInside(g.get(), o, m, 1.0, inner, ownClip);
     }
     cairo_surface_flush(s);
@@ -259,13 +262,14 @@ void drawNode(cairo_t* cr, const DisplayObject& o, const Matrix& m, double alpha
     // The whole subtree near the visible area, not just the damaged part: a filter needs all
     // of its source, and the image must not depend on which part of the stage is redrawn.
     double reach = filterReach(o);
-    Rectangle region = bounds.intersection(pass.limit.inflated(reach, reach)).pixelAligned();
+    Rectangle limit = pass.limit.inflated(reach, reach);
+    Rectangle region = bounds.intersection(limit).pixelAligned();
     if (region.isEmpty()) return;
     RenderCache::Image local;
     RenderCache::Image& img = pass.useCache ? cacheOf(o).group : local;
     double x, y;
     if (prepareImage(img, o.contentRevision(), m, region, x, y)) {
-        renderOffscreen(img.pixels->surface(), o, m, region, pass.useCache, true);
+        renderOffscreen(img.pixels->surface(), o, m, region, limit, pass.useCache, true);
         if (tinted) {
             pixel::applyColorTransform(viewOf(img.pixels->surface()), ct);
             cairo_surface_mark_dirty(img.pixels->surface());
@@ -352,7 +356,7 @@ void Renderer::drawInto(BitmapData& target, const DisplayObject& source, const M
         drawInside(cr.get(), source, matrix, 1.0, pass, false);
     } else if (alpha > 0) {
         SurfacePtr s = pool().acquire(int(region.width), int(region.height));
-        renderOffscreen(s.get(), source, matrix, region, true, false);
+        renderOffscreen(s.get(), source, matrix, region, region, true, false);
         if (tinted) {
             pixel::applyColorTransform(viewOf(s.get()), *ct);
             cairo_surface_mark_dirty(s.get());
