@@ -230,6 +230,8 @@ Rectangle BitmapData::opaqueBounds() const {
 }
 
 void BitmapData::changed() {
+    // Cairo must learn of writes through data(): it skips drawing from images it thinks clear.
+    if (surface_) cairo_surface_mark_dirty(surface_);
     ++revision_;
     if (locks_ > 0) {
         changedWhileLocked_ = true;

@@ -72,7 +72,8 @@ public:
     void lock() { ++locks_; }
     void unlock();
 
-    // Marks every Bitmap showing these pixels for redraw. Called by the writers above.
+    // Tells Cairo the pixels changed and marks every Bitmap showing them for redraw. Called by
+    // the writers above; call it after writing through data().
     void changed();
     std::uint64_t revision() const { return revision_; }
     // Writes a PNG; throws std::runtime_error on failure.

@@ -88,6 +88,16 @@ TEST(BitmapDataPixels, WritesAndDisposalRedrawTheBitmapsShowingThem) {
     EXPECT_EQ(stage->backBuffer()->getPixel32(3, 3), 0xff00ff00u);
     EXPECT_EQ(stage->backBuffer()->getPixel32(5, 5), 0xff0000ffu);
 
+    // Raw writes through data() show once changed() is called (also on a new, clear image).
+    auto raw = BitmapData::create(3, 3, true, 0);
+    for (int i = 0; i < 3; ++i) raw->data()[raw->stride() + i] = 0xff00ffff;
+    raw->changed();
+    auto rawBmp = make<Bitmap>(raw);
+    rawBmp->setPosition(10, 10);
+    stage->addChild(rawBmp);
+    stage->renderFrame();
+    EXPECT_EQ(hex(stage->backBuffer()->getPixel32(11, 11)), hex(0xff00ffffu));
+
     bd->dispose();
     EXPECT_TRUE(bd->disposed());
     EXPECT_EQ(bd->getPixel32(0, 0), 0u);

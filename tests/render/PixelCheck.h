@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 namespace testpx {
@@ -28,17 +29,16 @@ inline std::string firstDifference(const engine::BitmapData& a, const engine::Bi
     const std::uint32_t* pa = a.data();
     const std::uint32_t* pb = b.data();
     int count = 0;
-    std::string first;
+    std::ostringstream out;
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             std::uint32_t u = pa[y * a.stride() + x], v = pb[y * b.stride() + x];
             if (u == v) continue;
-            if (count++ == 0)
-                first = "(" + std::to_string(x) + "," + std::to_string(y) + ") " + hex(u) +
-                        " vs " + hex(v);
+            if (count++ == 0) out << "(" << x << "," << y << ") " << hex(u) << " vs " << hex(v);
         }
     if (!count) return {};
-    return first + " and " + std::to_string(count - 1) + " more";
+    out << " and " << count - 1 << " more";
+    return out.str();
 }
 
 } // namespace testpx
