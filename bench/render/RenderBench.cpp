@@ -32,11 +32,13 @@ std::shared_ptr<BitmapData> portrait(int seed) {
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 200; ++x) {
             double d = std::hypot(x - 99.5, y - 99.5) / 100;
-            if (d >= 1) continue;
+            if (d >= 1)
+                continue;
             auto a = std::uint32_t(std::min(1.0, (1 - d) * 3) * 255);
             std::uint32_t r = std::uint32_t(x * 255 / 199), g = std::uint32_t(y * 255 / 199),
                           b = std::uint32_t(seed * 23 % 256);
-            p[y * bd->stride() + x] = (a << 24) | ((r * a / 255) << 16) | ((g * a / 255) << 8) | (b * a / 255);
+            p[y * bd->stride() + x] =
+                (a << 24) | ((r * a / 255) << 16) | ((g * a / 255) << 8) | (b * a / 255);
         }
     bd->changed();
     return bd;
@@ -53,7 +55,8 @@ struct Scene {
         for (int i = 0; i < 40; ++i) {
             auto b = make<Bitmap>(portrait(i));
             b->setPosition(20 + (i % 8) * 105, 10 + (i / 8) * 110);
-            if (i % 4 == 1) b->setAlpha(0.7);
+            if (i % 4 == 1)
+                b->setAlpha(0.7);
             if (i % 4 == 3 && glowing > 0) {
                 b->setFilters({std::make_shared<GlowFilter>(0xffcc00, 1, 10, 10, 2, 2)});
                 --glowing;
@@ -85,7 +88,8 @@ struct Scene {
 
 void BM_NothingChanged(benchmark::State& state) {
     Scene s(0);
-    for (auto _ : state) s.stage->renderFrame();
+    for (auto _ : state)
+        s.stage->renderFrame();
 }
 BENCHMARK(BM_NothingChanged)->Unit(benchmark::kMicrosecond);
 
@@ -108,14 +112,16 @@ BENCHMARK(BM_OnePortraitMoves)->Unit(benchmark::kMillisecond);
 void BM_FullRedraw(benchmark::State& state) {
     Scene s(0);
     s.stage->setAlwaysRedrawAll(true);
-    for (auto _ : state) s.stage->renderFrame();
+    for (auto _ : state)
+        s.stage->renderFrame();
 }
 BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMillisecond);
 
 void BM_FullRedrawTenGlowing(benchmark::State& state) {
     Scene s(10);
     s.stage->setAlwaysRedrawAll(true);
-    for (auto _ : state) s.stage->renderFrame();
+    for (auto _ : state)
+        s.stage->renderFrame();
 }
 BENCHMARK(BM_FullRedrawTenGlowing)->Unit(benchmark::kMillisecond);
 
@@ -127,7 +133,8 @@ void BM_FullRedrawTenGlowingRecomputed(benchmark::State& state) {
     bool odd = false;
     for (auto _ : state) {
         for (auto& p : s.portraits)
-            if (!p->filters().empty()) p->setX(std::floor(p->x()) + (odd ? 0.5 : 0));
+            if (!p->filters().empty())
+                p->setX(std::floor(p->x()) + (odd ? 0.5 : 0));
         odd = !odd;
         s.stage->renderFrame();
     }

@@ -12,10 +12,13 @@
 namespace engine {
 namespace {
 int radius(double blur) {
-    if (!(blur > 0)) return 0;
+    if (!(blur > 0))
+        return 0;
     return static_cast<int>(std::floor(std::min(blur, 255.0) / 2 + 0.5));
 }
-int passes(int quality) { return std::clamp(quality, 0, 15); }
+int passes(int quality) {
+    return std::clamp(quality, 0, 15);
+}
 
 pixel::View viewOf(BitmapData& image) {
     return {image.data(), image.width(), image.height(), image.stride()};
@@ -34,12 +37,15 @@ double BlurFilter::padding() const {
 }
 
 void BlurFilter::apply(BitmapData& image) const {
-    if (image.disposed()) return;
+    if (image.disposed())
+        return;
     pixel::boxBlurArgb(viewOf(image), radius(blurX), radius(blurY), passes(quality));
     cairo_surface_mark_dirty(image.surface());
 }
 
-std::shared_ptr<Filter> BlurFilter::clone() const { return std::make_shared<BlurFilter>(*this); }
+std::shared_ptr<Filter> BlurFilter::clone() const {
+    return std::make_shared<BlurFilter>(*this);
+}
 
 // --- glow
 
@@ -47,10 +53,13 @@ double GlowFilter::reach() const {
     return double(std::max(radius(blurX), radius(blurY)) * passes(quality));
 }
 
-double GlowFilter::padding() const { return inner ? 0 : reach(); }
+double GlowFilter::padding() const {
+    return inner ? 0 : reach();
+}
 
 void GlowFilter::apply(BitmapData& image) const {
-    if (image.disposed()) return;
+    if (image.disposed())
+        return;
     pixel::View v = viewOf(image);
     int w = v.width, h = v.height;
     auto& plane = alphaPlane();
@@ -67,7 +76,8 @@ void GlowFilter::apply(BitmapData& image) const {
     pixel::boxBlurPlane(plane.data(), w, h, radius(blurX), radius(blurY), passes(quality),
                         inner ? 255 : 0);
     // Glow alpha = min(255, blurred * strength) * alpha, in fixed point.
-    std::uint32_t str = static_cast<std::uint32_t>(std::lround(std::clamp(strength, 0.0, 255.0) * 256));
+    std::uint32_t str =
+        static_cast<std::uint32_t>(std::lround(std::clamp(strength, 0.0, 255.0) * 256));
     std::uint32_t alp = static_cast<std::uint32_t>(std::lround(std::clamp(alpha, 0.0, 1.0) * 256));
     std::uint32_t cr = (color >> 16) & 0xff, cg = (color >> 8) & 0xff, cb = color & 0xff;
     auto div255 = [](std::uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; };
@@ -91,10 +101,11 @@ void GlowFilter::apply(BitmapData& image) const {
                 ga = div255(g * sa);
                 keep = knockout ? 0 : 255 - g;
             }
-            if (keep == 255 && ga == 0) continue;
+            if (keep == 255 && ga == 0)
+                continue;
             auto mix = [&](std::uint32_t glowC, int shift) {
-                return std::min<std::uint32_t>(
-                    255, div255(glowC * ga) + div255(((src >> shift) & 0xff) * keep));
+                return std::min<std::uint32_t>(255, div255(glowC * ga) +
+                                                        div255(((src >> shift) & 0xff) * keep));
             };
             std::uint32_t na = std::min<std::uint32_t>(255, ga + div255(sa * keep));
             std::uint32_t nr = std::min(mix(cr, 16), na), ng = std::min(mix(cg, 8), na),
@@ -105,7 +116,9 @@ void GlowFilter::apply(BitmapData& image) const {
     cairo_surface_mark_dirty(image.surface());
 }
 
-std::shared_ptr<Filter> GlowFilter::clone() const { return std::make_shared<GlowFilter>(*this); }
+std::shared_ptr<Filter> GlowFilter::clone() const {
+    return std::make_shared<GlowFilter>(*this);
+}
 
 // --- colour matrix
 
@@ -119,7 +132,8 @@ ColorMatrixFilter::Values ColorMatrixFilter::greyscale() {
 }
 
 void ColorMatrixFilter::apply(BitmapData& image) const {
-    if (image.disposed()) return;
+    if (image.disposed())
+        return;
     double m[20];
     std::copy(matrix.begin(), matrix.end(), m);
     pixel::applyColorMatrix(viewOf(image), m);

@@ -12,14 +12,19 @@ namespace {
 const std::array<std::uint32_t, 256>& reciprocals() {
     static const std::array<std::uint32_t, 256> table = [] {
         std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t a = 1; a < 256; ++a) t[a] = (255u * 65536u + a / 2) / a;
+        for (std::uint32_t a = 1; a < 256; ++a)
+            t[a] = (255u * 65536u + a / 2) / a;
         return t;
     }();
     return table;
 }
 
-inline std::uint32_t div255(std::uint32_t v) { return (v + 128 + ((v + 128) >> 8)) >> 8; }
-inline int clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+inline std::uint32_t div255(std::uint32_t v) {
+    return (v + 128 + ((v + 128) >> 8)) >> 8;
+}
+inline int clamp255(int v) {
+    return v < 0 ? 0 : v > 255 ? 255 : v;
+}
 
 // Scratch memory reused by every blur (the renderer runs on one thread).
 std::vector<std::uint8_t>& scratchBytes() {
@@ -43,7 +48,8 @@ inline std::uint8_t average(std::uint32_t sum, std::uint32_t mul) {
 void blurRow(const std::uint8_t* src, std::uint8_t* dst, int n, int r, std::uint8_t edge,
              std::uint32_t mul) {
     std::int64_t sum = std::int64_t(edge) * r;
-    for (int i = 0; i <= r; ++i) sum += i < n ? src[i] : edge;
+    for (int i = 0; i <= r; ++i)
+        sum += i < n ? src[i] : edge;
     for (int i = 0; i < n; ++i) {
         dst[i] = average(static_cast<std::uint32_t>(sum), mul);
         int add = i + r + 1, rem = i - r;
@@ -52,40 +58,49 @@ void blurRow(const std::uint8_t* src, std::uint8_t* dst, int n, int r, std::uint
 }
 
 // One vertical pass over all columns at once (rows stay contiguous in memory).
-void blurColumns(const std::uint8_t* src, std::uint8_t* dst, int w, int h, int r,
-                 std::uint8_t edge, std::uint32_t mul, std::uint32_t* sums) {
-    for (int x = 0; x < w; ++x) sums[x] = std::uint32_t(edge) * std::uint32_t(r);
+void blurColumns(const std::uint8_t* src, std::uint8_t* dst, int w, int h, int r, std::uint8_t edge,
+                 std::uint32_t mul, std::uint32_t* sums) {
+    for (int x = 0; x < w; ++x)
+        sums[x] = std::uint32_t(edge) * std::uint32_t(r);
     for (int j = 0; j <= r; ++j) {
         if (j < h) {
             const std::uint8_t* s = src + std::ptrdiff_t(j) * w;
-            for (int x = 0; x < w; ++x) sums[x] += s[x];
+            for (int x = 0; x < w; ++x)
+                sums[x] += s[x];
         } else {
-            for (int x = 0; x < w; ++x) sums[x] += edge;
+            for (int x = 0; x < w; ++x)
+                sums[x] += edge;
         }
     }
     for (int y = 0; y < h; ++y) {
         std::uint8_t* d = dst + std::ptrdiff_t(y) * w;
-        for (int x = 0; x < w; ++x) d[x] = average(sums[x], mul);
+        for (int x = 0; x < w; ++x)
+            d[x] = average(sums[x], mul);
         int add = y + r + 1, rem = y - r;
         const std::uint8_t* a = add < h ? src + std::ptrdiff_t(add) * w : nullptr;
         const std::uint8_t* m = rem >= 0 ? src + std::ptrdiff_t(rem) * w : nullptr;
-        for (int x = 0; x < w; ++x) sums[x] += std::uint32_t(a ? a[x] : edge) - (m ? m[x] : edge);
+        for (int x = 0; x < w; ++x)
+            sums[x] += std::uint32_t(a ? a[x] : edge) - (m ? m[x] : edge);
     }
 }
 } // namespace
 
 std::uint32_t premultiply(std::uint32_t argb) {
     std::uint32_t a = argb >> 24;
-    if (a == 255) return argb;
-    if (a == 0) return 0;
+    if (a == 255)
+        return argb;
+    if (a == 0)
+        return 0;
     auto ch = [&](int shift) { return div255(((argb >> shift) & 0xff) * a); };
     return (a << 24) | (ch(16) << 16) | (ch(8) << 8) | ch(0);
 }
 
 std::uint32_t unpremultiply(std::uint32_t p) {
     std::uint32_t a = p >> 24;
-    if (a == 255) return p;
-    if (a == 0) return 0;
+    if (a == 255)
+        return p;
+    if (a == 0)
+        return 0;
     std::uint32_t k = reciprocals()[a];
     auto ch = [&](int shift) {
         return std::min<std::uint32_t>(255, (((p >> shift) & 0xff) * k + 0x8000) >> 16);
@@ -94,9 +109,14 @@ std::uint32_t unpremultiply(std::uint32_t p) {
 }
 
 void applyColorTransform(const View& v, const ColorTransform& ct, bool transparentToo) {
-    if (ct.isIdentity()) return;
-    auto fixed = [](double d) { return static_cast<int>(std::lround(std::clamp(d, -64.0, 64.0) * 256)); };
-    auto offset = [](double d) { return static_cast<int>(std::lround(std::clamp(d, -512.0, 512.0) * 256)); };
+    if (ct.isIdentity())
+        return;
+    auto fixed = [](double d) {
+        return static_cast<int>(std::lround(std::clamp(d, -64.0, 64.0) * 256));
+    };
+    auto offset = [](double d) {
+        return static_cast<int>(std::lround(std::clamp(d, -512.0, 512.0) * 256));
+    };
     int rm = fixed(ct.redMultiplier), gm = fixed(ct.greenMultiplier), bm = fixed(ct.blueMultiplier),
         am = fixed(ct.alphaMultiplier);
     int ro = offset(ct.redOffset), go = offset(ct.greenOffset), bo = offset(ct.blueOffset),
@@ -112,7 +132,8 @@ void applyColorTransform(const View& v, const ColorTransform& ct, bool transpare
             std::uint32_t* p = v.row(y);
             for (int x = 0; x < v.width; ++x) {
                 std::uint32_t c = p[x];
-                if (!c) continue; // stays 0 even with transparentToo: no offsets here
+                if (!c)
+                    continue; // stays 0 even with transparentToo: no offsets here
                 std::uint32_t a = ((c >> 24) * ka + 32768) >> 16;
                 std::uint32_t r = (((c >> 16) & 0xff) * kr + 32768) >> 16;
                 std::uint32_t g = (((c >> 8) & 0xff) * kg + 32768) >> 16;
@@ -127,7 +148,8 @@ void applyColorTransform(const View& v, const ColorTransform& ct, bool transpare
         for (int x = 0; x < v.width; ++x) {
             std::uint32_t c = p[x];
             std::uint32_t a = c >> 24;
-            if (a == 0 && !transparentToo) continue;
+            if (a == 0 && !transparentToo)
+                continue;
             std::uint32_t k = rec[a];
             int r = int(std::min<std::uint32_t>(255, (((c >> 16) & 0xff) * k + 0x8000) >> 16));
             int g = int(std::min<std::uint32_t>(255, (((c >> 8) & 0xff) * k + 0x8000) >> 16));
@@ -183,16 +205,20 @@ void applyColorMatrix(const View& v, const double (&m)[20]) {
 
 void boxBlurPlane(std::uint8_t* plane, int w, int h, int rx, int ry, int passes,
                   std::uint8_t edge) {
-    if (w <= 0 || h <= 0 || passes <= 0 || (rx <= 0 && ry <= 0)) return;
+    if (w <= 0 || h <= 0 || passes <= 0 || (rx <= 0 && ry <= 0))
+        return;
     auto& tmp = scratchBytes();
     std::size_t n = std::size_t(w) * std::size_t(h);
-    if (tmp.size() < n + std::size_t(w)) tmp.resize(n + std::size_t(w));
+    if (tmp.size() < n + std::size_t(w))
+        tmp.resize(n + std::size_t(w));
     auto& sums = scratchWords();
-    if (sums.size() < std::size_t(w)) sums.resize(std::size_t(w));
+    if (sums.size() < std::size_t(w))
+        sums.resize(std::size_t(w));
     std::uint32_t mulX = reciprocal(2 * rx + 1), mulY = reciprocal(2 * ry + 1);
     for (int pass = 0; pass < passes; ++pass) {
         if (rx > 0) {
-            std::uint8_t* line = tmp.data() + n; // one row of source, so the row is written in place
+            std::uint8_t* line =
+                tmp.data() + n; // one row of source, so the row is written in place
             for (int y = 0; y < h; ++y) {
                 std::uint8_t* row = plane + std::ptrdiff_t(y) * w;
                 std::memcpy(line, row, std::size_t(w));
@@ -208,13 +234,16 @@ void boxBlurPlane(std::uint8_t* plane, int w, int h, int rx, int ry, int passes,
 
 void boxBlurArgb(const View& v, int rx, int ry, int passes) {
     int w = v.width, h = v.height;
-    if (w <= 0 || h <= 0 || passes <= 0 || (rx <= 0 && ry <= 0)) return;
+    if (w <= 0 || h <= 0 || passes <= 0 || (rx <= 0 && ry <= 0))
+        return;
     auto& buf = scratchWords();
     std::size_t need = std::size_t(std::max(w, h)) * 5; // a line of pixels + 4 sums per column
-    if (buf.size() < need) buf.resize(need);
+    if (buf.size() < need)
+        buf.resize(need);
     std::uint32_t mulX = reciprocal(2 * rx + 1), mulY = reciprocal(2 * ry + 1);
     auto pack = [](const std::uint32_t* s, std::uint32_t mul) {
-        return (std::uint32_t(average(s[0], mul)) << 24) | (std::uint32_t(average(s[1], mul)) << 16) |
+        return (std::uint32_t(average(s[0], mul)) << 24) |
+               (std::uint32_t(average(s[1], mul)) << 16) |
                (std::uint32_t(average(s[2], mul)) << 8) | average(s[3], mul);
     };
     auto addPx = [](std::uint32_t* s, std::uint32_t p, int sign) {
@@ -230,11 +259,14 @@ void boxBlurArgb(const View& v, int rx, int ry, int passes) {
                 std::uint32_t* row = v.row(y);
                 std::memcpy(line, row, std::size_t(w) * 4);
                 std::uint32_t s[4] = {0, 0, 0, 0};
-                for (int i = 0; i <= rx && i < w; ++i) addPx(s, line[i], 1);
+                for (int i = 0; i <= rx && i < w; ++i)
+                    addPx(s, line[i], 1);
                 for (int i = 0; i < w; ++i) {
                     row[i] = pack(s, mulX);
-                    if (i + rx + 1 < w) addPx(s, line[i + rx + 1], 1);
-                    if (i - rx >= 0) addPx(s, line[i - rx], -1);
+                    if (i + rx + 1 < w)
+                        addPx(s, line[i + rx + 1], 1);
+                    if (i - rx >= 0)
+                        addPx(s, line[i - rx], -1);
                 }
             }
         }
@@ -243,13 +275,17 @@ void boxBlurArgb(const View& v, int rx, int ry, int passes) {
             // a column are a stride apart, so copy them out first).
             std::uint32_t* col = buf.data();
             for (int x = 0; x < w; ++x) {
-                for (int y = 0; y < h; ++y) col[y] = v.row(y)[x];
+                for (int y = 0; y < h; ++y)
+                    col[y] = v.row(y)[x];
                 std::uint32_t s[4] = {0, 0, 0, 0};
-                for (int i = 0; i <= ry && i < h; ++i) addPx(s, col[i], 1);
+                for (int i = 0; i <= ry && i < h; ++i)
+                    addPx(s, col[i], 1);
                 for (int y = 0; y < h; ++y) {
                     v.row(y)[x] = pack(s, mulY);
-                    if (y + ry + 1 < h) addPx(s, col[y + ry + 1], 1);
-                    if (y - ry >= 0) addPx(s, col[y - ry], -1);
+                    if (y + ry + 1 < h)
+                        addPx(s, col[y + ry + 1], 1);
+                    if (y - ry >= 0)
+                        addPx(s, col[y - ry], -1);
                 }
             }
         }

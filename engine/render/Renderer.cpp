@@ -56,7 +56,8 @@ public:
     }
     void release(SurfacePtr s) {
         free_.push_back(std::move(s));
-        if (free_.size() > 8) free_.erase(free_.begin());
+        if (free_.size() > 8)
+            free_.erase(free_.begin());
     }
 
 private:
@@ -104,22 +105,27 @@ int paintedParts(const DisplayObject& o) {
     int n = o.contentBounds().isEmpty() ? 0 : 1;
     if (auto* c = dynamic_cast<const DisplayContainer*>(&o))
         for (auto& k : c->children())
-            if (k->visible() && ++n > 1) break;
+            if (k->visible() && ++n > 1)
+                break;
     return n;
 }
 
 double filterReach(const DisplayObject& o) {
     double r = 0;
-    for (auto& f : o.filters()) r += std::max(f->padding(), f->reach());
+    for (auto& f : o.filters())
+        r += std::max(f->padding(), f->reach());
     return r;
 }
 
-bool whole(double v) { return std::abs(v - std::round(v)) < 1e-9; }
+bool whole(double v) {
+    return std::abs(v - std::round(v)) < 1e-9;
+}
 
 // Whether a scrollRect clips along whole device pixels (Cairo then clips exactly, whatever else
 // is clipped); other clips are applied inside an offscreen image of the object.
 bool alignedClip(const Matrix& m, const Rectangle& r) {
-    if (m.b != 0 || m.c != 0) return false;
+    if (m.b != 0 || m.c != 0)
+        return false;
     Rectangle d = m.transformRect(r);
     return whole(d.x) && whole(d.y) && whole(d.right()) && whole(d.bottom());
 }
@@ -142,7 +148,8 @@ bool prepareImage(RenderCache::Image& img, std::uint64_t revision, const Matrix&
                  img.pixels->height() == h;
     x = ix + relX;
     y = iy + relY;
-    if (valid) return false;
+    if (valid)
+        return false;
     if (img.pixels && img.pixels->width() == w && img.pixels->height() == h)
         clearSurface(img.pixels->surface());
     else
@@ -162,7 +169,8 @@ bool prepareImage(RenderCache::Image& img, std::uint64_t revision, const Matrix&
 
 RenderCache& cacheOf(const DisplayObject& o) {
     auto& slot = o.renderCache();
-    if (!slot) slot = std::make_unique<RenderCache>();
+    if (!slot)
+        slot = std::make_unique<RenderCache>();
     return *slot;
 }
 
@@ -173,7 +181,8 @@ void drawRaster(cairo_t* cr, const DisplayObject& o, const Matrix& m, double alp
                 const Rectangle& deviceBounds, const Pass& pass) {
     // One pixel more: hairlines and antialiasing may reach just past the bounds.
     Rectangle region = deviceBounds.inflated(1, 1).intersection(pass.limit).pixelAligned();
-    if (region.isEmpty()) return;
+    if (region.isEmpty())
+        return;
     RenderCache::Image local;
     RenderCache::Image& img = pass.useCache ? cacheOf(o).content : local;
     double x, y;
@@ -206,7 +215,8 @@ void drawInside(cairo_t* cr, const DisplayObject& o, const Matrix& m, double alp
         Rectangle db = m.transformRect(cb);
         if (db.intersects(pass.cull)) {
             if (o.paintsDirectly(m)) {
-                if (o.renderCache()) o.renderCache()->content = {};
+                if (o.renderCache())
+                    o.renderCache()->content = {};
                 cairo_save(cr);
                 setMatrix(cr, m);
                 if (alpha >= 1)
@@ -229,8 +239,7 @@ void drawInside(cairo_t* cr, const DisplayObject& o, const Matrix& m, double alp
 // `limit` sizes the images of its descendants: it must not depend on the subtree's own bounds,
 // or a change of one child would make the others rasterise again.
 void renderOffscreen(cairo_surface_t* s, const DisplayObject& o, const Matrix& m,
-                     const Rectangle& region, const Rectangle& limit, bool useCache,
-                     bool ownClip) {
+                     const Rectangle& region, const Rectangle& limit, bool useCache, bool ownClip) {
     cairo_surface_set_device_offset(s, -region.x, -region.y);
     {
         CairoPtr g(cairo_create(s));
@@ -243,19 +252,23 @@ void renderOffscreen(cairo_surface_t* s, const DisplayObject& o, const Matrix& m
 
 void drawNode(cairo_t* cr, const DisplayObject& o, const Matrix& m, double alpha,
               const Pass& pass) {
-    if (!o.visible()) return;
+    if (!o.visible())
+        return;
     const ColorTransform& ct = o.colorTransform();
     bool tinted = !alphaOnly(ct);
     double a = alpha * o.alpha() * (tinted ? 1.0 : std::clamp(ct.alphaMultiplier, 0.0, 1.0));
-    if (a <= 0) return;
+    if (a <= 0)
+        return;
     Rectangle bounds = o.visualBounds(m);
-    if (!bounds.intersects(pass.cull)) return;
+    if (!bounds.intersects(pass.cull))
+        return;
     bool group = o.cacheAsBitmap() || !o.filters().empty() || tinted ||
                  (a < 1 && paintedParts(o) > 1) ||
                  (o.scrollRect() && !alignedClip(m, *o.scrollRect()));
     if (!group) {
         // Full opacity or a single piece: each piece takes the alpha itself, no image needed.
-        if (o.renderCache()) o.renderCache()->group = {};
+        if (o.renderCache())
+            o.renderCache()->group = {};
         drawInside(cr, o, m, a, pass, true);
         return;
     }
@@ -264,7 +277,8 @@ void drawNode(cairo_t* cr, const DisplayObject& o, const Matrix& m, double alpha
     double reach = filterReach(o);
     Rectangle limit = pass.limit.inflated(reach, reach);
     Rectangle region = bounds.intersection(limit).pixelAligned();
-    if (region.isEmpty()) return;
+    if (region.isEmpty())
+        return;
     RenderCache::Image local;
     RenderCache::Image& img = pass.useCache ? cacheOf(o).group : local;
     double x, y;
@@ -274,7 +288,8 @@ void drawNode(cairo_t* cr, const DisplayObject& o, const Matrix& m, double alpha
             pixel::applyColorTransform(viewOf(img.pixels->surface()), ct);
             cairo_surface_mark_dirty(img.pixels->surface());
         }
-        for (auto& f : o.filters()) f->apply(*img.pixels);
+        for (auto& f : o.filters())
+            f->apply(*img.pixels);
     }
     composite(cr, img.pixels->surface(), x, y, a);
 }
@@ -286,7 +301,9 @@ struct SmoothingScope {
 };
 } // namespace
 
-bool Renderer::smoothingForced() { return gSmoothing; }
+bool Renderer::smoothingForced() {
+    return gSmoothing;
+}
 
 void Renderer::drawObject(cairo_t* cr, const DisplayObject& o, const Matrix& m,
                           const ColorTransform& inherited, const Rectangle* clip) {
@@ -298,7 +315,8 @@ void Renderer::drawObject(cairo_t* cr, const DisplayObject& o, const Matrix& m,
         return;
     }
     Rectangle region = o.visualBounds(m).intersection(pass.cull).pixelAligned();
-    if (region.isEmpty() || region.width > 16384 || region.height > 16384) return;
+    if (region.isEmpty() || region.width > 16384 || region.height > 16384)
+        return;
     SurfacePtr s = pool().acquire(int(region.width), int(region.height));
     cairo_surface_set_device_offset(s.get(), -region.x, -region.y);
     {
@@ -315,13 +333,15 @@ void Renderer::drawObject(cairo_t* cr, const DisplayObject& o, const Matrix& m,
 
 void Renderer::renderStage(const Stage& stage, BitmapData& target,
                            const std::vector<Rectangle>& rects, bool useCaches) {
-    if (target.disposed()) return;
+    if (target.disposed())
+        return;
     CairoPtr cr(cairo_create(target.surface()));
     std::uint32_t bg = stage.color();
     Rectangle all = target.rect();
     for (const Rectangle& r : rects) {
         Rectangle clip = r.pixelAligned().intersection(all);
-        if (clip.isEmpty()) continue;
+        if (clip.isEmpty())
+            continue;
         cairo_save(cr.get());
         cairo_rectangle(cr.get(), clip.x, clip.y, clip.width, clip.height);
         cairo_clip(cr.get());
@@ -341,10 +361,13 @@ void Renderer::renderStage(const Stage& stage, BitmapData& target,
 
 void Renderer::drawInto(BitmapData& target, const DisplayObject& source, const Matrix& matrix,
                         const ColorTransform* ct, const Rectangle* clip, bool smoothing) {
-    if (target.disposed()) return;
+    if (target.disposed())
+        return;
     Rectangle region = target.rect();
-    if (clip) region = clip->pixelAligned().intersection(region);
-    if (region.isEmpty()) return;
+    if (clip)
+        region = clip->pixelAligned().intersection(region);
+    if (region.isEmpty())
+        return;
     SmoothingScope scope(smoothing);
     CairoPtr cr(cairo_create(target.surface()));
     cairo_rectangle(cr.get(), region.x, region.y, region.width, region.height);

@@ -18,13 +18,15 @@ TEST(BitmapDataPixels, ReadsAndWritesStraightColours) {
         bool transparent;
         std::uint32_t written, read;
     } rows[] = {
-        {true, 0xff123456, 0xff123456}, {true, 0x80ff0000, 0x80ff0000}, {true, 0x00abcdef, 0},
-        {true, 0x40204080, 0x40204080}, {false, 0x00ff0000, 0xffff0000}, {false, 0x80123456, 0xff123456},
+        {true, 0xff123456, 0xff123456},  {true, 0x80ff0000, 0x80ff0000},
+        {true, 0x00abcdef, 0},           {true, 0x40204080, 0x40204080},
+        {false, 0x00ff0000, 0xffff0000}, {false, 0x80123456, 0xff123456},
     };
     for (auto& r : rows) {
         auto bd = BitmapData::create(4, 4, r.transparent, 0);
         bd->setPixel32(1, 2, r.written);
-        EXPECT_TRUE(near(bd->getPixel32(1, 2), r.read, 2)) << hex(r.written) << " -> " << hex(bd->getPixel32(1, 2));
+        EXPECT_TRUE(near(bd->getPixel32(1, 2), r.read, 2))
+            << hex(r.written) << " -> " << hex(bd->getPixel32(1, 2));
         EXPECT_EQ(bd->getPixel32(2, 1), r.transparent ? 0u : 0xff000000u);
     }
     auto bd = BitmapData::create(4, 4, true, 0);
@@ -44,7 +46,8 @@ TEST(BitmapDataPixels, ReadsAndWritesStraightColours) {
 TEST(BitmapDataPixels, CopyPixelsClipsMergesAndCopiesWithinItself) {
     // Row 0 of `src`: x -> 0xff0000xx.
     auto src = BitmapData::create(8, 2, true, 0);
-    for (int x = 0; x < 8; ++x) src->setPixel32(x, 0, 0xff000000u | std::uint32_t(x));
+    for (int x = 0; x < 8; ++x)
+        src->setPixel32(x, 0, 0xff000000u | std::uint32_t(x));
     src->setPixel32(0, 1, 0x80ffffff);
 
     auto dst = BitmapData::create(8, 2, true, 0xff0000ff);
@@ -60,7 +63,8 @@ TEST(BitmapDataPixels, CopyPixelsClipsMergesAndCopiesWithinItself) {
 
     // Overlapping copy within one bitmap: shift row 0 right by two.
     src->copyPixels(*src, {0, 0, 6, 1}, {2, 0});
-    for (int x = 2; x < 8; ++x) EXPECT_EQ(src->getPixel32(x, 0), 0xff000000u | std::uint32_t(x - 2)) << x;
+    for (int x = 2; x < 8; ++x)
+        EXPECT_EQ(src->getPixel32(x, 0), 0xff000000u | std::uint32_t(x - 2)) << x;
 
     auto copy = src->clone();
     src->setPixel32(7, 0, 0xffffffff);
@@ -90,7 +94,8 @@ TEST(BitmapDataPixels, WritesAndDisposalRedrawTheBitmapsShowingThem) {
 
     // Raw writes through data() show once changed() is called (also on a new, clear image).
     auto raw = BitmapData::create(3, 3, true, 0);
-    for (int i = 0; i < 3; ++i) raw->data()[raw->stride() + i] = 0xff00ffff;
+    for (int i = 0; i < 3; ++i)
+        raw->data()[raw->stride() + i] = 0xff00ffff;
     raw->changed();
     auto rawBmp = make<Bitmap>(raw);
     rawBmp->setPosition(10, 10);
@@ -108,8 +113,8 @@ TEST(BitmapDataPixels, WritesAndDisposalRedrawTheBitmapsShowingThem) {
 
 TEST(BitmapDataDraw, DrawsTheSubtreeWithTheGivenMatrixInsteadOfItsOwnPlacement) {
     auto source = make<Sprite>();
-    source->setPosition(100, 100); // ignored by draw()
-    source->setAlpha(0.2);         // ignored
+    source->setPosition(100, 100);                              // ignored by draw()
+    source->setAlpha(0.2);                                      // ignored
     source->setFilters({std::make_shared<BlurFilter>(20, 20)}); // ignored
     auto solid = make<Shape>();
     solid->graphics().beginFill(0xff0000);

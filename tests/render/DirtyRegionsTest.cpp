@@ -24,7 +24,8 @@ std::shared_ptr<BitmapData> softDisc(int size, std::uint32_t rgb) {
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             double d = std::hypot(x - c, y - c) / c;
-            if (d >= 1) continue;
+            if (d >= 1)
+                continue;
             auto a = std::uint32_t((1 - d * d) * 255);
             std::uint32_t shade = std::uint32_t(255 * x / size);
             bd->setPixel32(x, y, (a << 24) | (rgb & 0xff00ff) | (shade << 8));
@@ -71,7 +72,7 @@ struct Scene {
     std::shared_ptr<Stage> stage = make<Stage>(160, 120);
     std::shared_ptr<BitmapData> disc = softDisc(32, 0xff0080);
     std::shared_ptr<BitmapData> other = softDisc(24, 0x00ff40);
-    std::vector<std::shared_ptr<DisplayObject>> all;      // everything but the stage
+    std::vector<std::shared_ptr<DisplayObject>> all;        // everything but the stage
     std::vector<std::shared_ptr<DisplayContainer>> holders; // where objects may be added
     std::vector<std::shared_ptr<Shape>> shapes;
     std::vector<std::shared_ptr<Bitmap>> bitmaps;
@@ -92,8 +93,10 @@ struct Scene {
         for (int i = 0; i < 4; ++i) {
             auto b = make<Bitmap>(disc, PixelSnapping::Auto, i == 3);
             b->setPosition(10 + 35 * i, 15 + 7 * i);
-            if (i == 1) b->setAlpha(0.6);
-            if (i == 3) b->setScaleX(1.5);
+            if (i == 1)
+                b->setAlpha(0.6);
+            if (i == 3)
+                b->setScaleX(1.5);
             add(stage, b);
         }
         auto tinted = make<Bitmap>(other);
@@ -136,11 +139,15 @@ struct Scene {
     void add(const std::shared_ptr<DisplayContainer>& to, const std::shared_ptr<DisplayObject>& o) {
         to->addChild(o);
         all.push_back(o);
-        if (auto s = std::dynamic_pointer_cast<Shape>(o)) shapes.push_back(s);
-        if (auto b = std::dynamic_pointer_cast<Bitmap>(o)) bitmaps.push_back(b);
-        if (auto c = std::dynamic_pointer_cast<DisplayContainer>(o)) holders.push_back(c);
+        if (auto s = std::dynamic_pointer_cast<Shape>(o))
+            shapes.push_back(s);
+        if (auto b = std::dynamic_pointer_cast<Bitmap>(o))
+            bitmaps.push_back(b);
+        if (auto c = std::dynamic_pointer_cast<DisplayContainer>(o))
+            holders.push_back(c);
     }
-    std::shared_ptr<Sprite> sprite(const std::shared_ptr<DisplayContainer>& to, double x, double y) {
+    std::shared_ptr<Sprite> sprite(const std::shared_ptr<DisplayContainer>& to, double x,
+                                   double y) {
         auto s = make<Sprite>();
         s->setPosition(x, y);
         add(to, s);
@@ -157,38 +164,49 @@ struct Scene {
     template <class T> T& pick(std::vector<T>& v) {
         return v[std::uniform_int_distribution<std::size_t>(0, v.size() - 1)(rng)];
     }
-    double uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); }
+    double uniform(double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(rng);
+    }
     int integer(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
 
     using Mutation = std::function<void(Scene&)>;
     static const std::vector<std::pair<const char*, Mutation>>& mutations() {
         static const std::vector<std::pair<const char*, Mutation>> table = {
-            {"move by whole pixels", [](Scene& s) {
+            {"move by whole pixels",
+             [](Scene& s) {
                  auto& o = s.pick(s.all);
                  o->setPosition(o->x() + s.integer(-20, 20), o->y() + s.integer(-20, 20));
              }},
-            {"move by a fraction", [](Scene& s) {
+            {"move by a fraction",
+             [](Scene& s) {
                  auto& o = s.pick(s.all);
                  o->setPosition(o->x() + s.uniform(-9, 9), o->y() + s.uniform(-9, 9));
              }},
             {"alpha", [](Scene& s) { s.pick(s.all)->setAlpha(s.uniform(0.2, 1)); }},
-            {"remove", [](Scene& s) {
+            {"remove",
+             [](Scene& s) {
                  auto& o = s.pick(s.all);
-                 if (o->parent() && s.all.size() > 6) o->removeFromParent();
+                 if (o->parent() && s.all.size() > 6)
+                     o->removeFromParent();
              }},
-            {"add", [](Scene& s) { // moves it when it has a parent already
+            {"add",
+             [](Scene& s) { // moves it when it has a parent already
                  auto& o = s.pick(s.all);
                  auto& to = s.pick(s.holders);
                  auto* c = dynamic_cast<DisplayContainer*>(o.get());
-                 if (o.get() == to.get() || (c && c->contains(to.get()))) return;
+                 if (o.get() == to.get() || (c && c->contains(to.get())))
+                     return;
                  int n = to->numChildren() - (o->parent() == to.get() ? 1 : 0);
                  to->addChildAt(o, s.integer(0, n));
              }},
-            {"reorder", [](Scene& s) {
+            {"reorder",
+             [](Scene& s) {
                  auto& o = s.pick(s.all);
-                 if (auto* p = o->parent()) p->setChildIndex(o.get(), s.integer(0, p->numChildren() - 1));
+                 if (auto* p = o->parent())
+                     p->setChildIndex(o.get(), s.integer(0, p->numChildren() - 1));
              }},
-            {"filter on/off", [](Scene& s) {
+            {"filter on/off",
+             [](Scene& s) {
                  auto& o = s.pick(s.all);
                  if (!o->filters().empty()) {
                      o->setFilters({});
@@ -197,40 +215,48 @@ struct Scene {
                                                                  2, s.integer(1, 3), false,
                                                                  s.integer(0, 3) == 0)});
                  } else {
-                     o->setFilters({std::make_shared<BlurFilter>(4, 2, 1),
-                                    std::make_shared<ColorMatrixFilter>(ColorMatrixFilter::greyscale())});
+                     o->setFilters(
+                         {std::make_shared<BlurFilter>(4, 2, 1),
+                          std::make_shared<ColorMatrixFilter>(ColorMatrixFilter::greyscale())});
                  }
              }},
-            {"tint", [](Scene& s) {
+            {"tint",
+             [](Scene& s) {
                  auto& o = s.pick(s.all);
                  o->setColorTransform(o->colorTransform().isIdentity()
                                           ? ColorTransform::tint(0xff4000, s.uniform(0.2, 0.9))
                                           : ColorTransform{});
              }},
-            {"pixel writes", [](Scene& s) {
+            {"pixel writes",
+             [](Scene& s) {
                  auto& bd = s.integer(0, 1) ? s.disc : s.other;
                  bd->fillRect({double(s.integer(0, 20)), double(s.integer(0, 20)), 6, 4},
                               0x80000000u | std::uint32_t(s.integer(0, 0xffffff)));
                  bd->setPixel32(s.integer(0, 23), s.integer(0, 23), 0xffffffff);
              }},
-            {"scrollRect", [](Scene& s) {
+            {"scrollRect",
+             [](Scene& s) {
                  s.scroller->setScrollRect(Rectangle{s.uniform(-5, 15), s.uniform(-5, 15), 30, 25});
              }},
-            {"visibility", [](Scene& s) {
+            {"visibility",
+             [](Scene& s) {
                  auto& o = s.pick(s.all);
                  o->setVisible(!o->visible());
              }},
-            {"scale and rotation", [](Scene& s) {
+            {"scale and rotation",
+             [](Scene& s) {
                  auto& o = s.pick(s.all);
                  o->setScaleX(s.uniform(0.5, 1.5));
                  o->setRotation(s.uniform(-40, 40));
              }},
             {"graphics", [](Scene& s) { drawSomething(s.pick(s.shapes)->graphics(), s.rng); }},
-            {"bitmap data swap", [](Scene& s) {
+            {"bitmap data swap",
+             [](Scene& s) {
                  auto& b = s.pick(s.bitmaps);
                  b->setBitmapData(b->bitmapData() == s.disc ? s.other : s.disc);
              }},
-            {"cacheAsBitmap", [](Scene& s) {
+            {"cacheAsBitmap",
+             [](Scene& s) {
                  auto& o = s.pick(s.all);
                  o->setCacheAsBitmap(!o->cacheAsBitmap());
              }},
@@ -241,8 +267,9 @@ struct Scene {
 
 std::string compareWithFullRedraw(const Stage& stage) {
     BitmapData full(stage.stageWidth(), stage.stageHeight(), true, 0);
-    Renderer::renderStage(stage, full, {Rectangle{0, 0, double(stage.stageWidth()), double(stage.stageHeight())}},
-                          false);
+    Renderer::renderStage(
+        stage, full, {Rectangle{0, 0, double(stage.stageWidth()), double(stage.stageHeight())}},
+        false);
     return testpx::firstDifference(*stage.backBuffer(), full);
 }
 } // namespace
@@ -271,14 +298,15 @@ TEST(DirtyRegions, RandomMutationSequencesRedrawLikeFullFrames) {
         for (int frame = 0; frame < 40; ++frame) {
             int n = scene.integer(1, 3);
             for (int i = 0; i < n; ++i) {
-                const auto& [name, fn] = table[std::size_t(scene.integer(0, int(table.size()) - 1))];
+                const auto& [name, fn] =
+                    table[std::size_t(scene.integer(0, int(table.size()) - 1))];
                 log += std::string(name) + "; ";
                 fn(scene);
             }
             scene.stage->renderFrame();
             std::string diff = compareWithFullRedraw(*scene.stage);
-            ASSERT_TRUE(diff.empty()) << "seed " << seed << " frame " << frame << " after " << log
-                                      << ": " << diff;
+            ASSERT_TRUE(diff.empty())
+                << "seed " << seed << " frame " << frame << " after " << log << ": " << diff;
             // A frame without changes draws nothing.
             scene.stage->renderFrame();
             ASSERT_TRUE(scene.stage->lastDrawn().empty()) << "seed " << seed << " frame " << frame;

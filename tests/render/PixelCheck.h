@@ -13,7 +13,8 @@ namespace testpx {
 // Whether two 0xAARRGGBB values differ by at most `tol` in every channel.
 inline bool near(std::uint32_t a, std::uint32_t b, int tol = 1) {
     for (int s = 0; s < 32; s += 8)
-        if (std::abs(int((a >> s) & 0xff) - int((b >> s) & 0xff)) > tol) return false;
+        if (std::abs(int((a >> s) & 0xff) - int((b >> s) & 0xff)) > tol)
+            return false;
     return true;
 }
 
@@ -25,7 +26,8 @@ inline std::string hex(std::uint32_t v) {
 
 // Empty when the raw (premultiplied) pixels are identical; else where and how they differ.
 inline std::string firstDifference(const engine::BitmapData& a, const engine::BitmapData& b) {
-    if (a.width() != b.width() || a.height() != b.height()) return "sizes differ";
+    if (a.width() != b.width() || a.height() != b.height())
+        return "sizes differ";
     const std::uint32_t* pa = a.data();
     const std::uint32_t* pb = b.data();
     int count = 0;
@@ -33,10 +35,13 @@ inline std::string firstDifference(const engine::BitmapData& a, const engine::Bi
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             std::uint32_t u = pa[y * a.stride() + x], v = pb[y * b.stride() + x];
-            if (u == v) continue;
-            if (count++ == 0) out << "(" << x << "," << y << ") " << hex(u) << " vs " << hex(v);
+            if (u == v)
+                continue;
+            if (count++ == 0)
+                out << "(" << x << "," << y << ") " << hex(u) << " vs " << hex(v);
         }
-    if (!count) return {};
+    if (!count)
+        return {};
     out << " and " << count - 1 << " more";
     return out.str();
 }

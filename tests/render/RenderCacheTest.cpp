@@ -39,8 +39,9 @@ public:
 
 std::string differenceFromUncached(const Stage& stage) {
     BitmapData full(stage.stageWidth(), stage.stageHeight(), true, 0);
-    Renderer::renderStage(stage, full, {Rectangle{0, 0, double(stage.stageWidth()), double(stage.stageHeight())}},
-                          false);
+    Renderer::renderStage(
+        stage, full, {Rectangle{0, 0, double(stage.stageWidth()), double(stage.stageHeight())}},
+        false);
     return testpx::firstDifference(*stage.backBuffer(), full);
 }
 } // namespace
@@ -75,14 +76,17 @@ TEST(RenderCache, FilteredSubtreeIsReusedUntilItChanges) {
         {"it moves by whole pixels", [&] { glowing->setPosition(37, 28); }, 0, 0},
         {"its alpha changes", [&] { glowing->setAlpha(0.6); }, 0, 0},
         {"it moves by a fraction", [&] { glowing->setX(37.5); }, 1, 1},
-        {"a sibling of its child is added", [&] {
+        {"a sibling of its child is added",
+         [&] {
              auto dot = make<Shape>();
              dot->graphics().beginFill(0xffffff);
              dot->graphics().drawRect(28, 0, 4, 4);
              glowing->addChild(dot);
-         }, 1, 0},
+         },
+         1, 0},
         {"its child's drawing changes", [&] { art->graphics().drawRect(0, 0, 5, 5); }, 1, 1},
-        {"its filters are set again", [&] { glowing->setFilters({std::make_shared<CountingGlow>(applies)}); }, 1, 0},
+        {"its filters are set again",
+         [&] { glowing->setFilters({std::make_shared<CountingGlow>(applies)}); }, 1, 0},
     };
     for (auto& s : steps) {
         int applies0 = *applies, draws0 = art->draws;

@@ -123,7 +123,8 @@ TEST(RenderPixels, OuterGlowReachesBeyondTheObjectAndKnockOutRemovesIt) {
     };
     for (auto& r : rows) {
         auto sq = box(0xff0000, 20, 20, 20, 20);
-        sq->setFilters({std::make_shared<GlowFilter>(0x00ff00, 1, 8, 8, 2, 1, r.inner, r.knockout)});
+        sq->setFilters(
+            {std::make_shared<GlowFilter>(0x00ff00, 1, 8, 8, 2, 1, r.inner, r.knockout)});
         auto img = capture(sq);
         std::uint32_t outside = img->getPixel32(17, 30), far = img->getPixel32(10, 30),
                       edge = img->getPixel32(20, 30);
@@ -157,7 +158,9 @@ TEST(RenderPixels, OuterGlowReachesBeyondTheObjectAndKnockOutRemovesIt) {
 TEST(RenderPixels, ColourMatrixGreyscaleAndBlur) {
     struct Row {
         std::uint32_t rgb, grey;
-    } rows[] = {{0xff0000, 0xff4f4f4f}, {0x00ff00, 0xff9b9b9b}, {0x0000ff, 0xff151515},
+    } rows[] = {{0xff0000, 0xff4f4f4f},
+                {0x00ff00, 0xff9b9b9b},
+                {0x0000ff, 0xff151515},
                 {0xffffff, 0xffffffff}};
     for (auto& r : rows) {
         auto sq = box(r.rgb, 0, 0, 10, 10);
@@ -170,7 +173,8 @@ TEST(RenderPixels, ColourMatrixGreyscaleAndBlur) {
     auto line = box(0xffffff, 10, 0, 1, 40);
     line->setFilters({std::make_shared<BlurFilter>(2, 0, 1)});
     auto img = capture(line);
-    for (int x : {9, 10, 11}) EXPECT_TRUE(near(img->getPixel32(x, 20), 0x55ffffff)) << x;
+    for (int x : {9, 10, 11})
+        EXPECT_TRUE(near(img->getPixel32(x, 20), 0x55ffffff)) << x;
     EXPECT_EQ(img->getPixel32(8, 20), 0u);
     EXPECT_EQ(img->getPixel32(12, 20), 0u);
 }
