@@ -307,9 +307,15 @@ bool Renderer::smoothingForced() {
 
 void Renderer::drawObject(cairo_t* cr, const DisplayObject& o, const Matrix& m,
                           const ColorTransform& inherited, const Rectangle* clip) {
-    const double big = 1e9;
-    Rectangle everything{-big, -big, 2 * big, 2 * big};
-    Pass pass{clip ? *clip : everything, clip ? *clip : everything, true};
+    // Without a clip, what cr can show at all bounds the offscreen images.
+    double x1, y1, x2, y2;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_restore(cr);
+    Rectangle visible = Rectangle{x1, y1, x2 - x1, y2 - y1}.pixelAligned();
+    if (clip) visible = visible.intersection(*clip);
+    Pass pass{visible, visible, true};
     if (alphaOnly(inherited)) {
         drawNode(cr, o, m, std::clamp(inherited.alphaMultiplier, 0.0, 1.0), pass);
         return;
