@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -544,8 +545,17 @@ std::optional<Rectangle> SkinLibrary::scale9Grid(const std::string& s) const {
     return it->second->grid;
 }
 
+// A copy of the decoded pixels, row by row (exact: no compositing on the way).
 std::shared_ptr<BitmapData> SkinLibrary::pixels(const SymbolData& s) const {
-    return s.decoded ? s.decoded->clone() : nullptr;
+    if (!s.decoded) return nullptr;
+    const BitmapData& src = *s.decoded;
+    auto copy = BitmapData::create(src.width(), src.height(), true, 0);
+    for (int y = 0; y < src.height(); ++y)
+        std::memcpy(copy->data() + static_cast<std::ptrdiff_t>(y) * copy->stride(),
+                    src.data() + static_cast<std::ptrdiff_t>(y) * src.stride(),
+                    static_cast<std::size_t>(src.width()) * 4);
+    copy->changed();
+    return copy;
 }
 
 std::shared_ptr<BitmapData> SkinLibrary::createBitmapData(const std::string& symbol) const {
