@@ -58,7 +58,6 @@ public:
 
     Clip() = default;
     ~Clip() override;
-    void initialize() {}
 
     // Appends a frame; the first one is shown at once.
     void addFrame(Frame frame);

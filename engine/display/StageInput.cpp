@@ -40,19 +40,25 @@ struct Hit {
     InteractiveObject* target = nullptr;
 };
 
-// The point in the child's own space, or false when the child's transform or scrollRect excludes it.
+// The point in the child's own space, or false when the child's transform or scrollRect excludes
+// it.
 bool toChildSpace(const DisplayObject& c, Point parentLocal, Point& out) {
     Matrix m = c.matrix();
-    if (c.scrollRect()) m = Matrix::translation(-c.scrollRect()->x, -c.scrollRect()->y).concat(m);
-    if (!m.invertible()) return false;
+    if (c.scrollRect())
+        m = Matrix::translation(-c.scrollRect()->x, -c.scrollRect()->y).concat(m);
+    if (!m.invertible())
+        return false;
     out = m.inverted().apply(parentLocal);
-    if (c.scrollRect() && !c.scrollRect()->contains(out.x, out.y)) return false;
+    if (c.scrollRect() && !c.scrollRect()->contains(out.x, out.y))
+        return false;
     return true;
 }
 
 bool ownContentHit(const DisplayObject& o, Point local) {
-    if (auto* s = dynamic_cast<const Sprite*>(&o)) return s->graphics().hitTest(local);
-    if (dynamic_cast<const DisplayContainer*>(&o)) return o.DisplayObject::hitTestContent(local, true);
+    if (auto* s = dynamic_cast<const Sprite*>(&o))
+        return s->graphics().hitTest(local);
+    if (dynamic_cast<const DisplayContainer*>(&o))
+        return o.DisplayObject::hitTestContent(local, true);
     return o.hitTestContent(local, true);
 }
 
@@ -60,15 +66,19 @@ Hit pick(DisplayObject& o, Point local, Point global) {
     auto* io = dynamic_cast<InteractiveObject*>(&o);
     auto* c = dynamic_cast<DisplayContainer*>(&o);
     if (!c) {
-        if (!ownContentHit(o, local)) return {};
-        if (!io) return {HitKind::Passive, nullptr};
+        if (!ownContentHit(o, local))
+            return {};
+        if (!io)
+            return {HitKind::Passive, nullptr};
         return io->mouseEnabled() ? Hit{HitKind::Target, io} : Hit{};
     }
     auto* sprite = dynamic_cast<Sprite*>(&o);
     std::shared_ptr<DisplayObject> hitArea = sprite ? sprite->hitArea() : nullptr;
-    if (hitArea.get() == &o) hitArea.reset();
+    if (hitArea.get() == &o)
+        hitArea.reset();
     if (!c->mouseChildren()) {
-        if (!c->mouseEnabled()) return {};
+        if (!c->mouseEnabled())
+            return {};
         bool hit = hitArea ? hitArea->hitTestPoint(global.x, global.y, true)
                            : c->hitTestContent(local, true);
         return hit ? Hit{HitKind::Target, c} : Hit{};
@@ -76,15 +86,20 @@ Hit pick(DisplayObject& o, Point local, Point global) {
     const auto& kids = c->children();
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
         DisplayObject& k = **it;
-        if (!k.visible() || &k == hitArea.get()) continue;
+        if (!k.visible() || &k == hitArea.get())
+            continue;
         Point p;
-        if (!toChildSpace(k, local, p)) continue;
+        if (!toChildSpace(k, local, p))
+            continue;
         Hit h = pick(k, p, global);
-        if (h.kind == HitKind::Target) return h;
+        if (h.kind == HitKind::Target)
+            return h;
         // A plain child stands for this container; with a hitArea only that area counts.
-        if (h.kind == HitKind::Passive && !hitArea && c->mouseEnabled()) return {HitKind::Target, c};
+        if (h.kind == HitKind::Passive && !hitArea && c->mouseEnabled())
+            return {HitKind::Target, c};
     }
-    if (!c->mouseEnabled()) return {};
+    if (!c->mouseEnabled())
+        return {};
     bool hit = hitArea ? hitArea->hitTestPoint(global.x, global.y, true) : ownContentHit(o, local);
     return hit ? Hit{HitKind::Target, c} : Hit{};
 }
@@ -101,12 +116,15 @@ std::vector<std::shared_ptr<InteractiveObject>> chainOf(InteractiveObject* obj) 
 
 void collectTabbable(const std::shared_ptr<DisplayObject>& o,
                      std::vector<std::shared_ptr<InteractiveObject>>& out) {
-    if (!o->visible()) return;
+    if (!o->visible())
+        return;
     auto io = std::dynamic_pointer_cast<InteractiveObject>(o);
-    if (io && io->tabEnabled()) out.push_back(io);
+    if (io && io->tabEnabled())
+        out.push_back(io);
     auto* c = dynamic_cast<DisplayContainer*>(o.get());
     if (c && c->tabChildren())
-        for (auto& k : c->children()) collectTabbable(k, out);
+        for (auto& k : c->children())
+            collectTabbable(k, out);
 }
 
 } // namespace
@@ -119,7 +137,8 @@ Stage::HoverTicker::~HoverTicker() {
 std::shared_ptr<InteractiveObject> Stage::objectUnderPoint(double x, double y) {
     Hit h = pick(*this, {x, y}, {x, y});
     if (h.kind == HitKind::Target && h.target)
-        if (auto sp = std::dynamic_pointer_cast<InteractiveObject>(h.target->weak_from_this().lock()))
+        if (auto sp =
+                std::dynamic_pointer_cast<InteractiveObject>(h.target->weak_from_this().lock()))
             return sp;
     return std::static_pointer_cast<InteractiveObject>(shared_from_this());
 }
@@ -131,7 +150,8 @@ std::shared_ptr<InteractiveObject> Stage::pickTarget(double x, double y) {
 
 void Stage::sendMouse(const std::shared_ptr<InteractiveObject>& target, const char* type,
                       bool bubbles, int delta, const std::shared_ptr<InteractiveObject>& related) {
-    if (!target) return;
+    if (!target)
+        return;
     Point local = target->globalToLocal({mouseX_, mouseY_});
     MouseEvent e(type, bubbles, local.x, local.y, mouseX_, mouseY_, buttonDown_, delta);
     e.ctrlKey = mods_.ctrl;
@@ -144,16 +164,22 @@ void Stage::sendMouse(const std::shared_ptr<InteractiveObject>& target, const ch
 void Stage::updateHover(bool force) {
     auto self = std::static_pointer_cast<InteractiveObject>(shared_from_this());
     std::shared_ptr<InteractiveObject> target;
-    if (pointerInside_) target = pickTarget(mouseX_, mouseY_);
-    if (target == self) target.reset(); // the stage itself takes no over/out
+    if (pointerInside_)
+        target = pickTarget(mouseX_, mouseY_);
+    if (target == self)
+        target.reset(); // the stage itself takes no over/out
     auto old = hover_.lock();
-    if (target == old && !force) return;
+    if (target == old && !force)
+        return;
     std::vector<std::shared_ptr<InteractiveObject>> oldChain;
     for (auto& w : rolled_)
-        if (auto o = w.lock()) oldChain.push_back(std::move(o));
+        if (auto o = w.lock())
+            oldChain.push_back(std::move(o));
     std::vector<std::shared_ptr<InteractiveObject>> newChain;
-    if (target) newChain = chainOf(target.get());
-    if (!newChain.empty() && newChain.front() == self) newChain.erase(newChain.begin());
+    if (target)
+        newChain = chainOf(target.get());
+    if (!newChain.empty() && newChain.front() == self)
+        newChain.erase(newChain.begin());
     std::size_t common = 0;
     while (common < oldChain.size() && common < newChain.size() &&
            oldChain[common] == newChain[common])
@@ -161,32 +187,39 @@ void Stage::updateHover(bool force) {
     // The new state is in place before any listener runs.
     hover_ = target;
     rolled_.assign(newChain.begin(), newChain.end());
-    if (target == old) return;
-    if (old) sendMouse(old, MouseEvent::MOUSE_OUT, true, 0, target);
+    if (target == old)
+        return;
+    if (old)
+        sendMouse(old, MouseEvent::MOUSE_OUT, true, 0, target);
     for (std::size_t i = oldChain.size(); i > common; --i)
         sendMouse(oldChain[i - 1], MouseEvent::ROLL_OUT, false, 0, target);
     for (std::size_t i = common; i < newChain.size(); ++i)
         sendMouse(newChain[i], MouseEvent::ROLL_OVER, false, 0, old);
-    if (target) sendMouse(target, MouseEvent::MOUSE_OVER, true, 0, old);
+    if (target)
+        sendMouse(target, MouseEvent::MOUSE_OVER, true, 0, old);
 }
 
 void Stage::ensureHoverTicker() {
-    if (!Loop::exists()) return;
+    if (!Loop::exists())
+        return;
     Loop& loop = Loop::current();
-    if (hoverTicker_.handler && hoverTicker_.loopSerial == loop.serial()) return;
+    if (hoverTicker_.handler && hoverTicker_.loopSerial == loop.serial())
+        return;
     std::weak_ptr<Stage> weak = std::static_pointer_cast<Stage>(shared_from_this());
     hoverTicker_.loopSerial = loop.serial();
     // After enter-frame (order 0) and before drawing (100): the tree is as it will be shown.
     hoverTicker_.handler = loop.addFrameHandler(
         50,
         [weak] {
-            if (auto s = weak.lock()) s->hoverTick();
+            if (auto s = weak.lock())
+                s->hoverTick();
         },
         "mouseHover");
 }
 
 void Stage::hoverTick() {
-    if (!pointerInside_ || revision() == pickedRevision_) return;
+    if (!pointerInside_ || revision() == pickedRevision_)
+        return;
     updateHover(false);
 }
 
@@ -197,26 +230,31 @@ void Stage::injectMouseMove(double x, double y) {
     ensureHoverTicker();
     updateHover(false);
     auto target = hover_.lock();
-    if (!target) target = std::static_pointer_cast<InteractiveObject>(shared_from_this());
+    if (!target)
+        target = std::static_pointer_cast<InteractiveObject>(shared_from_this());
     sendMouse(target, MouseEvent::MOUSE_MOVE, true);
 }
 
 void Stage::focusOnClick(const std::shared_ptr<InteractiveObject>& target) {
     std::shared_ptr<InteractiveObject> next;
     for (auto& o : chainOf(target.get()))
-        if (o.get() != this && o->acceptsFocusOnClick()) next = o; // the innermost one wins
+        if (o.get() != this && o->acceptsFocusOnClick())
+            next = o; // the innermost one wins
     auto cur = focus();
-    if (next == cur) return;
+    if (next == cur)
+        return;
     if (cur) {
         FocusEvent change(FocusEvent::MOUSE_FOCUS_CHANGE, true, true);
         change.relatedObject = next;
-        if (!cur->dispatchEvent(change)) return;
+        if (!cur->dispatchEvent(change))
+            return;
     }
     setFocus(next);
 }
 
 void Stage::injectMouseDown(double x, double y, int button) {
-    if (x != mouseX_ || y != mouseY_ || !pointerInside_) injectMouseMove(x, y);
+    if (x != mouseX_ || y != mouseY_ || !pointerInside_)
+        injectMouseMove(x, y);
     auto target = pickTarget(x, y);
     if (button == 0) {
         buttonDown_ = true;
@@ -233,14 +271,16 @@ void Stage::injectMouseDown(double x, double y, int button) {
 }
 
 void Stage::injectMouseUp(double x, double y, int button) {
-    if (x != mouseX_ || y != mouseY_ || !pointerInside_) injectMouseMove(x, y);
+    if (x != mouseX_ || y != mouseY_ || !pointerInside_)
+        injectMouseMove(x, y);
     auto target = pickTarget(x, y);
     if (button == 0) {
         buttonDown_ = false;
         auto pressed = pressed_.lock();
         pressed_.reset();
         sendMouse(target, MouseEvent::MOUSE_UP, true);
-        if (!pressed || pressed != target) return;
+        if (!pressed || pressed != target)
+            return;
         double now = Loop::exists() ? Loop::current().now() : 0;
         bool dbl = target->doubleClickEnabled() && lastClicked_.lock() == target &&
                    now - lastClickTime_ <= kDoubleClickMs;
@@ -257,17 +297,20 @@ void Stage::injectMouseUp(double x, double y, int button) {
         auto pressed = rightPressed_.lock();
         rightPressed_.reset();
         sendMouse(target, MouseEvent::RIGHT_MOUSE_UP, true);
-        if (pressed && pressed == target) sendMouse(target, MouseEvent::RIGHT_CLICK, true);
+        if (pressed && pressed == target)
+            sendMouse(target, MouseEvent::RIGHT_CLICK, true);
     } else {
         auto pressed = middlePressed_.lock();
         middlePressed_.reset();
         sendMouse(target, "middleMouseUp", true);
-        if (pressed && pressed == target) sendMouse(target, "middleClick", true);
+        if (pressed && pressed == target)
+            sendMouse(target, "middleClick", true);
     }
 }
 
 void Stage::injectMouseWheel(double x, double y, int delta) {
-    if (x != mouseX_ || y != mouseY_ || !pointerInside_) injectMouseMove(x, y);
+    if (x != mouseX_ || y != mouseY_ || !pointerInside_)
+        injectMouseMove(x, y);
     sendMouse(pickTarget(x, y), MouseEvent::MOUSE_WHEEL, true, delta);
 }
 
@@ -284,7 +327,8 @@ std::shared_ptr<InteractiveObject> Stage::keyTarget() {
         setFocus(nullptr); // it left the stage
         f.reset();
     }
-    if (f) return f;
+    if (f)
+        return f;
     return std::static_pointer_cast<InteractiveObject>(shared_from_this());
 }
 
@@ -292,7 +336,8 @@ void Stage::injectKeyDown(std::uint32_t keyCode, std::uint32_t charCode, KeyModi
     mods_ = mods;
     KeyboardEvent e(KeyboardEvent::KEY_DOWN, keyCode, charCode, mods.ctrl, mods.shift, mods.alt);
     bool go = keyTarget()->dispatchEvent(e);
-    if (go && keyCode == kTab) moveFocusByTab(mods.shift);
+    if (go && keyCode == kTab)
+        moveFocusByTab(mods.shift);
 }
 
 void Stage::injectKeyUp(std::uint32_t keyCode, std::uint32_t charCode, KeyModifiers mods) {
@@ -302,7 +347,8 @@ void Stage::injectKeyUp(std::uint32_t keyCode, std::uint32_t charCode, KeyModifi
 }
 
 void Stage::injectTextInput(const std::string& utf8) {
-    if (utf8.empty()) return;
+    if (utf8.empty())
+        return;
     TextEvent e(TextEvent::TEXT_INPUT, utf8);
     keyTarget()->dispatchEvent(e);
 }
@@ -316,13 +362,15 @@ void Stage::injectTextEditing(const std::string& utf8, int cursor, int length) {
 // tree order. The order wraps around at both ends.
 void Stage::moveFocusByTab(bool backwards) {
     std::vector<std::shared_ptr<InteractiveObject>> all;
-    for (auto& k : children()) collectTabbable(k, all);
+    for (auto& k : children())
+        collectTabbable(k, all);
     std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
         int ia = a->tabIndex() < 0 ? INT32_MAX : a->tabIndex();
         int ib = b->tabIndex() < 0 ? INT32_MAX : b->tabIndex();
         return ia < ib;
     });
-    if (all.empty()) return;
+    if (all.empty())
+        return;
     auto cur = focus();
     auto it = std::find(all.begin(), all.end(), cur);
     std::shared_ptr<InteractiveObject> next;
@@ -333,11 +381,13 @@ void Stage::moveFocusByTab(bool backwards) {
         int i = static_cast<int>(it - all.begin());
         next = all[((backwards ? i - 1 : i + 1) % n + n) % n];
     }
-    if (next == cur) return;
+    if (next == cur)
+        return;
     FocusEvent change(FocusEvent::KEY_FOCUS_CHANGE, true, true);
     change.relatedObject = next;
     change.shiftKey = backwards;
-    if (!keyTarget()->dispatchEvent(change)) return;
+    if (!keyTarget()->dispatchEvent(change))
+        return;
     setFocus(next);
 }
 

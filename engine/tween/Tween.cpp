@@ -16,8 +16,10 @@ struct Property {
 
 std::map<std::string, Property> builtins() {
     std::map<std::string, Property> p;
-    p["x"] = {[](DisplayObject& o) { return o.x(); }, [](DisplayObject& o, double v) { o.setX(v); }};
-    p["y"] = {[](DisplayObject& o) { return o.y(); }, [](DisplayObject& o, double v) { o.setY(v); }};
+    p["x"] = {[](DisplayObject& o) { return o.x(); },
+              [](DisplayObject& o, double v) { o.setX(v); }};
+    p["y"] = {[](DisplayObject& o) { return o.y(); },
+              [](DisplayObject& o, double v) { o.setY(v); }};
     p["alpha"] = {[](DisplayObject& o) { return o.alpha(); },
                   [](DisplayObject& o, double v) { o.setAlpha(v); }};
     p["width"] = {[](DisplayObject& o) { return o.width(); },
@@ -47,20 +49,28 @@ State& state() {
 // The running tweens belong to the current loop; a new loop (a new test) starts with none.
 void attach() {
     auto& s = state();
-    if (!Loop::exists()) return;
+    if (!Loop::exists())
+        return;
     Loop& loop = Loop::current();
-    if (s.loop == loop.serial() && s.handler) return;
+    if (s.loop == loop.serial() && s.handler)
+        return;
     s.active.clear();
     s.loop = loop.serial();
-    s.handler = loop.addFrameHandler(10, [] { Tween::tick(); }, "tween");
+    s.handler = loop.addFrameHandler(
+        10, [] { Tween::tick(); }, "tween");
 }
 
-double nowMs() { return Loop::exists() ? Loop::current().now() : 0; }
+double nowMs() {
+    return Loop::exists() ? Loop::current().now() : 0;
+}
 
-double tintAmount(const ColorTransform& ct) { return 1 - ct.redMultiplier; }
+double tintAmount(const ColorTransform& ct) {
+    return 1 - ct.redMultiplier;
+}
 std::uint32_t tintColorOf(const ColorTransform& ct) {
     double amount = tintAmount(ct);
-    if (amount <= 0) return 0;
+    if (amount <= 0)
+        return 0;
     auto ch = [&](double off) {
         return static_cast<std::uint32_t>(std::clamp(off / amount + 0.5, 0.0, 255.0));
     };
@@ -70,13 +80,15 @@ std::uint32_t tintColorOf(const ColorTransform& ct) {
 } // namespace
 
 void Tween::registerProperty(const std::string& name, Getter get, Setter set) {
-    if (!get || !set) throw std::invalid_argument("tween property " + name + " needs a getter and a setter");
+    if (!get || !set)
+        throw std::invalid_argument("tween property " + name + " needs a getter and a setter");
     state().properties[name] = {std::move(get), std::move(set)};
 }
 
 std::shared_ptr<Tween> Tween::to(const std::shared_ptr<DisplayObject>& obj, const Targets& targets,
                                  double durationMs, TweenOptions options) {
-    if (!obj) throw std::invalid_argument("Tween::to: no object given");
+    if (!obj)
+        throw std::invalid_argument("Tween::to: no object given");
     auto t = std::make_shared<Tween>();
     DisplayObject* raw = obj.get();
     for (auto& [name, target] : targets) {
@@ -111,10 +123,10 @@ std::shared_ptr<Tween> Tween::to(const std::shared_ptr<DisplayObject>& obj, cons
 }
 
 std::shared_ptr<Tween> Tween::value(std::weak_ptr<const void> owner, const void* key,
-                                    std::string property, double from, double to,
-                                    double durationMs, std::function<void(double)> set,
-                                    TweenOptions options) {
-    if (!set) throw std::invalid_argument("Tween::value: no setter given");
+                                    std::string property, double from, double to, double durationMs,
+                                    std::function<void(double)> set, TweenOptions options) {
+    if (!set)
+        throw std::invalid_argument("Tween::value: no setter given");
     auto t = std::make_shared<Tween>();
     Track tr;
     tr.name = std::move(property);
@@ -136,11 +148,13 @@ std::shared_ptr<Tween> Tween::start(std::shared_ptr<Tween> t) {
     for (auto& tr : t->tracks_) {
         auto others = s.active;
         for (auto& o : others)
-            if (o->key_ == t->key_ && !o->done_) o->removeTrack(tr.name);
+            if (o->key_ == t->key_ && !o->done_)
+                o->removeTrack(tr.name);
     }
     t->start_ = nowMs() + std::max(0.0, t->options_.delayMs);
     if (t->options_.delayMs <= 0) {
-        for (auto& tr : t->tracks_) tr.from = tr.get();
+        for (auto& tr : t->tracks_)
+            tr.from = tr.get();
         t->begun_ = true;
     }
     if (t->duration_ <= 0 && t->options_.delayMs <= 0) {
@@ -160,33 +174,41 @@ void Tween::removeTrack(const std::string& name) {
     tracks_.erase(std::remove_if(tracks_.begin(), tracks_.end(),
                                  [&](const Track& tr) { return tr.name == name; }),
                   tracks_.end());
-    if (tracks_.empty()) stop();
+    if (tracks_.empty())
+        stop();
 }
 
 void Tween::stop() {
-    if (done_) return;
+    if (done_)
+        return;
     done_ = true;
     auto& a = state().active;
     auto it = std::find_if(a.begin(), a.end(), [&](const auto& p) { return p.get() == this; });
-    if (it != a.end()) a.erase(it);
+    if (it != a.end())
+        a.erase(it);
 }
 
 void Tween::finish() {
-    for (auto& tr : tracks_) tr.set(tr.to);
+    for (auto& tr : tracks_)
+        tr.set(tr.to);
     stop();
-    if (options_.onUpdate) Loop::guard("tween update", options_.onUpdate);
-    if (options_.onComplete) Loop::guard("tween complete", options_.onComplete);
+    if (options_.onUpdate)
+        Loop::guard("tween update", options_.onUpdate);
+    if (options_.onComplete)
+        Loop::guard("tween complete", options_.onComplete);
 }
 
 void Tween::step(double now) {
-    if (done_ || now < start_) return;
+    if (done_ || now < start_)
+        return;
     auto keep = owner_.lock();
     if (!keep) {
         stop(); // the object is gone
         return;
     }
     if (!begun_) {
-        for (auto& tr : tracks_) tr.from = tr.get();
+        for (auto& tr : tracks_)
+            tr.from = tr.get();
         begun_ = true;
     }
     double t = duration_ <= 0 ? 1 : (now - start_) / duration_;
@@ -195,17 +217,21 @@ void Tween::step(double now) {
         return;
     }
     double e = options_.ease ? options_.ease(t) : t;
-    for (auto& tr : tracks_) tr.set(tr.from + (tr.to - tr.from) * e);
-    if (options_.onUpdate) Loop::guard("tween update", options_.onUpdate);
+    for (auto& tr : tracks_)
+        tr.set(tr.from + (tr.to - tr.from) * e);
+    if (options_.onUpdate)
+        Loop::guard("tween update", options_.onUpdate);
 }
 
 void Tween::tick() {
     auto& s = state();
-    if (s.active.empty()) return;
+    if (s.active.empty())
+        return;
     double now = nowMs();
     auto batch = std::move(s.batch);
     batch.assign(s.active.begin(), s.active.end());
-    for (auto& t : batch) Loop::guard("tween", [&] { t->step(now); });
+    for (auto& t : batch)
+        Loop::guard("tween", [&] { t->step(now); });
     batch.clear();
     s.batch = std::move(batch);
 }
@@ -213,30 +239,37 @@ void Tween::tick() {
 void Tween::kill(const void* obj) {
     auto others = state().active;
     for (auto& t : others)
-        if (t->key_ == obj) t->stop();
+        if (t->key_ == obj)
+            t->stop();
 }
 
 void Tween::kill(const void* obj, const std::string& property) {
     auto others = state().active;
     for (auto& t : others)
-        if (t->key_ == obj && !t->done_) t->removeTrack(property);
+        if (t->key_ == obj && !t->done_)
+            t->removeTrack(property);
 }
 
 bool Tween::isTweening(const void* obj) {
     for (auto& t : state().active)
-        if (t->key_ == obj && !t->done_) return true;
+        if (t->key_ == obj && !t->done_)
+            return true;
     return false;
 }
 
 bool Tween::isTweening(const void* obj, const std::string& property) {
     for (auto& t : state().active) {
-        if (t->key_ != obj || t->done_) continue;
+        if (t->key_ != obj || t->done_)
+            continue;
         for (auto& tr : t->tracks_)
-            if (tr.name == property) return true;
+            if (tr.name == property)
+                return true;
     }
     return false;
 }
 
-std::size_t Tween::count() { return state().active.size(); }
+std::size_t Tween::count() {
+    return state().active.size();
+}
 
 } // namespace engine

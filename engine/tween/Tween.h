@@ -30,10 +30,10 @@ namespace engine {
 
 struct TweenOptions {
     Ease ease = Easing::quadOut;
-    std::function<void()> onComplete;
-    std::function<void()> onUpdate; // after every step
+    std::function<void()> onComplete = {};
+    std::function<void()> onUpdate = {}; // after every step
     double delayMs = 0;
-    std::optional<std::uint32_t> tintColor; // 0xRRGGBB for "tint"
+    std::optional<std::uint32_t> tintColor = {}; // 0xRRGGBB for "tint"
 };
 
 class Tween {
@@ -42,8 +42,9 @@ public:
     using Setter = std::function<void(DisplayObject&, double)>;
     using Targets = std::vector<std::pair<std::string, double>>;
 
-    static std::shared_ptr<Tween> to(const std::shared_ptr<DisplayObject>& obj, const Targets& targets,
-                                     double durationMs, TweenOptions options = {});
+    static std::shared_ptr<Tween> to(const std::shared_ptr<DisplayObject>& obj,
+                                     const Targets& targets, double durationMs,
+                                     TweenOptions options = {});
     // A value of anything: `set` gets every step's value while `owner` is alive. `key` and
     // `property` name the value for replacing and killing (usually the owner's address).
     static std::shared_ptr<Tween> value(std::weak_ptr<const void> owner, const void* key,
@@ -60,7 +61,9 @@ public:
     static void kill(const DisplayObject* o, const std::string& p) {
         kill(static_cast<const void*>(o), p);
     }
-    static bool isTweening(const DisplayObject* o) { return isTweening(static_cast<const void*>(o)); }
+    static bool isTweening(const DisplayObject* o) {
+        return isTweening(static_cast<const void*>(o));
+    }
     static bool isTweening(const DisplayObject* o, const std::string& p) {
         return isTweening(static_cast<const void*>(o), p);
     }

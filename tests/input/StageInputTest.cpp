@@ -20,8 +20,10 @@ std::shared_ptr<Sprite> box(const std::string& name, double x, double y, double 
 
 std::string nameOf(const EventDispatcher* d) {
     auto* o = dynamic_cast<const DisplayObject*>(d);
-    if (!o) return "?";
-    if (dynamic_cast<const Stage*>(o)) return "stage";
+    if (!o)
+        return "?";
+    if (dynamic_cast<const Stage*>(o))
+        return "stage";
     return o->name();
 }
 std::string nameOf(const std::weak_ptr<InteractiveObject>& w) {
@@ -35,7 +37,8 @@ struct Journal {
     void watch(const std::shared_ptr<DisplayObject>& o, std::initializer_list<const char*> types) {
         for (auto* t : types)
             o->addEventListener(t, [this](Event& e) {
-                if (e.eventPhase() != Event::Phase::AtTarget) return;
+                if (e.eventPhase() != Event::Phase::AtTarget)
+                    return;
                 std::string line = e.type() + "@" + nameOf(e.target());
                 bool related = e.type().find("Over") != std::string::npos ||
                                e.type().find("Out") != std::string::npos;
@@ -107,9 +110,9 @@ TEST_F(Picking, HonoursVisibilityMouseFlagsShapesHitAreaAndScrollRect) {
         double x, y;
         const char* expected;
     } cases[] = {
-        {25, 25, "A"},        {80, 80, "kid"},      {150, 50, "group"},   {250, 50, "holder"},
-        {212, 12, "stage"},   {310, 10, "ha"},      {380, 80, "stage"},   {25, 125, "big"},
-        {75, 125, "stage"},   {25, 175, "stage"},   {220, 120, "bmpHolder"}, {390, 290, "stage"},
+        {25, 25, "A"},      {80, 80, "kid"},    {150, 50, "group"},      {250, 50, "holder"},
+        {212, 12, "stage"}, {310, 10, "ha"},    {380, 80, "stage"},      {25, 125, "big"},
+        {75, 125, "stage"}, {25, 175, "stage"}, {220, 120, "bmpHolder"}, {390, 290, "stage"},
     };
     for (auto& c : cases)
         EXPECT_EQ(nameOf(stage->objectUnderPoint(c.x, c.y).get()), c.expected)
@@ -130,7 +133,8 @@ TEST_F(Hover, OverOutAndRollEventsFollowTheAncestorChain) {
     Journal j;
     std::initializer_list<const char*> types = {MouseEvent::MOUSE_OVER, MouseEvent::MOUSE_OUT,
                                                 MouseEvent::ROLL_OVER, MouseEvent::ROLL_OUT};
-    for (auto& o : {outer, inner, other}) j.watch(o, types);
+    for (auto& o : {outer, inner, other})
+        j.watch(o, types);
     int stageOvers = 0;
     stage->addEventListener(MouseEvent::MOUSE_OVER, [&](Event&) { ++stageOvers; });
 
@@ -144,15 +148,16 @@ TEST_F(Hover, OverOutAndRollEventsFollowTheAncestorChain) {
     EXPECT_EQ(j.take(), (std::vector<std::string>{"mouseOut@inner<outer", "rollOut@inner<outer",
                                                   "mouseOver@outer<inner"}));
     stage->injectMouseMove(250, 50);
-    EXPECT_EQ(j.take(), (std::vector<std::string>{"mouseOut@outer<other", "rollOut@outer<other",
-                                                  "rollOver@other<outer", "mouseOver@other<outer"}));
+    EXPECT_EQ(j.take(),
+              (std::vector<std::string>{"mouseOut@outer<other", "rollOut@outer<other",
+                                        "rollOver@other<outer", "mouseOver@other<outer"}));
     stage->injectMouseMove(350, 250);
     EXPECT_EQ(j.take(), (std::vector<std::string>{"mouseOut@other<-", "rollOut@other<-"}));
     stage->injectMouseMove(25, 25);
     j.take();
     stage->injectMouseLeave();
-    EXPECT_EQ(j.take(), (std::vector<std::string>{"mouseOut@inner<-", "rollOut@inner<-",
-                                                  "rollOut@outer<-"}));
+    EXPECT_EQ(j.take(),
+              (std::vector<std::string>{"mouseOut@inner<-", "rollOut@inner<-", "rollOut@outer<-"}));
 }
 
 TEST_F(Hover, TreeChangesUnderAStillPointerUpdateAtTheNextFrameOrMove) {
@@ -172,7 +177,8 @@ TEST_F(Hover, TreeChangesUnderAStillPointerUpdateAtTheNextFrameOrMove) {
     // Back again: a move at the same point sees it even before a frame.
     std::static_pointer_cast<Sprite>(outer)->addChild(inner);
     stage->injectMouseMove(25, 25);
-    EXPECT_EQ(j.take(), (std::vector<std::string>{"mouseOut@outer<inner", "mouseOver@inner<outer"}));
+    EXPECT_EQ(j.take(),
+              (std::vector<std::string>{"mouseOut@outer<inner", "mouseOver@inner<outer"}));
 }
 
 using Buttons = StageFixture;
@@ -282,7 +288,8 @@ TEST_F(Focus, TabFollowsTabIndexThenTreeOrderAndPreventDefaultKeepsTheFocus) {
         stage->injectKeyDown(9, 9, {.shift = shift});
         order.push_back(stage->focus() ? stage->focus()->name() : "-");
     };
-    for (int i = 0; i < 4; ++i) tab(false);
+    for (int i = 0; i < 4; ++i)
+        tab(false);
     tab(true);
     tab(true);
     EXPECT_EQ(order, (std::vector<std::string>{"b", "a", "c", "b", "c", "a"}));
@@ -330,7 +337,8 @@ TEST_F(Safety, AnObjectRemovingItselfDuringEnterFrameStopsTheListenersItRemoved)
         a->addEventListener(Event::ENTER_FRAME, [&, weakA](Event&) {
             got.push_back("a");
             b->removeEventListener(Event::ENTER_FRAME, bListener);
-            if (auto self = weakA.lock()) self->removeFromParent();
+            if (auto self = weakA.lock())
+                self->removeFromParent();
         });
     }
     b->addEventListener(Event::ENTER_FRAME, bListener);
