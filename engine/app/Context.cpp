@@ -21,7 +21,7 @@ Context::Context(std::shared_ptr<DisplayContainer> contextView, std::shared_ptr<
     channel_ = injector_->getOrNull<ModuleChannel>();
     if (!channel_) channel_ = std::make_shared<ModuleChannel>();
     commandMap_ = std::make_unique<CommandMap>(*this, bus_, injector_);
-    mediatorMap_ = std::make_unique<MediatorMap>(*this, contextView_, injector_);
+    mediatorMap_ = std::make_unique<MediatorMap>(*this, contextView_.lock(), injector_);
 }
 
 Context::~Context() { dispose(); }
@@ -32,7 +32,6 @@ void Context::initialize() {
     // Non-owning: the context owns its injector, not the other way round.
     injector_->mapValue<Injector>(std::shared_ptr<Injector>(std::shared_ptr<void>(), injector_.get()));
     injector_->mapValue<Context>(std::shared_ptr<Context>(std::shared_ptr<void>(), this));
-    if (contextView_) injector_->mapValue<DisplayContainer>(contextView_);
     if (autoStartup_) startup();
 }
 

@@ -51,7 +51,9 @@ public:
     // Drops every mediator and command mapping; the context is not used afterwards.
     virtual void dispose();
 
-    const std::shared_ptr<DisplayContainer>& contextView() const { return contextView_; }
+    // The view root, held weakly: the root usually owns (through its children) what owns the
+    // context.
+    std::shared_ptr<DisplayContainer> contextView() const { return contextView_.lock(); }
     const std::shared_ptr<Injector>& injector() const { return injector_; }
     const std::shared_ptr<EventDispatcher>& eventDispatcher() const { return bus_; }
     const std::shared_ptr<ModuleChannel>& moduleChannel() const { return channel_; }
@@ -63,7 +65,7 @@ public:
     bool dispatchToModules(Event& e) { return channel_->dispatchEvent(e); }
 
 private:
-    std::shared_ptr<DisplayContainer> contextView_;
+    std::weak_ptr<DisplayContainer> contextView_;
     std::shared_ptr<Injector> injector_;
     std::shared_ptr<EventDispatcher> bus_;
     std::shared_ptr<ModuleChannel> channel_;
