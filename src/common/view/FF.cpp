@@ -38,9 +38,8 @@ std::shared_ptr<mkit::BitMouseSprite> FF::getBMS(const std::string& name) {
     return engine::make<mkit::BitMouseSprite>(getBM(name));
 }
 
-// A plain sprite until the display base class takes its place.
-std::shared_ptr<engine::Sprite> FF::getS(const std::string& name) {
-    auto s = engine::make<engine::Sprite>();
+std::shared_ptr<mkit::MoSprite> FF::getS(const std::string& name) {
+    auto s = engine::make<mkit::MoSprite>();
     s->addChild(getBM(name));
     return s;
 }

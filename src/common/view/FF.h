@@ -21,7 +21,7 @@ public:
     getBM(const std::string& name, engine::PixelSnapping snapping = engine::PixelSnapping::Auto,
           bool smoothing = false);
     static std::shared_ptr<mkit::BitMouseSprite> getBMS(const std::string& name);
-    static std::shared_ptr<engine::Sprite> getS(const std::string& name);
+    static std::shared_ptr<mkit::MoSprite> getS(const std::string& name);
     static std::shared_ptr<engine::BitmapData> getBMD(const std::string& name);
     static std::shared_ptr<mkit::FrameCollector> getFC(const std::string& name);
 };

@@ -35,7 +35,7 @@ private:
     engine::Stage* listening_ = nullptr;
 };
 
-class BitMouseSprite : public engine::Sprite, public BitMouseTester {
+class BitMouseSprite : public MoSprite, public BitMouseTester {
 public:
     explicit BitMouseSprite(std::shared_ptr<engine::Bitmap> bitmap);
     void initialize();

@@ -1,6 +1,6 @@
 #include "mkit/display/BitMovieClip.h"
 
-#include "engine/core/Loop.h"
+#include "mkit/driver/EnterFrameDriver.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,13 +52,11 @@ void BitMovieClip::stop() {
 void BitMovieClip::drive(bool on) {
     if (on == driven_) return;
     driven_ = on;
-    auto cb = engine::bind(this, &BitMovieClip::onEnterFrame);
-    if (on) {
-        lastTick_ = -1;
-        addEventListener(engine::Event::ENTER_FRAME, cb);
-    } else {
-        removeEventListener(engine::Event::ENTER_FRAME, cb);
-    }
+    auto cb = engine::bind(this, &BitMovieClip::onDriverTick);
+    if (on)
+        EnterFrameDriver::getInstance()->regist(cb);
+    else
+        EnterFrameDriver::getInstance()->remove(cb);
 }
 
 void BitMovieClip::nextFrame() { show(current_ >= last_ ? 1 : current_ + 2); }
@@ -104,15 +102,7 @@ void BitMovieClip::onAdded(engine::Event&) { drive(true); }
 
 void BitMovieClip::onRemoved(engine::Event&) { drive(false); }
 
-void BitMovieClip::onEnterFrame(engine::Event&) {
-    // The time since the previous tick, in whole milliseconds, as the frame driver measures it.
-    auto& loop = engine::Loop::current();
-    double now = loop.now();
-    int elapsed = lastTick_ < 0 ? static_cast<int>(1000 / loop.frameRate())
-                                : static_cast<int>(std::lround(now - lastTick_));
-    lastTick_ = now;
-    tick(elapsed);
-}
+void BitMovieClip::onDriverTick() { tick(static_cast<int>(EnterFrameDriver::frameSpaceTime)); }
 
 void BitMovieClip::dispose() {
     stop();
@@ -122,7 +112,7 @@ void BitMovieClip::dispose() {
         removeChild(bitmap);
         bitmap.reset();
     }
-    removeFromParent();
+    MoSprite::dispose();
 }
 
 } // namespace mkit

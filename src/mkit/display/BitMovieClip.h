@@ -2,12 +2,12 @@
 // Plays a captured animation (a FrameCollector shared with BitFactory's cache) by swapping the
 // picture of one bitmap, at its own frame rate, while it is on the stage.
 #include "engine/display/Bitmap.h"
-#include "engine/display/Sprite.h"
+#include "mkit/display/MoSprite.h"
 #include "mkit/display/struct/FrameCollector.h"
 
 namespace mkit {
 
-class BitMovieClip : public engine::Sprite {
+class BitMovieClip : public MoSprite {
 public:
     explicit BitMovieClip(std::shared_ptr<FrameCollector> collector, unsigned fps = 0);
     ~BitMovieClip() override;
@@ -46,7 +46,7 @@ public:
 
     // One frame tick of the frame driver, `elapsedMs` after the previous one.
     void tick(int elapsedMs);
-    virtual void dispose();
+    void dispose() override;
 
 protected:
     virtual void onAdded(engine::Event&);
@@ -55,7 +55,7 @@ protected:
 private:
     void show(int frame);
     void drive(bool on);
-    void onEnterFrame(engine::Event&);
+    void onDriverTick();
 
     int current_ = 0, last_ = 0;
     bool playing_ = false;
@@ -63,7 +63,6 @@ private:
     int frameTime_ = 0;
     int accumulated_ = 0;
     bool driven_ = false;
-    double lastTick_ = -1;
 };
 
 } // namespace mkit
