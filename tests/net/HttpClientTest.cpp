@@ -128,3 +128,13 @@ TEST_F(Fixture, ACancelledTransferNeverCallsBackAndTheServerCarriesOn) {
     EXPECT_FALSE(called);
     EXPECT_EQ(http.activeCount(), 0u);
 }
+
+TEST(HttpClientRealTime, RunsOnALoopInRealTimeToo) {
+    Loop loop; // real clock: curl's own timers come from the loop's wait
+    HttpTestServer server;
+    server.route("GET", "/", HttpTestResponse::text("real"));
+    std::optional<HttpReply> reply;
+    HttpClient::shared().get(server.url("/"), [&](HttpReply& r) { reply = r; });
+    ASSERT_TRUE(loop.waitUntil([&] { return reply.has_value(); }, 5000));
+    EXPECT_EQ(reply->body, "real");
+}
