@@ -15,12 +15,14 @@ public:
 
     // The event that triggered the command; valid during execute().
     Event& event() const {
-        if (!event_) throw std::logic_error("the command has no event");
+        if (!event_)
+            throw std::logic_error("the command has no event");
         return *event_;
     }
     template <class E> E& eventAs() const {
         auto* e = dynamic_cast<E*>(&event());
-        if (!e) throw std::logic_error("the command got an event of another class");
+        if (!e)
+            throw std::logic_error("the command got an event of another class");
         return *e;
     }
     Context& context() const { return *context_; }

@@ -26,9 +26,11 @@ public:
 
     // Runs Cmd for events of `type` (and, when E is given, only for events of class E). Mapping
     // the same command to the same type again keeps one entry. `oneShot`: unmapped after one run.
-    template <class Cmd, class E = Event> void mapEvent(const std::string& type, bool oneShot = false) {
+    template <class Cmd, class E = Event>
+    void mapEvent(const std::string& type, bool oneShot = false) {
         static_assert(std::is_base_of_v<Command, Cmd>);
-        add(type, std::type_index(typeid(Cmd)), oneShot,
+        add(
+            type, std::type_index(typeid(Cmd)), oneShot,
             [](Injector& in) -> std::shared_ptr<Command> { return in.instantiate<Cmd>(); },
             [](Event& e) { return dynamic_cast<E*>(&e) != nullptr; });
     }

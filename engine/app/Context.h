@@ -31,8 +31,8 @@ public:
     static constexpr const char* STARTUP_COMPLETE = "startupComplete";
     static constexpr const char* SHUTDOWN_COMPLETE = "shutdownComplete";
 
-    Context(std::shared_ptr<DisplayContainer> contextView, std::shared_ptr<Injector> parent = nullptr,
-            bool autoStartup = true);
+    Context(std::shared_ptr<DisplayContainer> contextView,
+            std::shared_ptr<Injector> parent = nullptr, bool autoStartup = true);
     virtual ~Context();
     Context(const Context&) = delete;
     Context& operator=(const Context&) = delete;

@@ -6,7 +6,8 @@ namespace engine::app {
 
 void EventMap::mapListener(const std::shared_ptr<EventDispatcher>& target, const std::string& type,
                            EventDispatcher::Listener listener, bool useCapture, int priority) {
-    if (!target) return;
+    if (!target)
+        return;
     CallbackKey k = listener.key();
     target->addEventListener(type, std::move(listener), useCapture, priority);
     entries_.push_back({target, type, k, useCapture});
@@ -14,7 +15,8 @@ void EventMap::mapListener(const std::shared_ptr<EventDispatcher>& target, const
 
 void EventMap::unmapListener(const std::shared_ptr<EventDispatcher>& target,
                              const std::string& type, const CallbackKey& key, bool useCapture) {
-    if (!target) return;
+    if (!target)
+        return;
     target->removeEventListener(type, key, useCapture);
     entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
                                   [&](const Entry& e) {
@@ -28,7 +30,8 @@ void EventMap::unmapListeners() {
     auto entries = std::move(entries_);
     entries_.clear();
     for (auto& e : entries)
-        if (auto t = e.target.lock()) t->removeEventListener(e.type, e.key, e.capture);
+        if (auto t = e.target.lock())
+            t->removeEventListener(e.type, e.key, e.capture);
 }
 
 } // namespace engine::app

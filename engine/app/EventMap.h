@@ -21,7 +21,8 @@ public:
     template <class E>
     void mapListener(const std::shared_ptr<EventDispatcher>& target, const std::string& type,
                      Callback<E&> listener, bool useCapture = false, int priority = 0) {
-        if (!target) return;
+        if (!target)
+            return;
         CallbackKey k = listener.key();
         target->addEventListener<E>(type, std::move(listener), useCapture, priority);
         entries_.push_back({target, type, k, useCapture});

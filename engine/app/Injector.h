@@ -27,7 +27,9 @@ public:
     explicit Injector(std::shared_ptr<Injector> parent = nullptr) : parent_(std::move(parent)) {}
 
     const std::shared_ptr<Injector>& parent() const { return parent_; }
-    std::shared_ptr<Injector> createChild() { return std::make_shared<Injector>(shared_from_this()); }
+    std::shared_ptr<Injector> createChild() {
+        return std::make_shared<Injector>(shared_from_this());
+    }
 
     // `value` is the one instance of T from now on.
     template <class T> void mapValue(std::shared_ptr<T> value) {
@@ -44,7 +46,8 @@ public:
             auto value = std::static_pointer_cast<void>(std::shared_ptr<T>(obj));
             in.rules_[key<T>()].instance = value;
             in.injectInto(*obj);
-            if constexpr (requires { obj->initialize(); }) obj->initialize();
+            if constexpr (requires { obj->initialize(); })
+                obj->initialize();
             return value;
         };
         rules_[key<T>()] = std::move(r);
@@ -64,8 +67,10 @@ public:
     // The instance for T; throws InjectionError when nothing serves T.
     template <class T> std::shared_ptr<T> get() {
         auto [rule, owner] = findWithOwner(key<T>());
-        if (!rule) throw InjectionError("nothing is mapped for " + typeName(typeid(T)));
-        if (rule->instance) return std::static_pointer_cast<T>(rule->instance);
+        if (!rule)
+            throw InjectionError("nothing is mapped for " + typeName(typeid(T)));
+        if (rule->instance)
+            return std::static_pointer_cast<T>(rule->instance);
         // A shared instance is made by the injector that holds the rule. The maker is copied: the
         // injection it runs may add rules and move the map's entries.
         auto make = rule->make;
@@ -77,11 +82,13 @@ public:
     template <class T> std::shared_ptr<T> instantiate() {
         auto obj = std::make_shared<T>();
         injectInto(*obj);
-        if constexpr (requires { obj->initialize(); }) obj->initialize();
+        if constexpr (requires { obj->initialize(); })
+            obj->initialize();
         return obj;
     }
     template <class T> void injectInto(T& obj) {
-        if constexpr (requires { obj.inject(*this); }) obj.inject(*this);
+        if constexpr (requires { obj.inject(*this); })
+            obj.inject(*this);
     }
 
 private:
@@ -93,14 +100,16 @@ private:
     const Rule* find(std::type_index k) const {
         for (const Injector* in = this; in; in = in->parent_.get()) {
             auto it = in->rules_.find(k);
-            if (it != in->rules_.end()) return &it->second;
+            if (it != in->rules_.end())
+                return &it->second;
         }
         return nullptr;
     }
     std::pair<Rule*, Injector*> findWithOwner(std::type_index k) {
         for (Injector* in = this; in; in = in->parent_.get()) {
             auto it = in->rules_.find(k);
-            if (it != in->rules_.end()) return {&it->second, in};
+            if (it != in->rules_.end())
+                return {&it->second, in};
         }
         return {nullptr, nullptr};
     }

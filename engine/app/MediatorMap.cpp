@@ -5,10 +5,18 @@
 
 namespace engine::app {
 
-void Mediator::dispatch(Event& e) { context_->eventDispatcher()->dispatchEvent(e); }
-void Mediator::dispatchToModules(Event& e) { context_->moduleChannel()->dispatchEvent(e); }
-std::shared_ptr<EventDispatcher> Mediator::bus() const { return context_->eventDispatcher(); }
-std::shared_ptr<EventDispatcher> Mediator::channel() const { return context_->moduleChannel(); }
+void Mediator::dispatch(Event& e) {
+    context_->eventDispatcher()->dispatchEvent(e);
+}
+void Mediator::dispatchToModules(Event& e) {
+    context_->moduleChannel()->dispatchEvent(e);
+}
+std::shared_ptr<EventDispatcher> Mediator::bus() const {
+    return context_->eventDispatcher();
+}
+std::shared_ptr<EventDispatcher> Mediator::channel() const {
+    return context_->moduleChannel();
+}
 
 MediatorMap::MediatorMap(Context& context, std::shared_ptr<DisplayContainer> root,
                          std::shared_ptr<Injector> injector)
@@ -22,7 +30,9 @@ MediatorMap::MediatorMap(Context& context, std::shared_ptr<DisplayContainer> roo
     }
 }
 
-MediatorMap::~MediatorMap() { dispose(); }
+MediatorMap::~MediatorMap() {
+    dispose();
+}
 
 void MediatorMap::dispose() {
     if (auto root = root_.lock()) {
@@ -45,10 +55,13 @@ std::shared_ptr<Mediator> MediatorMap::retrieveMediator(const DisplayObject* vie
 }
 
 std::shared_ptr<Mediator> MediatorMap::createMediator(const std::shared_ptr<DisplayObject>& view) {
-    if (!view) return nullptr;
-    if (auto existing = retrieveMediator(view.get())) return existing;
+    if (!view)
+        return nullptr;
+    if (auto existing = retrieveMediator(view.get()))
+        return existing;
     auto it = maps_.find(std::type_index(typeid(*view)));
-    if (it == maps_.end()) return nullptr;
+    if (it == maps_.end())
+        return nullptr;
     auto make = it->second;
     // The view is known before injection and registration, so a mediator's hooks can use it.
     std::shared_ptr<Injector> in = injector_->createChild();
@@ -63,7 +76,8 @@ std::shared_ptr<Mediator> MediatorMap::createMediator(const std::shared_ptr<Disp
 
 void MediatorMap::removeMediatorByView(const DisplayObject* view) {
     auto it = mediators_.find(view);
-    if (it == mediators_.end()) return;
+    if (it == mediators_.end())
+        return;
     std::shared_ptr<Mediator> m = it->second;
     mediators_.erase(it);
     m->onRemove();
@@ -71,26 +85,30 @@ void MediatorMap::removeMediatorByView(const DisplayObject* view) {
 }
 
 void MediatorMap::scan(const std::shared_ptr<DisplayObject>& obj, bool add) {
-    if (!obj) return;
+    if (!obj)
+        return;
     if (add)
         createMediator(obj);
     else
         removeMediatorByView(obj.get());
     if (auto* c = dynamic_cast<DisplayContainer*>(obj.get())) {
         auto kids = c->children();
-        for (auto& k : kids) scan(k, add);
+        for (auto& k : kids)
+            scan(k, add);
     }
 }
 
 void MediatorMap::onAdded(Event& e) {
     auto* target = dynamic_cast<DisplayObject*>(e.target());
-    if (!target) return;
+    if (!target)
+        return;
     scan(std::static_pointer_cast<DisplayObject>(target->shared_from_this()), true);
 }
 
 void MediatorMap::onRemoved(Event& e) {
     auto* target = dynamic_cast<DisplayObject*>(e.target());
-    if (!target) return;
+    if (!target)
+        return;
     scan(std::static_pointer_cast<DisplayObject>(target->shared_from_this()), false);
 }
 

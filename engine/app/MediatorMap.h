@@ -36,7 +36,9 @@ public:
 
     // The mediator of a view, or none.
     std::shared_ptr<Mediator> retrieveMediator(const DisplayObject* view) const;
-    bool hasMediatorForView(const DisplayObject* view) const { return retrieveMediator(view) != nullptr; }
+    bool hasMediatorForView(const DisplayObject* view) const {
+        return retrieveMediator(view) != nullptr;
+    }
     // Mediates a view by hand (a view outside the root), and drops its mediator.
     std::shared_ptr<Mediator> createMediator(const std::shared_ptr<DisplayObject>& view);
     void removeMediatorByView(const DisplayObject* view);

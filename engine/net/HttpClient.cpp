@@ -41,22 +41,43 @@ void globalInit() {
 std::string failureText(CURLcode code, const std::string& url, const char* detail) {
     std::string what;
     switch (code) {
-    case CURLE_COULDNT_CONNECT: what = "connection refused"; break;
-    case CURLE_COULDNT_RESOLVE_HOST: what = "host not found"; break;
-    case CURLE_OPERATION_TIMEDOUT: what = "connection timed out"; break;
-    case CURLE_UNSUPPORTED_PROTOCOL: what = "unsupported protocol (only http and https)"; break;
-    case CURLE_URL_MALFORMAT: what = "malformed URL"; break;
-    case CURLE_GOT_NOTHING: what = "empty reply from server"; break;
+    case CURLE_COULDNT_CONNECT:
+        what = "connection refused";
+        break;
+    case CURLE_COULDNT_RESOLVE_HOST:
+        what = "host not found";
+        break;
+    case CURLE_OPERATION_TIMEDOUT:
+        what = "connection timed out";
+        break;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        what = "unsupported protocol (only http and https)";
+        break;
+    case CURLE_URL_MALFORMAT:
+        what = "malformed URL";
+        break;
+    case CURLE_GOT_NOTHING:
+        what = "empty reply from server";
+        break;
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
-    case CURLE_PARTIAL_FILE: what = "connection broken"; break;
+    case CURLE_PARTIAL_FILE:
+        what = "connection broken";
+        break;
     case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION: what = "secure connection failed"; break;
-    case CURLE_TOO_MANY_REDIRECTS: what = "too many redirects"; break;
-    default: what = curl_easy_strerror(code); break;
+    case CURLE_PEER_FAILED_VERIFICATION:
+        what = "secure connection failed";
+        break;
+    case CURLE_TOO_MANY_REDIRECTS:
+        what = "too many redirects";
+        break;
+    default:
+        what = curl_easy_strerror(code);
+        break;
     }
     std::string text = what + " for " + url;
-    if (detail && *detail) text += std::string(": ") + detail;
+    if (detail && *detail)
+        text += std::string(": ") + detail;
     return text;
 }
 
@@ -96,7 +117,8 @@ struct HttpClient::Impl {
     }
     static int onXfer(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
         auto* t = static_cast<Transfer*>(user);
-        auto loaded = static_cast<std::uint64_t>(dlnow), total = static_cast<std::uint64_t>(dltotal);
+        auto loaded = static_cast<std::uint64_t>(dlnow),
+             total = static_cast<std::uint64_t>(dltotal);
         if (loaded != t->loaded || total != t->total) {
             t->loaded = loaded;
             t->total = total;
@@ -130,8 +152,10 @@ struct HttpClient::Impl {
             return;
         }
         short events = 0;
-        if (what & CURL_POLL_IN) events |= POLLIN;
-        if (what & CURL_POLL_OUT) events |= POLLOUT;
+        if (what & CURL_POLL_IN)
+            events |= POLLIN;
+        if (what & CURL_POLL_OUT)
+            events |= POLLOUT;
         if (it != sockets.end()) {
             loop.updateFd(it->second, events);
             return;
@@ -140,9 +164,12 @@ struct HttpClient::Impl {
             s, events,
             [this, s](short revents) {
                 int flags = 0;
-                if (revents & (POLLIN | POLLHUP)) flags |= CURL_CSELECT_IN;
-                if (revents & POLLOUT) flags |= CURL_CSELECT_OUT;
-                if (revents & (POLLERR | POLLNVAL)) flags |= CURL_CSELECT_ERR;
+                if (revents & (POLLIN | POLLHUP))
+                    flags |= CURL_CSELECT_IN;
+                if (revents & POLLOUT)
+                    flags |= CURL_CSELECT_OUT;
+                if (revents & (POLLERR | POLLNVAL))
+                    flags |= CURL_CSELECT_ERR;
                 drive(s, flags);
             },
             "http socket");
@@ -151,9 +178,11 @@ struct HttpClient::Impl {
     // Keeps the loop's wait within curl's next deadline (the loop's own timers may be virtual).
     void armPoller() {
         Loop& loop = owner.loop_;
-        if (poller) loop.removePoller(poller);
+        if (poller)
+            loop.removePoller(poller);
         poller = 0;
-        if (!deadline) return;
+        if (!deadline)
+            return;
         double wait = std::chrono::duration<double, std::milli>(*deadline - Clock::now()).count();
         poller = loop.addPoller([this] { onPoll(); }, std::max(0.0, wait), "http timer");
     }
@@ -162,7 +191,8 @@ struct HttpClient::Impl {
         if (deadline && Clock::now() >= *deadline) {
             deadline.reset();
             drive(CURL_SOCKET_TIMEOUT, 0);
-            if (!deadline) armPoller();
+            if (!deadline)
+                armPoller();
         } else {
             armPoller(); // the remaining time
         }
@@ -176,14 +206,17 @@ struct HttpClient::Impl {
         std::vector<std::unique_ptr<Transfer>> done;
         int left = 0;
         while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left)) {
-            if (msg->msg != CURLMSG_DONE) continue;
+            if (msg->msg != CURLMSG_DONE)
+                continue;
             char* priv = nullptr;
             curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &priv);
             auto* raw = reinterpret_cast<Transfer*>(priv);
             CURLcode code = msg->data.result;
-            if (!raw) continue;
+            if (!raw)
+                continue;
             auto it = transfers.find(raw->id);
-            if (it == transfers.end()) continue;
+            if (it == transfers.end())
+                continue;
             std::unique_ptr<Transfer> t = std::move(it->second);
             transfers.erase(it);
             finish(*t, code);
@@ -192,20 +225,24 @@ struct HttpClient::Impl {
 
         std::vector<Id> progress;
         for (auto& [id, t] : transfers)
-            if (t->progressDirty) progress.push_back(id);
+            if (t->progressDirty)
+                progress.push_back(id);
         for (auto& t : done)
-            if (t->progressDirty) progress.push_back(t->id);
+            if (t->progressDirty)
+                progress.push_back(t->id);
         delivering = &done;
         for (Id id : progress) {
             Transfer* t = find(id);
-            if (!t || !t->onProgress || !t->progressDirty) continue;
+            if (!t || !t->onProgress || !t->progressDirty)
+                continue;
             t->progressDirty = false;
             auto fn = t->onProgress;
             auto loaded = t->loaded, total = t->total;
             Loop::guard("http progress " + t->request.url, [&] { fn(loaded, total); });
         }
         for (auto& t : done) {
-            if (!t->onComplete) continue; // cancelled from a progress callback
+            if (!t->onComplete)
+                continue; // cancelled from a progress callback
             auto fn = std::move(t->onComplete);
             t->onProgress = nullptr;
             Loop::guard("http reply " + t->request.url, [&] { fn(t->reply); });
@@ -215,10 +252,12 @@ struct HttpClient::Impl {
 
     Transfer* find(Id id) {
         auto it = transfers.find(id);
-        if (it != transfers.end()) return it->second.get();
+        if (it != transfers.end())
+            return it->second.get();
         if (delivering)
             for (auto& d : *delivering)
-                if (d->id == id) return d.get();
+                if (d->id == id)
+                    return d.get();
         return nullptr;
     }
 
@@ -258,13 +297,15 @@ struct HttpClient::Impl {
         owner.loop_.post(
             [this, id, error = std::move(error)] {
                 auto it = transfers.find(id);
-                if (it == transfers.end()) return;
+                if (it == transfers.end())
+                    return;
                 std::unique_ptr<Transfer> t = std::move(it->second);
                 transfers.erase(it);
                 t->reply.ok = false;
                 t->reply.error = error;
                 t->reply.url = t->request.url;
-                if (auto fn = std::move(t->onComplete)) fn(t->reply);
+                if (auto fn = std::move(t->onComplete))
+                    fn(t->reply);
             },
             "http failure");
     }
@@ -274,7 +315,8 @@ HttpClient::HttpClient(Loop& loop) : loop_(loop), impl_(std::make_unique<Impl>(*
     globalInit();
     impl_->multi.reset(curl_multi_init());
     impl_->share.reset(curl_share_init());
-    if (!impl_->multi || !impl_->share) throw std::runtime_error("libcurl handles not available");
+    if (!impl_->multi || !impl_->share)
+        throw std::runtime_error("libcurl handles not available");
     curl_share_setopt(impl_->share.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
     curl_share_setopt(impl_->share.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
     CURLM* m = impl_->multi.get();
@@ -289,11 +331,14 @@ HttpClient::~HttpClient() {
     // Keep curl from calling back into a half-destroyed client (or a loop that is gone).
     curl_multi_setopt(d.multi.get(), CURLMOPT_SOCKETFUNCTION, nullptr);
     curl_multi_setopt(d.multi.get(), CURLMOPT_TIMERFUNCTION, nullptr);
-    for (auto& [id, t] : d.transfers) curl_multi_remove_handle(d.multi.get(), t->easy.get());
+    for (auto& [id, t] : d.transfers)
+        curl_multi_remove_handle(d.multi.get(), t->easy.get());
     d.transfers.clear();
     if (!d.loopGone) {
-        for (auto& [s, fd] : d.sockets) loop_.unwatchFd(fd);
-        if (d.poller) loop_.removePoller(d.poller);
+        for (auto& [s, fd] : d.sockets)
+            loop_.unwatchFd(fd);
+        if (d.poller)
+            loop_.removePoller(d.poller);
     }
     d.sockets.clear();
     d.poller = 0;
@@ -311,7 +356,8 @@ HttpClient& HttpClient::shared() {
     static Slot slot;
     Loop& loop = Loop::current();
     if (!slot.client || slot.serial != loop.serial()) {
-        if (slot.client) slot.client->impl_->loopGone = true; // its loop is gone or not current
+        if (slot.client)
+            slot.client->impl_->loopGone = true; // its loop is gone or not current
         slot.client.reset();
         slot.client = std::make_unique<HttpClient>(loop);
         slot.serial = loop.serial();
@@ -361,7 +407,8 @@ HttpClient::Id HttpClient::request(HttpRequest req, Complete onComplete, Progres
     curl_slist* list = nullptr;
     auto addHeader = [&](const std::string& h) {
         curl_slist* next = curl_slist_append(list, h.c_str());
-        if (next) list = next;
+        if (next)
+            list = next;
     };
     if (r.method == "POST") {
         curl_easy_setopt(e, CURLOPT_POST, 1L);
@@ -370,9 +417,11 @@ HttpClient::Id HttpClient::request(HttpRequest req, Complete onComplete, Progres
         addHeader("Content-Type: " + r.contentType); // an empty value removes curl's default
         addHeader("Expect:");
     }
-    for (auto& [name, value] : r.headers) addHeader(name + ": " + value);
+    for (auto& [name, value] : r.headers)
+        addHeader(name + ": " + value);
     raw->headers.reset(list);
-    if (list) curl_easy_setopt(e, CURLOPT_HTTPHEADER, list);
+    if (list)
+        curl_easy_setopt(e, CURLOPT_HTTPHEADER, list);
 
     if (curl_multi_add_handle(d.multi.get(), e) != CURLM_OK) {
         raw->easy.reset();
@@ -407,22 +456,29 @@ void HttpClient::cancel(Id id) {
         }
         return;
     }
-    if (it->second->easy) curl_multi_remove_handle(d.multi.get(), it->second->easy.get());
+    if (it->second->easy)
+        curl_multi_remove_handle(d.multi.get(), it->second->easy.get());
     d.transfers.erase(it);
 }
 
-bool HttpClient::active(Id id) const { return impl_->transfers.count(id) != 0; }
+bool HttpClient::active(Id id) const {
+    return impl_->transfers.count(id) != 0;
+}
 
-std::size_t HttpClient::activeCount() const { return impl_->transfers.size(); }
+std::size_t HttpClient::activeCount() const {
+    return impl_->transfers.size();
+}
 
 std::vector<std::string> HttpClient::cookies() const {
     std::vector<std::string> out;
     EasyPtr e(curl_easy_init());
-    if (!e) return out;
+    if (!e)
+        return out;
     curl_easy_setopt(e.get(), CURLOPT_SHARE, impl_->share.get());
     curl_slist* list = nullptr;
     if (curl_easy_getinfo(e.get(), CURLINFO_COOKIELIST, &list) == CURLE_OK && list) {
-        for (curl_slist* l = list; l; l = l->next) out.emplace_back(l->data);
+        for (curl_slist* l = list; l; l = l->next)
+            out.emplace_back(l->data);
         curl_slist_free_all(list);
     }
     return out;
@@ -430,7 +486,8 @@ std::vector<std::string> HttpClient::cookies() const {
 
 void HttpClient::clearCookies() {
     EasyPtr e(curl_easy_init());
-    if (!e) return;
+    if (!e)
+        return;
     curl_easy_setopt(e.get(), CURLOPT_SHARE, impl_->share.get());
     curl_easy_setopt(e.get(), CURLOPT_COOKIELIST, "ALL");
 }

@@ -8,8 +8,8 @@
 //   http.cancel(id);                                        // no callback after this
 //
 // * Never blocks the loop: curl's sockets are watched with Loop::watchFd and its timer is kept on
-//   the real clock (a poller bounds the loop's wait), so transfers also run under virtual time while
-//   a test waits with Loop::waitUntil.
+//   the real clock (a poller bounds the loop's wait), so transfers also run under virtual time
+//   while a test waits with Loop::waitUntil.
 // * Completion (and progress) always arrive on a later turn of the loop, never inside the call
 //   that started the transfer.
 // * One in-memory cookie jar per client: the cookies of every reply go back with every later
@@ -35,16 +35,16 @@ namespace engine {
 struct HttpRequest {
     std::string method = "GET"; // "GET" or "POST"
     std::string url;
-    std::string body;           // POST body, sent as is
-    std::string contentType;    // Content-Type of the body; empty: none
+    std::string body;        // POST body, sent as is
+    std::string contentType; // Content-Type of the body; empty: none
     std::vector<std::pair<std::string, std::string>> headers;
 };
 
 struct HttpReply {
     bool ok = false;
-    long status = 0;                // HTTP status; 0 when no reply arrived
-    std::string body;               // the reply's bytes
-    std::string error;              // why it failed; empty when ok
+    long status = 0;                 // HTTP status; 0 when no reply arrived
+    std::string body;                // the reply's bytes
+    std::string error;               // why it failed; empty when ok
     std::int64_t contentLength = -1; // the announced Content-Length, -1 when none
     std::string url;
 };

@@ -21,22 +21,32 @@ std::size_t unfinishedTail(const std::string& s) {
     std::size_t n = s.size();
     for (std::size_t back = 1; back <= 3 && back <= n; ++back) {
         unsigned char c = static_cast<unsigned char>(s[n - back]);
-        if ((c & 0xC0) == 0x80) continue; // continuation byte: look further back
-        std::size_t need = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+        if ((c & 0xC0) == 0x80)
+            continue; // continuation byte: look further back
+        std::size_t need = (c & 0xE0) == 0xC0   ? 2
+                           : (c & 0xF0) == 0xE0 ? 3
+                           : (c & 0xF8) == 0xF0 ? 4
+                                                : 1;
         return need > back ? back : 0;
     }
     return 0;
 }
 
-std::string errnoText(int e) { return std::strerror(e); }
+std::string errnoText(int e) {
+    return std::strerror(e);
+}
 
 } // namespace
 
-std::shared_ptr<TcpSocket> TcpSocket::create(Loop& loop) { return std::make_shared<TcpSocket>(loop); }
+std::shared_ptr<TcpSocket> TcpSocket::create(Loop& loop) {
+    return std::make_shared<TcpSocket>(loop);
+}
 
 TcpSocket::TcpSocket(Loop& loop) : loop_(loop) {}
 
-TcpSocket::~TcpSocket() { shut(); }
+TcpSocket::~TcpSocket() {
+    shut();
+}
 
 void TcpSocket::connect(const std::string& host, int port) {
     shut();
@@ -47,9 +57,12 @@ void TcpSocket::connect(const std::string& host, int port) {
     if (port <= 0 || port > 65535) {
         std::weak_ptr<TcpSocket> weak = std::static_pointer_cast<TcpSocket>(shared_from_this());
         state_ = State::Resolving;
-        loop_.post([weak, port] {
-            if (auto s = weak.lock()) s->fail("invalid port " + std::to_string(port));
-        }, "tcp connect");
+        loop_.post(
+            [weak, port] {
+                if (auto s = weak.lock())
+                    s->fail("invalid port " + std::to_string(port));
+            },
+            "tcp connect");
         return;
     }
     state_ = State::Resolving;
@@ -72,15 +85,20 @@ void TcpSocket::connect(const std::string& host, int port) {
             ::freeaddrinfo(res);
         }
         std::lock_guard<std::mutex> lock(job->mutex);
-        if (!job->loop) return; // the socket was closed meanwhile
-        job->loop->post([weak, addrs = std::move(addrs), error = std::move(error)]() mutable {
-            if (auto s = weak.lock()) s->resolved(std::move(addrs), std::move(error));
-        }, "tcp resolved");
+        if (!job->loop)
+            return; // the socket was closed meanwhile
+        job->loop->post(
+            [weak, addrs = std::move(addrs), error = std::move(error)]() mutable {
+                if (auto s = weak.lock())
+                    s->resolved(std::move(addrs), std::move(error));
+            },
+            "tcp resolved");
     }).detach();
 }
 
 void TcpSocket::resolved(std::vector<std::string> addrs, std::string error) {
-    if (state_ != State::Resolving) return;
+    if (state_ != State::Resolving)
+        return;
     resolve_.reset();
     if (!error.empty()) {
         fail(error);
@@ -111,9 +129,13 @@ void TcpSocket::tryNext() {
         }
         fd_ = fd;
         std::weak_ptr<TcpSocket> weak = std::static_pointer_cast<TcpSocket>(shared_from_this());
-        watch_ = loop_.watchFd(fd_, POLLOUT, [weak](short rev) {
-            if (auto s = weak.lock()) s->onIo(rev);
-        }, "tcp socket");
+        watch_ = loop_.watchFd(
+            fd_, POLLOUT,
+            [weak](short rev) {
+                if (auto s = weak.lock())
+                    s->onIo(rev);
+            },
+            "tcp socket");
         return;
     }
     fail("connection refused: " + host_ + ":" + std::to_string(port_) +
@@ -121,9 +143,11 @@ void TcpSocket::tryNext() {
 }
 
 void TcpSocket::updateWatch() {
-    if (!watch_) return;
+    if (!watch_)
+        return;
     short ev = POLLIN;
-    if (state_ == State::Connecting || !out_.empty()) ev |= POLLOUT;
+    if (state_ == State::Connecting || !out_.empty())
+        ev |= POLLOUT;
     loop_.updateFd(watch_, ev);
 }
 
@@ -148,9 +172,12 @@ void TcpSocket::onIo(short revents) {
         tryNext();
         return;
     }
-    if (state_ != State::Connected) return;
-    if (revents & POLLOUT) flush();
-    if (state_ != State::Connected) return;
+    if (state_ != State::Connected)
+        return;
+    if (revents & POLLOUT)
+        flush();
+    if (state_ != State::Connected)
+        return;
     if (revents & (POLLIN | POLLHUP | POLLERR)) {
         char buf[16384];
         std::size_t got = 0;
@@ -163,15 +190,19 @@ void TcpSocket::onIo(short revents) {
                 got += static_cast<std::size_t>(n);
                 continue;
             }
-            if (n == 0) eof = true;
-            else if (errno == EINTR) continue;
-            else if (errno != EAGAIN && errno != EWOULDBLOCK) error = errno;
+            if (n == 0)
+                eof = true;
+            else if (errno == EINTR)
+                continue;
+            else if (errno != EAGAIN && errno != EWOULDBLOCK)
+                error = errno;
             break;
         }
         if (got > 0) {
             Event e(SOCKET_DATA);
             dispatchEvent(e);
-            if (state_ != State::Connected) return;
+            if (state_ != State::Connected)
+                return;
         }
         if (error) {
             fail("connection broken: " + host_ + ":" + std::to_string(port_) + " (" +
@@ -199,35 +230,41 @@ std::string TcpSocket::readBytes() {
 }
 
 void TcpSocket::writeBytes(std::string_view bytes) {
-    if (state_ != State::Connected) throw std::runtime_error("the socket is not connected");
+    if (state_ != State::Connected)
+        throw std::runtime_error("the socket is not connected");
     if (out_.size() + bytes.size() > kMaxPendingWrite)
         throw std::runtime_error("the socket's send buffer is full");
     out_.append(bytes);
 }
 
 void TcpSocket::flush() {
-    if (state_ != State::Connected) throw std::runtime_error("the socket is not connected");
+    if (state_ != State::Connected)
+        throw std::runtime_error("the socket is not connected");
     while (!out_.empty()) {
         ssize_t n = ::send(fd_, out_.data(), out_.size(), MSG_NOSIGNAL);
         if (n > 0) {
             out_.erase(0, static_cast<std::size_t>(n));
             continue;
         }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
         int e = errno;
         // Reported on a later turn, as every event of the socket.
         std::weak_ptr<TcpSocket> weak = std::static_pointer_cast<TcpSocket>(shared_from_this());
-        std::string text = "connection broken: " + host_ + ":" + std::to_string(port_) + " (" +
-                           errnoText(e) + ")";
+        std::string text =
+            "connection broken: " + host_ + ":" + std::to_string(port_) + " (" + errnoText(e) + ")";
         shut();
         state_ = State::Closed;
-        loop_.post([weak, text] {
-            if (auto s = weak.lock()) {
-                IOErrorEvent ev(Event::IO_ERROR, text);
-                s->dispatchEvent(ev);
-            }
-        }, "tcp error");
+        loop_.post(
+            [weak, text] {
+                if (auto s = weak.lock()) {
+                    IOErrorEvent ev(Event::IO_ERROR, text);
+                    s->dispatchEvent(ev);
+                }
+            },
+            "tcp error");
         return;
     }
     updateWatch();
@@ -246,9 +283,11 @@ void TcpSocket::shut() {
         resolve_->loop = nullptr;
     }
     resolve_.reset();
-    if (watch_) loop_.unwatchFd(watch_);
+    if (watch_)
+        loop_.unwatchFd(watch_);
     watch_ = 0;
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0)
+        ::close(fd_);
     fd_ = -1;
     addrs_.clear();
     out_.clear();

@@ -29,7 +29,8 @@ namespace engine {
 
 class IOErrorEvent : public Event {
 public:
-    IOErrorEvent(std::string type, std::string text) : Event(std::move(type)), text(std::move(text)) {}
+    IOErrorEvent(std::string type, std::string text)
+        : Event(std::move(type)), text(std::move(text)) {}
     std::string text;
 };
 

@@ -30,7 +30,8 @@ void checkName(const std::string& record) {
 } // namespace
 
 std::filesystem::path LocalStorage::directory() {
-    if (overrideDir()) return *overrideDir();
+    if (overrideDir())
+        return *overrideDir();
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/')
         return std::filesystem::path(x) / "varnok";
     const char* home = std::getenv("HOME");
@@ -49,7 +50,8 @@ std::filesystem::path LocalStorage::pathOf(const std::string& record) {
 nlohmann::json LocalStorage::read(const std::string& record) {
     auto path = pathOf(record);
     std::ifstream in(path, std::ios::binary);
-    if (!in) return nlohmann::json::object();
+    if (!in)
+        return nlohmann::json::object();
     std::stringstream ss;
     ss << in.rdbuf();
     auto parsed = nlohmann::json::parse(ss.str(), nullptr, false);
@@ -65,7 +67,9 @@ void LocalStorage::write(const std::string& record, const nlohmann::json& object
     auto path = pathOf(record);
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
-    if (ec) throw std::runtime_error("cannot create " + path.parent_path().string() + ": " + ec.message());
+    if (ec)
+        throw std::runtime_error("cannot create " + path.parent_path().string() + ": " +
+                                 ec.message());
     auto tmp = path;
     tmp += ".tmp" + std::to_string(::getpid());
     {

@@ -7,12 +7,14 @@ namespace mynet {
 NetModule::~NetModule() = default;
 
 void NetModule::setParentInjector(std::shared_ptr<engine::app::Injector> parent) {
-    if (context_) return;
+    if (context_)
+        return;
     context_ = engine::app::Context::create<NetModuleContext>(appLayer_, std::move(parent), true);
 }
 
 void NetModule::dispose() {
-    if (context_) context_->dispose();
+    if (context_)
+        context_->dispose();
     context_.reset();
     removeFromParent();
 }

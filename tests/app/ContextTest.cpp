@@ -104,7 +104,8 @@ TEST_F(Fixture, AMediatorLivesWhileItsViewIsUnderTheRootAndTakesItsListenersAlon
     auto other = make<OtherPanel>();
     holder->addChild(other);
     holder->addChild(panel);
-    auto m = std::dynamic_pointer_cast<PanelMediator>(ctx->mediatorMap()->retrieveMediator(panel.get()));
+    auto m =
+        std::dynamic_pointer_cast<PanelMediator>(ctx->mediatorMap()->retrieveMediator(panel.get()));
     ASSERT_TRUE(m);
     EXPECT_EQ(m->viewComponent(), panel);
     EXPECT_EQ(m->model, ctx->injector()->get<Model>()); // the shared one

@@ -1,6 +1,6 @@
+#include "mygame/model/chat/ChatModel.h"
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
-#include "mygame/model/chat/ChatModel.h"
 #include "mygame/model/chat/event/ChatDataEvent.h"
 #include "mygame/vc/controlpanel/event/ControllPanelEvent.h"
 #include "tests/support/TcpTestRelay.h"
@@ -19,9 +19,10 @@ struct Chat : ::testing::Test {
     int connected = 0;
     void SetUp() override {
         chat.setEventDispatcher(bus);
-        bus->addEventListener(mygame::ControllPanelEvent::SEND_MSG, Callback<Event&>([this](Event& e) {
-            lines.push_back(e.as<mygame::ControllPanelEvent>()->msg());
-        }));
+        bus->addEventListener(mygame::ControllPanelEvent::SEND_MSG,
+                              Callback<Event&>([this](Event& e) {
+                                  lines.push_back(e.as<mygame::ControllPanelEvent>()->msg());
+                              }));
         bus->addEventListener(mygame::ChatDataEvent::CONNECT_SUCCESS,
                               Callback<Event&>([this](Event&) { ++connected; }));
     }
@@ -40,10 +41,12 @@ TEST_F(Chat, MessagesGoOutAsTheyAreWithFullWidthHyphensAndComeBackThroughTheRela
     std::string msg = "<font color='#00ff00'>[ <b>小明</b> ]：2024-01-02 你好</font>";
     chat.sendToServer(msg);
     ASSERT_TRUE(loop.waitUntil([&] { return lines.size() == 2; }));
-    std::string wire = "<font color='#00ff00'>[ <b>小明</b> ]：2024\xEF\xBC\x8D" "01\xEF\xBC\x8D" "02 你好</font>";
+    std::string wire = "<font color='#00ff00'>[ <b>小明</b> ]：2024\xEF\xBC\x8D"
+                       "01\xEF\xBC\x8D"
+                       "02 你好</font>";
     EXPECT_EQ(relay.received(), wire); // UTF-8, nothing appended
     EXPECT_EQ(lines[1], wire);         // shown when the relay sends it back
-    chat.send("登陆游戏！");            // local only
+    chat.send("登陆游戏！");           // local only
     EXPECT_EQ(lines.back(), "登陆游戏！");
     relay.closeAll();
     ASSERT_TRUE(loop.waitUntil([&] { return lines.size() == 4; }));
@@ -59,7 +62,8 @@ TEST_F(Chat, ARefusedConnectionIsARedLineAndSendingIsDroppedWithATrace) {
     }
     connectTo(port);
     ASSERT_TRUE(loop.waitUntil([&] { return !lines.empty(); }));
-    EXPECT_EQ(lines, (std::vector<std::string>{"<font color='#ff0000'>聊天服务器连接失败。</font>"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"<font color='#ff0000'>聊天服务器连接失败。</font>"}));
     EXPECT_EQ(connected, 0);
     LogCapture log;
     chat.sendToServer("hello");

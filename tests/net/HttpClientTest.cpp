@@ -1,5 +1,5 @@
-#include "engine/core/Loop.h"
 #include "engine/net/HttpClient.h"
+#include "engine/core/Loop.h"
 #include "tests/support/HttpTestServer.h"
 
 #include <gtest/gtest.h>
@@ -79,9 +79,8 @@ TEST_F(Fixture, TheSessionCookieOfOneReplyGoesBackWithEveryLaterRequest) {
         r.headers.push_back({"Set-Cookie", "sid=s3cr3t; Path=/; HttpOnly"});
         return r;
     });
-    server.route("", "/later", [](const HttpTestRequest& r) {
-        return HttpTestResponse::text(r.cookie("sid"));
-    });
+    server.route("", "/later",
+                 [](const HttpTestRequest& r) { return HttpTestResponse::text(r.cookie("sid")); });
     http.post(server.url("/login"), "{}", "text/xml", keep());
     ASSERT_TRUE(waitReply());
     for (std::string target : {"/later/a", "/later/b"}) {
@@ -118,7 +117,8 @@ TEST_F(Fixture, ACancelledTransferNeverCallsBackAndTheServerCarriesOn) {
     bool called = false;
     auto held = http.get(server.url("/held"), [&](HttpReply&) { called = true; });
     auto never = http.get(server.url("/never"), [&](HttpReply&) { called = true; });
-    ASSERT_TRUE(loop.waitUntil([&] { return server.count("/held") == 1 && server.count("/never") == 1; }));
+    ASSERT_TRUE(
+        loop.waitUntil([&] { return server.count("/held") == 1 && server.count("/never") == 1; }));
     http.cancel(held);
     http.cancel(never); // the client hangs up on a request that is never answered
     EXPECT_EQ(server.release(), 1);
@@ -127,4 +127,14 @@ TEST_F(Fixture, ACancelledTransferNeverCallsBackAndTheServerCarriesOn) {
     EXPECT_EQ(reply->body, "fine");
     EXPECT_FALSE(called);
     EXPECT_EQ(http.activeCount(), 0u);
+}
+
+TEST(HttpClientRealTime, RunsOnALoopInRealTimeToo) {
+    Loop loop; // real clock: curl's own timers come from the loop's wait
+    HttpTestServer server;
+    server.route("GET", "/", HttpTestResponse::text("real"));
+    std::optional<HttpReply> reply;
+    HttpClient::shared().get(server.url("/"), [&](HttpReply& r) { reply = r; });
+    ASSERT_TRUE(loop.waitUntil([&] { return reply.has_value(); }, 5000));
+    EXPECT_EQ(reply->body, "real");
 }

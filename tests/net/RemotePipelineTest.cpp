@@ -33,8 +33,9 @@ struct Pipeline : ::testing::Test {
 
     void SetUp() override {
         base = server.url("/index.php?/");
-        std::string xml = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?><setting><serverHeader>" +
-                          base + "</serverHeader><serverFooter></serverFooter></setting>";
+        std::string xml =
+            "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?><setting><serverHeader>" + base +
+            "</serverHeader><serverFooter></serverFooter></setting>";
         mygame::ServerSettings::reset();
         mygame::ServerSettings::source = [xml] { return std::optional<std::string>(xml); };
         shell = app::Context::create<app::Context>(layer);
@@ -105,14 +106,16 @@ TEST_F(Pipeline, WaitingCallsStartLastInFirstOutOneAtATime) {
     };
     remote->send("busy", json::object(), keep("busy"));
     ASSERT_TRUE(loop.waitUntil([&] { return server.count(target("busy")) == 1; }));
-    for (std::string name : {"A", "B", "C"}) remote->send("call/" + name, json::object(), keep(name));
+    for (std::string name : {"A", "B", "C"})
+        remote->send("call/" + name, json::object(), keep(name));
     EXPECT_EQ(mynet::HttpRemoteCenter::getInstance()->waiting(), 3u);
     EXPECT_EQ(server.count(target("call/")), 0); // nothing else in flight
     server.release();
     ASSERT_TRUE(loop.waitUntil([&] { return completed.size() == 4; }));
     EXPECT_EQ(completed, (std::vector<std::string>{"busy", "C", "B", "A"}));
     std::vector<std::string> order;
-    for (auto& r : server.requests(target("call/"))) order.push_back(r.target.substr(r.target.size() - 1));
+    for (auto& r : server.requests(target("call/")))
+        order.push_back(r.target.substr(r.target.size() - 1));
     EXPECT_EQ(order, (std::vector<std::string>{"C", "B", "A"}));
 }
 
@@ -123,8 +126,9 @@ TEST_F(Pipeline, ACallWithoutAnswerTimesOutAfter15sTellsTheModelAndTheLineMovesO
     bool slowCompleted = false;
     std::string slowError;
     std::optional<json> nextReply;
-    remote->send("slow", json::object(), [&](const json&) { slowCompleted = true; },
-                 [&](const std::string& e) { slowError = e; });
+    remote->send(
+        "slow", json::object(), [&](const json&) { slowCompleted = true; },
+        [&](const std::string& e) { slowError = e; });
     ASSERT_TRUE(loop.waitUntil([&] { return server.count(target("slow")) == 1; }));
     remote->send("next", json::object(), [&](const json& r) { nextReply = r; });
     loop.advance(14999);
@@ -145,8 +149,9 @@ TEST_F(Pipeline, AnHttpErrorStatusIsAFailureThatNamesTheStatus) {
     server.route("POST", target("broken"), HttpTestResponse::text("oops", 500));
     std::string error;
     bool completed = false;
-    remote->send("broken", json::object(), [&](const json&) { completed = true; },
-                 [&](const std::string& e) { error = e; });
+    remote->send(
+        "broken", json::object(), [&](const json&) { completed = true; },
+        [&](const std::string& e) { error = e; });
     ASSERT_TRUE(loop.waitUntil([&] { return !error.empty(); }));
     EXPECT_EQ(error, "HTTP 500 for " + base + "broken");
     EXPECT_FALSE(completed);
@@ -158,9 +163,9 @@ TEST(HttpRemote, WaitsTwentySecondsByDefault) {
     testsupport::HttpTestServer server;
     server.route("POST", "/never", HttpTestResponse::never());
     std::string error;
-    auto r = std::make_shared<common::HttpRemote>(server.url("/never"), "x",
-                                                  [](const std::string&) {},
-                                                  [&](const std::string& e) { error = e; });
+    auto r = std::make_shared<common::HttpRemote>(
+        server.url("/never"), "x", [](const std::string&) {},
+        [&](const std::string& e) { error = e; });
     r->start();
     EXPECT_EQ(r->contentType(), "text/xml");
     ASSERT_TRUE(loop.waitUntil([&] { return server.count("/never") == 1; }));

@@ -24,7 +24,8 @@ TEST(ReplyDecoder, DecodesRepliesToObjects) {
         {"plain words", "server is down", {{"s", "server is down"}}},
         {"plain words with escapes", "x %u4e2d%21", {{"s", "x 中!"}}},
         {"whole text percent-encoded", "%7B%22s%22%3A1%7D", {{"s", 1}}},
-        {"nested", R"({"s":1,"user":{"name":"\u738b","n":[1,"%41"]}})",
+        {"nested",
+         R"({"s":1,"user":{"name":"\u738b","n":[1,"%41"]}})",
          {{"s", 1}, {"user", {{"name", "王"}, {"n", {1, "A"}}}}}},
         // Replies that turning every backslash-u into a percent escape before parsing would break.
         {"escaped backslash before u", R"({"path":"C:\\users\\u1"})", {{"path", "C:\\users\\u1"}}},

@@ -1,7 +1,7 @@
+#include "mkit/utils/Saver.h"
 #include "engine/core/Log.h"
 #include "engine/storage/LocalStorage.h"
 #include "engine/util/Md5.h"
-#include "mkit/utils/Saver.h"
 #include "mkit/utils/json/Json.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 struct Storage : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / ("varnok-saver-" + std::to_string(::getpid()) + "-" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path dir = fs::temp_directory_path() /
+                   ("varnok-saver-" + std::to_string(::getpid()) + "-" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
     void SetUp() override {
         fs::remove_all(dir);
         LocalStorage::setDirectory(dir);
@@ -39,7 +40,8 @@ TEST_F(Storage, ValuesSurviveAsJsonRecordsAndUnknownOnesAreNone) {
     EXPECT_EQ(Saver::get("vnk", "other"), std::nullopt);
     std::ifstream in(dir / "vnk.json");
     EXPECT_EQ(nlohmann::json::parse(in), (nlohmann::json{{"username", "小明"}, {"volume", 3}}));
-    for (auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path().filename(), "vnk.json"); // no temp left
+    for (auto& e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename(), "vnk.json"); // no temp left
 }
 
 TEST_F(Storage, ACorruptRecordReadsAsEmptyIsReportedAndIsReplacedByTheNextSave) {
@@ -65,7 +67,10 @@ TEST(LocalStorageDirectory, FollowsXdgDataHome) {
     std::string saved = old ? old : "";
     ::setenv("XDG_DATA_HOME", "/tmp/xdg-test", 1);
     EXPECT_EQ(LocalStorage::directory(), fs::path("/tmp/xdg-test/varnok"));
-    if (old) ::setenv("XDG_DATA_HOME", saved.c_str(), 1); else ::unsetenv("XDG_DATA_HOME");
+    if (old)
+        ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
 }
 
 TEST(Md5, IsThePublishedDigestInLowercaseHex) {
@@ -77,7 +82,8 @@ TEST(Md5, IsThePublishedDigestInLowercaseHex) {
 
 TEST(Json, ServerRecordsReadNumbersFromTextsIdsFromNumbersAndSkipNulls) {
     using mkit::Json;
-    nlohmann::json rec = Json::decode(R"({"level":"12","hp":"x","ad":7.0,"user_id":7,"info":null})");
+    nlohmann::json rec =
+        Json::decode(R"({"level":"12","hp":"x","ad":7.0,"user_id":7,"info":null})");
     EXPECT_EQ(Json::toNumber(rec["level"]), 12);
     EXPECT_EQ(Json::toNumber(rec["hp"]), 0);
     EXPECT_EQ(Json::toNumber(nlohmann::json("0x1A")), 0);

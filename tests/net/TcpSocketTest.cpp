@@ -1,5 +1,5 @@
-#include "engine/core/Loop.h"
 #include "engine/net/TcpSocket.h"
+#include "engine/core/Loop.h"
 #include "tests/support/TcpTestRelay.h"
 
 #include <gtest/gtest.h>
@@ -14,14 +14,16 @@ struct Peer : ::testing::Test {
     std::vector<std::string> events;
     std::vector<std::string> reads;
     void SetUp() override {
-        socket->addEventListener(Event::CONNECT, Callback<Event&>([this](Event&) { events.push_back("connect"); }));
-        socket->addEventListener(Event::CLOSE, Callback<Event&>([this](Event&) { events.push_back("close"); }));
+        socket->addEventListener(Event::CONNECT,
+                                 Callback<Event&>([this](Event&) { events.push_back("connect"); }));
+        socket->addEventListener(Event::CLOSE,
+                                 Callback<Event&>([this](Event&) { events.push_back("close"); }));
         socket->addEventListener(Event::IO_ERROR, Callback<Event&>([this](Event& e) {
-            events.push_back("ioError:" + e.as<IOErrorEvent>()->text);
-        }));
+                                     events.push_back("ioError:" + e.as<IOErrorEvent>()->text);
+                                 }));
         socket->addEventListener(TcpSocket::SOCKET_DATA, Callback<Event&>([this](Event&) {
-            reads.push_back(socket->readUTFBytes());
-        }));
+                                     reads.push_back(socket->readUTFBytes());
+                                 }));
     }
 };
 } // namespace
@@ -47,7 +49,7 @@ TEST_F(Peer, ACharacterSplitBetweenTwoArrivalsIsKeptWhole) {
     TcpTestRelay relay(false);
     socket->connect("127.0.0.1", relay.port());
     ASSERT_TRUE(loop.waitUntil([&] { return relay.open() == 1 && socket->connected(); }));
-    std::string text = "中文"; // two three-byte characters
+    std::string text = "中文";          // two three-byte characters
     relay.sendToAll(text.substr(0, 4)); // the second character cut after its first byte
     ASSERT_TRUE(loop.waitUntil([&] { return reads.size() == 1; }));
     relay.sendToAll(text.substr(4));
@@ -64,10 +66,12 @@ TEST_F(Peer, AFloodIsReadInBoundedSlices) {
     std::size_t total = 0;
     ASSERT_TRUE(loop.waitUntil([&] {
         total = 0;
-        for (auto& r : reads) total += r.size();
+        for (auto& r : reads)
+            total += r.size();
         return total == flood.size();
     }));
-    for (auto& r : reads) EXPECT_LE(r.size(), TcpSocket::kReadChunk);
+    for (auto& r : reads)
+        EXPECT_LE(r.size(), TcpSocket::kReadChunk);
 }
 
 TEST_F(Peer, ARefusedConnectionIsAnIoErrorInPlainWords) {
@@ -78,7 +82,9 @@ TEST_F(Peer, ARefusedConnectionIsAnIoErrorInPlainWords) {
     }
     socket->connect("127.0.0.1", port);
     ASSERT_TRUE(loop.waitUntil([&] { return !events.empty(); }));
-    EXPECT_EQ(events.front().rfind("ioError:connection refused: 127.0.0.1:" + std::to_string(port), 0), 0u)
+    EXPECT_EQ(
+        events.front().rfind("ioError:connection refused: 127.0.0.1:" + std::to_string(port), 0),
+        0u)
         << events.front();
     EXPECT_FALSE(socket->connected());
 }

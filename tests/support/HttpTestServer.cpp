@@ -19,38 +19,54 @@ constexpr std::size_t kMaxHeader = 64 * 1024;
 constexpr std::size_t kMaxBody = 32 * 1024 * 1024;
 
 std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 std::string trim(const std::string& s) {
     auto b = s.find_first_not_of(" \t");
-    if (b == std::string::npos) return "";
+    if (b == std::string::npos)
+        return "";
     auto e = s.find_last_not_of(" \t\r");
     return s.substr(b, e - b + 1);
 }
 const char* reason(int status) {
     switch (status) {
-    case 200: return "OK";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 413: return "Payload Too Large";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 400:
+        return "Bad Request";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 413:
+        return "Payload Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
-void nonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+void nonBlocking(int fd) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
 
 } // namespace
 
 std::string HttpTestRequest::header(const std::string& name) const {
     std::string n = lower(name);
     for (auto& [k, v] : headers)
-        if (k == n) return v;
+        if (k == n)
+            return v;
     return "";
 }
 
@@ -61,8 +77,10 @@ std::string HttpTestRequest::cookie(const std::string& name) const {
         auto end = all.find(';', pos);
         std::string part = trim(all.substr(pos, end == std::string::npos ? end : end - pos));
         auto eq = part.find('=');
-        if (eq != std::string::npos && part.substr(0, eq) == name) return part.substr(eq + 1);
-        if (end == std::string::npos) break;
+        if (eq != std::string::npos && part.substr(0, eq) == name)
+            return part.substr(eq + 1);
+        if (end == std::string::npos)
+            break;
         pos = end + 1;
     }
     return "";
@@ -103,13 +121,15 @@ struct HttpTestServer::Conn {
     bool closeWhenFlushed = false;
     bool dead = false;
     ~Conn() {
-        if (fd >= 0) ::close(fd);
+        if (fd >= 0)
+            ::close(fd);
     }
 };
 
 HttpTestServer::HttpTestServer() {
     listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listenFd_ < 0) throw std::runtime_error("test server: no socket");
+    if (listenFd_ < 0)
+        throw std::runtime_error("test server: no socket");
     int one = 1;
     ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in addr{};
@@ -188,7 +208,8 @@ std::vector<HttpTestRequest> HttpTestServer::requests(const std::string& prefix)
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<HttpTestRequest> out;
     for (auto& r : log_)
-        if (r.target.compare(0, prefix.size(), prefix) == 0) out.push_back(r);
+        if (r.target.compare(0, prefix.size(), prefix) == 0)
+            out.push_back(r);
     return out;
 }
 
@@ -210,8 +231,10 @@ HttpTestResponse HttpTestServer::dispatch(const HttpTestRequest& r) {
         std::size_t best = 0;
         bool found = false;
         for (auto& route : routes_) {
-            if (!route.method.empty() && route.method != r.method) continue;
-            if (r.target.compare(0, route.prefix.size(), route.prefix) != 0) continue;
+            if (!route.method.empty() && route.method != r.method)
+                continue;
+            if (r.target.compare(0, route.prefix.size(), route.prefix) != 0)
+                continue;
             if (!found || route.prefix.size() >= best) {
                 best = route.prefix.size();
                 handler = route.handler;
@@ -219,7 +242,8 @@ HttpTestResponse HttpTestServer::dispatch(const HttpTestRequest& r) {
             }
         }
     }
-    if (!handler) return HttpTestResponse::text("no route for " + r.target, 404);
+    if (!handler)
+        return HttpTestResponse::text("no route for " + r.target, 404);
     try {
         return handler(r);
     } catch (const std::exception& e) {
@@ -229,7 +253,8 @@ HttpTestResponse HttpTestServer::dispatch(const HttpTestRequest& r) {
 
 std::string HttpTestServer::serialize(const HttpTestResponse& r) {
     std::string s = "HTTP/1.1 " + std::to_string(r.status) + " " + reason(r.status) + "\r\n";
-    for (auto& [k, v] : r.headers) s += k + ": " + v + "\r\n";
+    for (auto& [k, v] : r.headers)
+        s += k + ": " + v + "\r\n";
     if (r.sendLength)
         s += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
     else
@@ -244,8 +269,8 @@ bool HttpTestServer::parseOne(Conn& c) {
     auto end = c.in.find("\r\n\r\n");
     if (end == std::string::npos) {
         if (c.in.size() > kMaxHeader) {
-            c.slots.push_back({serialize(HttpTestResponse::text("header too large", 400)), true,
-                               false, true, 0});
+            c.slots.push_back(
+                {serialize(HttpTestResponse::text("header too large", 400)), true, false, true, 0});
             c.in.clear();
         }
         return false;
@@ -269,7 +294,8 @@ bool HttpTestServer::parseOne(Conn& c) {
         auto colon = line.find(':');
         if (colon != std::string::npos)
             r.headers.push_back({lower(trim(line.substr(0, colon))), trim(line.substr(colon + 1))});
-        if (e == std::string::npos) break;
+        if (e == std::string::npos)
+            break;
         pos = e + 2;
     }
     std::size_t length = 0;
@@ -287,7 +313,8 @@ bool HttpTestServer::parseOne(Conn& c) {
         c.in.clear();
         return false;
     }
-    if (c.in.size() < end + 4 + length) return false; // body not complete yet
+    if (c.in.size() < end + 4 + length)
+        return false; // body not complete yet
     r.body = c.in.substr(end + 4, length);
     c.in.erase(0, end + 4 + length);
 
@@ -316,11 +343,13 @@ void HttpTestServer::handle(Conn& c) {
         releasedUpTo = releaseRequests_;
     }
     for (auto& s : c.slots)
-        if (!s.ready && !s.never && s.heldSeq <= releasedUpTo) s.ready = true;
+        if (!s.ready && !s.never && s.heldSeq <= releasedUpTo)
+            s.ready = true;
     // Responses leave in request order; a held one holds back those behind it.
     while (!c.slots.empty() && c.slots.front().ready) {
         c.out += c.slots.front().bytes;
-        if (c.slots.front().closeAfter) c.closeWhenFlushed = true;
+        if (c.slots.front().closeAfter)
+            c.closeWhenFlushed = true;
         c.slots.pop_front();
         if (c.closeWhenFlushed) {
             c.slots.clear();
@@ -333,19 +362,23 @@ void HttpTestServer::handle(Conn& c) {
             c.out.erase(0, static_cast<std::size_t>(n));
             continue;
         }
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        if (n < 0 && errno == EINTR)
+            continue;
         c.dead = true; // the client left
         return;
     }
-    if (c.out.empty() && c.closeWhenFlushed) c.dead = true;
+    if (c.out.empty() && c.closeWhenFlushed)
+        c.dead = true;
 }
 
 void HttpTestServer::run() {
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (stop_) return;
+            if (stop_)
+                return;
         }
         std::vector<pollfd> pfds;
         pfds.push_back({wakeFd_[0], POLLIN, 0});
@@ -353,7 +386,8 @@ void HttpTestServer::run() {
         for (auto& c : conns_)
             pfds.push_back({c->fd, static_cast<short>(POLLIN | (c->out.empty() ? 0 : POLLOUT)), 0});
         int n = ::poll(pfds.data(), pfds.size(), 1000);
-        if (n < 0 && errno != EINTR) return;
+        if (n < 0 && errno != EINTR)
+            return;
         if (pfds[0].revents & POLLIN) {
             char buf[64];
             while (::read(wakeFd_[0], buf, sizeof buf) > 0) {
@@ -362,7 +396,8 @@ void HttpTestServer::run() {
         if (pfds[1].revents & POLLIN) {
             for (;;) {
                 int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-                if (fd < 0) break;
+                if (fd < 0)
+                    break;
                 auto c = std::make_unique<Conn>();
                 c->fd = fd;
                 conns_.push_back(std::move(c));
@@ -380,7 +415,8 @@ void HttpTestServer::run() {
                         c.in.append(buf, static_cast<std::size_t>(r));
                         continue;
                     }
-                    if (r == 0) c.dead = true; // peer closed
+                    if (r == 0)
+                        c.dead = true; // peer closed
                     else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
                         c.dead = true;
                     break;
@@ -389,7 +425,8 @@ void HttpTestServer::run() {
         }
         // Every connection: parse what arrived, answer what is ready (also released held ones).
         for (auto& c : conns_)
-            if (!c->dead) handle(*c);
+            if (!c->dead)
+                handle(*c);
         conns_.erase(std::remove_if(conns_.begin(), conns_.end(), [](auto& c) { return c->dead; }),
                      conns_.end());
     }

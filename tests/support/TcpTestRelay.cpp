@@ -22,7 +22,8 @@ TcpTestRelay::TcpTestRelay(bool relay) : relay_(relay) {
     socklen_t len = sizeof addr;
     ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
     port_ = ntohs(addr.sin_port);
-    if (::pipe2(wakeFd_, O_NONBLOCK | O_CLOEXEC) != 0) throw std::runtime_error("tcp relay: no pipe");
+    if (::pipe2(wakeFd_, O_NONBLOCK | O_CLOEXEC) != 0)
+        throw std::runtime_error("tcp relay: no pipe");
     thread_ = std::thread([this] { run(); });
 }
 
@@ -50,8 +51,12 @@ int TcpTestRelay::open() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return open_;
 }
-void TcpTestRelay::sendToAll(const std::string& bytes) { enqueue(bytes, false); }
-void TcpTestRelay::closeAll() { enqueue("", true); }
+void TcpTestRelay::sendToAll(const std::string& bytes) {
+    enqueue(bytes, false);
+}
+void TcpTestRelay::closeAll() {
+    enqueue("", true);
+}
 
 void TcpTestRelay::enqueue(std::string bytes, bool closeAfter) {
     {
@@ -95,19 +100,24 @@ void TcpTestRelay::run() {
         std::vector<Command> commands;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (stop_) break;
+            if (stop_)
+                break;
             commands.swap(commands_);
         }
         for (auto& c : commands) {
             if (c.close) {
-                while (!fds.empty()) closeFd(fds.size() - 1);
+                while (!fds.empty())
+                    closeFd(fds.size() - 1);
             } else {
-                for (int fd : fds) sendAll(fd, c.bytes);
+                for (int fd : fds)
+                    sendAll(fd, c.bytes);
             }
         }
         std::vector<pollfd> p{{wakeFd_[0], POLLIN, 0}, {listenFd_, POLLIN, 0}};
-        for (int fd : fds) p.push_back({fd, POLLIN, 0});
-        if (::poll(p.data(), p.size(), 1000) < 0 && errno != EINTR) break;
+        for (int fd : fds)
+            p.push_back({fd, POLLIN, 0});
+        if (::poll(p.data(), p.size(), 1000) < 0 && errno != EINTR)
+            break;
         if (p[0].revents) {
             char b[64];
             while (::read(wakeFd_[0], b, sizeof b) > 0) {
@@ -115,7 +125,8 @@ void TcpTestRelay::run() {
         }
         if (p[1].revents & POLLIN) {
             int fd;
-            while ((fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0) {
+            while ((fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >=
+                   0) {
                 fds.push_back(fd);
                 std::lock_guard<std::mutex> lock(mutex_);
                 ++connections_;
@@ -124,7 +135,8 @@ void TcpTestRelay::run() {
         }
         std::vector<int> closed;
         for (std::size_t i = 2; i < p.size(); ++i) {
-            if (!p[i].revents) continue;
+            if (!p[i].revents)
+                continue;
             char buf[65536];
             ssize_t n = ::recv(p[i].fd, buf, sizeof buf, 0);
             if (n > 0) {
@@ -134,7 +146,8 @@ void TcpTestRelay::run() {
                     received_ += chunk;
                 }
                 if (relay_)
-                    for (int fd : fds) sendAll(fd, chunk);
+                    for (int fd : fds)
+                        sendAll(fd, chunk);
             } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
                 closed.push_back(p[i].fd);
             }
@@ -146,7 +159,8 @@ void TcpTestRelay::run() {
                     break;
                 }
     }
-    for (int fd : fds) ::close(fd);
+    for (int fd : fds)
+        ::close(fd);
 }
 
 } // namespace testsupport

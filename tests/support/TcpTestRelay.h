@@ -20,8 +20,8 @@ public:
     int port() const { return port_; }
     // Everything received so far, from all connections, in arrival order.
     std::string received() const;
-    int connections() const;   // accepted so far
-    int open() const;          // still open
+    int connections() const; // accepted so far
+    int open() const;        // still open
     // Sends bytes to every open connection (in one write each).
     void sendToAll(const std::string& bytes);
     // Closes every open connection from this side.

@@ -19,7 +19,8 @@ std::optional<nlohmann::json> Saver::get(const std::string& record, const std::s
     try {
         nlohmann::json object = engine::LocalStorage::read(record);
         auto it = object.find(key);
-        if (it == object.end()) return std::nullopt;
+        if (it == object.end())
+            return std::nullopt;
         return *it;
     } catch (const std::exception& e) {
         engine::logWarning("[Saver] " + record + "/" + key + " not read: " + e.what());

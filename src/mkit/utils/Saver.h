@@ -11,7 +11,8 @@ namespace mkit {
 
 struct Saver {
     // Stores the value under the key and writes the record out at once.
-    static void save(const std::string& record, const std::string& key, const nlohmann::json& value);
+    static void save(const std::string& record, const std::string& key,
+                     const nlohmann::json& value);
     // The value stored under the key, or none.
     static std::optional<nlohmann::json> get(const std::string& record, const std::string& key);
 };

@@ -9,7 +9,8 @@ namespace mygame {
 
 void RemoteModel::send(const std::string& path, std::shared_ptr<nlohmann::json> data,
                        Complete onComplete, Failure onError) {
-    if (!channel_) throw std::logic_error("RemoteModel has no module channel");
+    if (!channel_)
+        throw std::logic_error("RemoteModel has no module channel");
     auto vo = std::make_shared<common::RemoteVo>();
     vo->src = RemoteList::header() + path + RemoteList::footer();
     vo->data = data ? std::move(data) : std::make_shared<nlohmann::json>(nlohmann::json::object());

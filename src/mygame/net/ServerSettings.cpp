@@ -15,7 +15,8 @@ std::unique_ptr<ServerSettings>& slot() {
 }
 std::string trim(std::string s) {
     auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return "";
+    if (b == std::string::npos)
+        return "";
     return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
 }
 } // namespace
@@ -27,7 +28,8 @@ ServerSettings ServerSettings::fromXml(std::string_view xml) {
         throw std::runtime_error(std::string("setting.xml is malformed: ") + result.description() +
                                  " at offset " + std::to_string(result.offset));
     pugi::xml_node root = doc.child("setting");
-    if (!root) root = doc.document_element();
+    if (!root)
+        root = doc.document_element();
     ServerSettings s;
     s.serverHeader = trim(root.child("serverHeader").text().get());
     s.serverFooter = trim(root.child("serverFooter").text().get());
@@ -38,11 +40,13 @@ ServerSettings ServerSettings::fromXml(std::string_view xml) {
 
 const ServerSettings& ServerSettings::current() {
     auto& s = slot();
-    if (s) return *s;
+    if (s)
+        return *s;
     s = std::make_unique<ServerSettings>();
     if (source) {
         try {
-            if (auto text = source()) *s = fromXml(*text);
+            if (auto text = source())
+                *s = fromXml(*text);
         } catch (const std::exception& e) {
             mkit::CT::trace("setting.xml", e.what());
         }
@@ -50,6 +54,8 @@ const ServerSettings& ServerSettings::current() {
     return *s;
 }
 
-void ServerSettings::reset() { slot().reset(); }
+void ServerSettings::reset() {
+    slot().reset();
+}
 
 } // namespace mygame

@@ -6,7 +6,8 @@
 namespace mynet {
 
 void ExcuteRemoteCallCommand::execute() {
-    if (auto vo = eventAs<HttpRemoteEvent>().vo()) HttpRemoteCenter::getInstance()->call(vo);
+    if (auto vo = eventAs<HttpRemoteEvent>().vo())
+        HttpRemoteCenter::getInstance()->call(vo);
 }
 
 } // namespace mynet

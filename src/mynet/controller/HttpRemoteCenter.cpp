@@ -18,7 +18,8 @@ void hidePasswords(nlohmann::json& v) {
                 hidePasswords(it.value());
         }
     } else if (v.is_array()) {
-        for (auto& e : v) hidePasswords(e);
+        for (auto& e : v)
+            hidePasswords(e);
     }
 }
 } // namespace
@@ -32,9 +33,12 @@ std::string HttpRemoteCenter::traceBody(const nlohmann::json& data) {
 }
 
 std::shared_ptr<common::HttpRemote> HttpRemoteCenter::call(std::shared_ptr<common::RemoteVo> vo) {
-    if (!vo) return nullptr;
-    if (!vo->data) vo->data = std::make_shared<nlohmann::json>(nlohmann::json::object());
-    if (!vo->data->is_object()) *vo->data = nlohmann::json::object();
+    if (!vo)
+        return nullptr;
+    if (!vo->data)
+        vo->data = std::make_shared<nlohmann::json>(nlohmann::json::object());
+    if (!vo->data->is_object())
+        *vo->data = nlohmann::json::object();
     // 53 random bits: a real in [0, 1), never 1.
     (*vo->data)["randomSeed"] = std::ldexp(static_cast<double>(random_() >> 11), -53);
     std::string body = mkit::Json::encode(*vo->data);
@@ -54,7 +58,8 @@ std::shared_ptr<common::HttpRemote> HttpRemoteCenter::call(std::shared_ptr<commo
 }
 
 void HttpRemoteCenter::next() {
-    if (current_ || list_.empty()) return;
+    if (current_ || list_.empty())
+        return;
     current_ = list_.back();
     list_.pop_back();
     auto& vo = records_[current_.get()];
@@ -63,7 +68,8 @@ void HttpRemoteCenter::next() {
 }
 
 void HttpRemoteCenter::onComplete(const common::HttpRemote* request, const std::string& reply) {
-    if (!current_ || current_.get() != request) return;
+    if (!current_ || current_.get() != request)
+        return;
     DecodedReply decoded = decodeReply(reply);
     mkit::CT::trace("<<<<<\n" + decoded.text + "\n");
     auto vo = records_[request];
@@ -76,9 +82,11 @@ void HttpRemoteCenter::onComplete(const common::HttpRemote* request, const std::
 }
 
 void HttpRemoteCenter::onError(const common::HttpRemote* request, const std::string& error) {
-    if (!current_ || current_.get() != request) return;
+    if (!current_ || current_.get() != request)
+        return;
     mkit::CT::trace("远程通讯出错或者超时！");
-    if (!error.empty()) mkit::CT::trace{error};
+    if (!error.empty())
+        mkit::CT::trace{error};
     auto vo = records_[request];
     if (vo && vo->onError)
         engine::Loop::guard("remote failure " + request->url, [&] { vo->onError(error); });
@@ -87,7 +95,8 @@ void HttpRemoteCenter::onError(const common::HttpRemote* request, const std::str
 }
 
 void HttpRemoteCenter::drop() {
-    if (!current_) return;
+    if (!current_)
+        return;
     records_.erase(current_.get());
     current_.reset();
 }

@@ -4,19 +4,24 @@ namespace mynet {
 namespace {
 
 int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
 // The value of `n` hex digits at text[i], or -1.
 long hexAt(std::string_view text, std::size_t i, std::size_t n) {
-    if (i + n > text.size()) return -1;
+    if (i + n > text.size())
+        return -1;
     long v = 0;
     for (std::size_t k = 0; k < n; ++k) {
         int h = hexValue(text[i + k]);
-        if (h < 0) return -1;
+        if (h < 0)
+            return -1;
         v = v * 16 + h;
     }
     return v;
@@ -44,16 +49,20 @@ void appendUtf8(std::string& out, char32_t cp) {
 std::size_t utf8At(std::string_view text, std::size_t i) {
     auto b = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
     unsigned char c = b(0);
-    if (c < 0x80) return 1;
+    if (c < 0x80)
+        return 1;
     std::size_t n = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-    if (n == 0 || i + n > text.size()) return 0;
+    if (n == 0 || i + n > text.size())
+        return 0;
     char32_t cp = c & (0x7F >> n);
     for (std::size_t k = 1; k < n; ++k) {
-        if ((b(k) & 0xC0) != 0x80) return 0;
+        if ((b(k) & 0xC0) != 0x80)
+            return 0;
         cp = (cp << 6) | (b(k) & 0x3F);
     }
     static const char32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < minimum[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    if (cp < minimum[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
     return n;
 }
 
@@ -72,20 +81,23 @@ std::size_t copyChar(std::string& out, std::string_view text, std::size_t i) {
 // low surrogate. Returns the code point and the length read, or {0, 0}.
 std::pair<char32_t, std::size_t> unitAt(std::string_view text, std::size_t i, bool json) {
     auto unit = [&](std::size_t at) -> long {
-        if (at + 1 >= text.size()) return -1;
+        if (at + 1 >= text.size())
+            return -1;
         bool percent = text[at] == '%' && text[at + 1] == 'u';
         bool slash = json && text[at] == '\\' && text[at + 1] == 'u';
         return percent || slash ? hexAt(text, at + 2, 4) : -1;
     };
     long u = unit(i);
-    if (u < 0) return {0, 0};
+    if (u < 0)
+        return {0, 0};
     if (u >= 0xD800 && u <= 0xDBFF) {
         long lo = unit(i + 6);
         if (lo >= 0xDC00 && lo <= 0xDFFF)
             return {static_cast<char32_t>(0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00)), 12};
         return {0xFFFD, 6};
     }
-    if (u >= 0xDC00 && u <= 0xDFFF) return {0xFFFD, 6};
+    if (u >= 0xDC00 && u <= 0xDFFF)
+        return {0xFFFD, 6};
     return {static_cast<char32_t>(u), 6};
 }
 
@@ -111,7 +123,8 @@ std::string decodeInsideStrings(std::string_view text) {
     while (i < text.size()) {
         char c = text[i];
         if (!inString) {
-            if (c == '"') inString = true;
+            if (c == '"')
+                inString = true;
             out += c;
             ++i;
             continue;
@@ -185,7 +198,8 @@ std::string percentDecode(std::string_view text) {
 
 DecodedReply decodeReply(std::string_view reply) {
     auto asObject = [](nlohmann::json v, std::string text) {
-        if (v.is_object()) return DecodedReply{std::move(v), std::move(text)};
+        if (v.is_object())
+            return DecodedReply{std::move(v), std::move(text)};
         nlohmann::json o = nlohmann::json::object();
         o["s"] = text;
         return DecodedReply{std::move(o), std::move(text)};
@@ -197,7 +211,8 @@ DecodedReply decodeReply(std::string_view reply) {
     }
     std::string decoded = percentDecode(reply);
     v = parseOrDiscard(decoded);
-    if (!v.is_discarded()) return asObject(std::move(v), decoded);
+    if (!v.is_discarded())
+        return asObject(std::move(v), decoded);
     nlohmann::json o = nlohmann::json::object();
     o["s"] = decoded;
     return DecodedReply{std::move(o), std::move(decoded)};

@@ -20,10 +20,13 @@ HttpRemote::HttpRemote(std::string url, std::string sendData, Reply callBackFun,
         contentType_ = HttpRemoteContentType::TEXT_XML;
 }
 
-HttpRemote::~HttpRemote() { stop(); }
+HttpRemote::~HttpRemote() {
+    stop();
+}
 
 void HttpRemote::start() {
-    if (started_) return; // a request is never restarted
+    if (started_)
+        return; // a request is never restarted
     started_ = true;
     engine::Loop& loop = engine::Loop::current();
     loopSerial_ = loop.serial();
@@ -31,7 +34,8 @@ void HttpRemote::start() {
     timer_ = loop.setTimeout(
         overTime_,
         [weak] {
-            if (auto self = weak.lock()) self->onTimeout();
+            if (auto self = weak.lock())
+                self->onTimeout();
         },
         "remote time-out");
     engine::HttpRequest req;
@@ -57,7 +61,8 @@ void HttpRemote::onReply(bool ok, const std::string& body, const std::string& er
     reply_ = nullptr;
     error_ = nullptr;
     stop();
-    if (fn) fn(body);
+    if (fn)
+        fn(body);
 }
 
 void HttpRemote::onTimeout() {
@@ -70,7 +75,8 @@ void HttpRemote::fail(const std::string& error) {
     reply_ = nullptr;
     error_ = nullptr;
     stop(); // abandon the transfer and drop the timer before anyone hears of it
-    if (fn) fn(error);
+    if (fn)
+        fn(error);
 }
 
 void HttpRemote::stop() {
@@ -79,8 +85,10 @@ void HttpRemote::stop() {
         timer_ = transfer_ = 0;
         return;
     }
-    if (timer_) engine::Loop::current().clearTimer(timer_);
-    if (transfer_) engine::HttpClient::shared().cancel(transfer_);
+    if (timer_)
+        engine::Loop::current().clearTimer(timer_);
+    if (transfer_)
+        engine::HttpClient::shared().cancel(transfer_);
     timer_ = transfer_ = 0;
 }
 

@@ -21,25 +21,31 @@ nlohmann::json Json::decode(std::string_view text) {
 }
 
 const nlohmann::json* Json::member(const nlohmann::json& object, const std::string& key) {
-    if (!object.is_object()) return nullptr;
+    if (!object.is_object())
+        return nullptr;
     auto it = object.find(key);
-    if (it == object.end() || it->is_null()) return nullptr;
+    if (it == object.end() || it->is_null())
+        return nullptr;
     return &*it;
 }
 
 double Json::toNumber(const nlohmann::json& value) {
-    if (value.is_number()) return value.get<double>();
-    if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
+    if (value.is_number())
+        return value.get<double>();
+    if (value.is_boolean())
+        return value.get<bool>() ? 1 : 0;
     if (value.is_string()) {
         const std::string& s = value.get_ref<const std::string&>();
         auto b = s.find_first_not_of(" \t\r\n");
-        if (b == std::string::npos) return 0;
+        if (b == std::string::npos)
+            return 0;
         auto e = s.find_last_not_of(" \t\r\n");
         std::string t = s.substr(b, e - b + 1);
         errno = 0;
         char* end = nullptr;
         double v = std::strtod(t.c_str(), &end);
-        if (end != t.c_str() + t.size() || errno == ERANGE || !std::isfinite(v)) return 0;
+        if (end != t.c_str() + t.size() || errno == ERANGE || !std::isfinite(v))
+            return 0;
         // Hexadecimal and "inf"/"nan" forms that strtod accepts are not numbers here.
         for (char c : t)
             if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.' ||
@@ -51,10 +57,14 @@ double Json::toNumber(const nlohmann::json& value) {
 }
 
 std::string Json::toText(const nlohmann::json& value) {
-    if (value.is_string()) return value.get<std::string>();
-    if (value.is_null()) return "";
-    if (value.is_boolean()) return value.get<bool>() ? "true" : "false";
-    if (value.is_number_integer()) return value.dump();
+    if (value.is_string())
+        return value.get<std::string>();
+    if (value.is_null())
+        return "";
+    if (value.is_boolean())
+        return value.get<bool>() ? "true" : "false";
+    if (value.is_number_integer())
+        return value.dump();
     if (value.is_number_float()) {
         double v = value.get<double>();
         if (v == std::floor(v) && std::abs(v) < 1e15) {

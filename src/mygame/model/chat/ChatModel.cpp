@@ -7,10 +7,13 @@
 
 namespace mygame {
 
-const std::string& ChatModel::CHATROOM_SERVER() { return ServerSettings::current().chatServer; }
+const std::string& ChatModel::CHATROOM_SERVER() {
+    return ServerSettings::current().chatServer;
+}
 
 ChatModel::~ChatModel() {
-    if (socket_) socket_->close();
+    if (socket_)
+        socket_->close();
 }
 
 std::string ChatModel::wireText(const std::string& text) {
@@ -30,14 +33,16 @@ std::string ChatModel::red(const std::string& text) {
 }
 
 void ChatModel::startConnecting() {
-    if (socket_) return; // one connection per run
+    if (socket_)
+        return; // one connection per run
     socket_ = engine::TcpSocket::create();
     using engine::Callback;
     using engine::Event;
     // The socket belongs to this model, so its listeners never outlive it.
     socket_->addEventListener(Event::CONNECT, Callback<Event&>([this](Event& e) { onConnect(e); }));
     socket_->addEventListener(Event::CLOSE, Callback<Event&>([this](Event& e) { onClose(e); }));
-    socket_->addEventListener(Event::IO_ERROR, Callback<Event&>([this](Event& e) { onIoError(e); }));
+    socket_->addEventListener(Event::IO_ERROR,
+                              Callback<Event&>([this](Event& e) { onIoError(e); }));
     socket_->addEventListener(Event::SECURITY_ERROR,
                               Callback<Event&>([this](Event& e) { onSecurityError(e); }));
     socket_->addEventListener(engine::TcpSocket::SOCKET_DATA,
@@ -46,14 +51,16 @@ void ChatModel::startConnecting() {
 }
 
 void ChatModel::send(const std::string& text) {
-    if (!bus_) return;
+    if (!bus_)
+        return;
     ControllPanelEvent e(ControllPanelEvent::SEND_MSG, text);
     bus_->dispatchEvent(e);
 }
 
 void ChatModel::sendToServer(const std::string& text) {
     try {
-        if (!socket_) throw std::runtime_error("the socket is not connected");
+        if (!socket_)
+            throw std::runtime_error("the socket is not connected");
         socket_->writeUTFBytes(wireText(text));
         socket_->flush();
     } catch (const std::exception& e) {
@@ -69,18 +76,24 @@ void ChatModel::onConnect(engine::Event&) {
     }
 }
 
-void ChatModel::onClose(engine::Event&) { send(red(CLOSED)); }
+void ChatModel::onClose(engine::Event&) {
+    send(red(CLOSED));
+}
 
 void ChatModel::onIoError(engine::Event& e) {
-    if (auto* io = e.as<engine::IOErrorEvent>()) mkit::CT::trace("[ChatModel]" + io->text);
+    if (auto* io = e.as<engine::IOErrorEvent>())
+        mkit::CT::trace("[ChatModel]" + io->text);
     send(red(FAILED));
 }
 
-void ChatModel::onSecurityError(engine::Event&) { send(red(SECURITY)); }
+void ChatModel::onSecurityError(engine::Event&) {
+    send(red(SECURITY));
+}
 
 void ChatModel::onData(engine::Event&) {
     std::string text = socket_->readUTFBytes();
-    if (!text.empty()) sendFromChat(text);
+    if (!text.empty())
+        sendFromChat(text);
 }
 
 } // namespace mygame

@@ -10,7 +10,8 @@ class ControllPanelEvent : public mkit::MoEvent {
 public:
     static constexpr const char* SEND_MSG = "sendMsg";
 
-    ControllPanelEvent(std::string type, std::string msg) : MoEvent(std::move(type), std::move(msg)) {}
+    ControllPanelEvent(std::string type, std::string msg)
+        : MoEvent(std::move(type), std::move(msg)) {}
     std::string msg() const {
         auto* m = dataIf<std::string>();
         return m ? *m : std::string();
