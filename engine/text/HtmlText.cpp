@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -60,6 +61,9 @@ std::size_t decodeEntity(std::string_view s, std::size_t i, std::string& out) {
         else if (n == "nbsp") cp = 0xa0;
         else return 0;
     }
+    // Control characters by reference are dropped like literal ones; line ends stay line ends.
+    if (cp == '\r') cp = '\n';
+    if ((cp < 0x20 && cp != '\n' && cp != '\t') || cp == 0x7f) return semi - i + 1;
     utf8::append(out, cp);
     return semi - i + 1;
 }
@@ -80,7 +84,7 @@ void appendText(std::string_view s, std::string& out) {
             i += (i + 1 < s.size() && s[i + 1] == '\n') ? 2 : 1;
             continue;
         }
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t') {
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t') || c == 0x7f) {
             ++i;
             continue;
         }
@@ -326,13 +330,12 @@ std::string escapeHtml(std::string_view text, bool attribute) {
 }
 
 namespace {
-std::string formatNumber(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", v);
-    return buf;
-}
+// Sizes are whole pixels in markup.
+std::string formatNumber(double v) { return std::to_string(static_cast<long>(std::lround(v))); }
 
-void writeRun(std::string& out, std::string_view text, const TextFormat& f, const TextFormat& base) {
+// The tags that open and close a run of format `f`.
+std::pair<std::string, std::string> runTags(const TextFormat& f, const TextFormat& base) {
+    std::string out;
     std::string font;
     if (f.font && f.font != base.font) font += " face='" + escapeHtml(*f.font, true) + "'";
     if (f.size && f.size != base.size) font += " size='" + formatNumber(*f.size) + "'";
@@ -358,8 +361,7 @@ void writeRun(std::string& out, std::string_view text, const TextFormat& f, cons
         out += "<u>";
         close = "</u>" + close;
     }
-    out += escapeHtml(text);
-    out += close;
+    return {out, close};
 }
 } // namespace
 
@@ -386,10 +388,23 @@ std::string toHtml(const StyledText& st, const TextFormat& base) {
         if (!wrap && !first) out += "<br/>";
         first = false;
         if (wrap) out += std::string("<p align='") + alignName(st.paragraphAlign(pos, baseAlign)) + "'>";
+        // Neighbouring spans that differ only in what markup does not carry (the alignment of
+        // characters inside a paragraph) are written as one run.
+        std::pair<std::string, std::string> open;
+        bool inRun = false;
         for (const FormatSpan& sp : st.spans()) {
             std::size_t b = std::max(sp.begin, pos), e = std::min(sp.end, end);
-            if (b < e) writeRun(out, std::string_view(t).substr(b, e - b), sp.format, base);
+            if (b >= e) continue;
+            auto tags = runTags(sp.format, base);
+            if (!inRun || tags != open) {
+                if (inRun) out += open.second;
+                out += tags.first;
+                open = std::move(tags);
+                inRun = true;
+            }
+            out += escapeHtml(std::string_view(t).substr(b, e - b));
         }
+        if (inRun) out += open.second;
         if (wrap) out += "</p>";
     }
     return out;

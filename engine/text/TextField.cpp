@@ -442,7 +442,6 @@ void TextField::ensureLayout() const {
 }
 
 void TextField::buildLayout() const {
-    ++layoutCount_;
     layoutValid_ = true;
     const std::string& t = content_.text();
     // What is shown: the text with the composition at the caret, or stars for a password.
@@ -474,114 +473,147 @@ void TextField::buildLayout() const {
         display_ = t;
     }
 
-    blocks_.clear();
     lines_.clear();
     textWidth_ = textHeight_ = 0;
     TextFormatAlign defAlign = defaultFormat_.align.value_or(TextFormatAlign::Left);
     layoutUsesWidth_ = wordWrap_;
 
-    // Paragraphs grouped into blocks of one alignment and leading.
-    struct Para {
-        std::size_t begin, end;
-        TextFormatAlign align;
-        double leading;
-        TextFormat format;
-    };
-    std::vector<Para> paras;
+    // One block per paragraph. Blocks of the last layout whose paragraph did not change are kept.
+    std::vector<Block> old = std::move(blocks_);
+    blocks_.clear();
+    std::size_t reuseFrom = 0;
+    PangoContext* ctx = sharedPangoContext();
+    double availW = viewWidth();
+    double y = 0, lastLeading = 0;
+    bool anyPara = false;
+    const std::vector<FormatSpan>& spans = content_.spans();
+    std::size_t si = 0; // first span that may reach the paragraph
     for (std::size_t pos = 0;;) {
         std::size_t nl = display_.find('\n', pos);
         std::size_t end = nl == std::string::npos ? display_.size() : nl;
         std::size_t m = toModel(pos);
-        const TextFormat& f = content_.formatAt(m, defaultFormat_);
-        TextFormatAlign a = m >= t.size() && pos > 0 ? defAlign : content_.paragraphAlign(m, defAlign);
-        if (t.empty()) a = defAlign;
-        double lead = f.leading.value_or(0);
-        if (!paras.empty() && paras.back().align == a && paras.back().leading == lead)
-            paras.back().end = end;
-        else
-            paras.push_back({pos, end, a, lead, m < t.size() ? f : content_.formatForInsert(m, defaultFormat_)});
-        if (nl == std::string::npos) break;
-        pos = nl + 1;
-    }
+        bool emptyLast = m >= t.size();
+        TextFormatAlign align = t.empty() || (emptyLast && pos > 0)
+                                    ? defAlign
+                                    : content_.paragraphAlign(m, defAlign);
+        TextFormat base = emptyLast ? content_.formatForInsert(m, defaultFormat_)
+                                    : content_.formatAt(m, defaultFormat_);
+        double leading = base.leading.value_or(0);
 
-    PangoContext* ctx = sharedPangoContext();
-    double availW = viewWidth();
-    double y = 0;
-    for (const Para& p : paras) {
-        Block blk;
-        blk.begin = p.begin;
-        blk.end = p.end;
-        blk.layout.reset(pango_layout_new(ctx));
-        PangoLayout* layout = blk.layout.get();
-        TextFormat base = p.format;
-        auto fd = fontDescription(base);
-        pango_layout_set_font_description(layout, fd.get());
-        pango_layout_set_text(layout, display_.data() + p.begin, int(p.end - p.begin));
-        std::unique_ptr<PangoAttrList, AttrListUnref> attrs(pango_attr_list_new());
-        bool any = false;
-        for (const FormatSpan& sp : content_.spans()) {
+        BlockKey key;
+        key.text.assign(display_, pos, end - pos);
+        while (si < spans.size() && toDisplay(spans[si].end) < pos) ++si;
+        for (std::size_t k = si; k < spans.size(); ++k) {
+            const FormatSpan& sp = spans[k];
             std::size_t b = toDisplay(sp.begin), e = toDisplay(sp.end);
-            if (sp.end == caret_ && compAt != std::string::npos) e = compAt;
-            if (sp.begin == caret_ && compAt != std::string::npos) b = compAt;
-            b = std::max(b, p.begin);
-            e = std::min(e, p.end);
-            if (b >= e) continue;
-            addFormatAttrs(attrs.get(), sp.format, base, b - p.begin, e - p.begin);
-            any = true;
+            if (b > end) break;
+            if (compAt != std::string::npos) {
+                if (sp.end == caret_) e = compAt;
+                if (sp.begin == caret_) b = compAt;
+            }
+            b = std::max(b, pos);
+            e = std::min(e, end);
+            if (b < e) key.spans.push_back({b - pos, e - pos, sp.format});
         }
-        if (compAt != std::string::npos && compAt >= p.begin && compAt <= p.end) {
-            std::size_t b = compAt - p.begin, e = std::min(compAt + compLen, p.end) - p.begin;
-            const TextFormat& cf = content_.formatForInsert(caret_, defaultFormat_);
-            addFormatAttrs(attrs.get(), cf, base, b, e, true);
-            insertAttr(attrs.get(), pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), b, e, true);
-            any = true;
+        if (compAt != std::string::npos && compAt >= pos && compAt <= end) {
+            key.compAt = compAt - pos;
+            key.compLen = std::min(compAt + compLen, end) - compAt;
         }
-        if (any) pango_layout_set_attributes(layout, attrs.get());
-        pango_layout_set_spacing(layout, int(p.leading * PS));
-        PangoAlignment pa = p.align == TextFormatAlign::Center  ? PANGO_ALIGN_CENTER
-                            : p.align == TextFormatAlign::Right ? PANGO_ALIGN_RIGHT
-                                                                : PANGO_ALIGN_LEFT;
-        pango_layout_set_alignment(layout, pa);
-        if (wordWrap_) {
-            pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-            pango_layout_set_width(layout, std::max(1, int(availW * PS)));
-        } else if (pa != PANGO_ALIGN_LEFT) {
-            // Lines are not wrapped but aligned in the field: give the layout the field's width
-            // when every line fits in it.
-            layoutUsesWidth_ = true;
-            PangoRectangle logical;
-            pango_layout_get_extents(layout, nullptr, &logical);
-            int w = std::max(logical.width, int(availW * PS));
-            pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-            pango_layout_set_width(layout, w);
-        }
-        PangoRectangle logical;
-        pango_layout_get_extents(layout, nullptr, &logical);
-        blk.y = y;
-        blk.height = logical.height / PS;
+        key.base = base;
+        key.align = align;
+        if (wordWrap_) key.width = std::max(1, int(availW * PS));
+        else if (align != TextFormatAlign::Left) key.width = int(availW * PS);
+        if (align != TextFormatAlign::Left) layoutUsesWidth_ = true;
 
-        std::unique_ptr<PangoLayoutIter, IterFree> it(pango_layout_get_iter(layout));
-        int index = 0;
-        do {
-            PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it.get());
-            PangoRectangle lr;
-            pango_layout_iter_get_line_extents(it.get(), nullptr, &lr);
+        Block blk;
+        // Paragraphs keep their order, so the search for a match goes forward only.
+        for (std::size_t k = reuseFrom; k < old.size(); ++k) {
+            if (old[k].layout && old[k].key == key) {
+                blk = std::move(old[k]);
+                reuseFrom = k + 1;
+                break;
+            }
+        }
+        if (!blk.layout) {
+            blk.key = std::move(key);
+            makeBlockLayout(blk, ctx);
+        }
+        blk.begin = pos;
+        blk.end = end;
+        blk.y = y;
+        for (std::size_t i = 0; i < blk.lines.size(); ++i) {
+            PangoLayoutLine* line = pango_layout_get_line_readonly(blk.layout.get(), int(i));
             Line l;
             l.block = int(blocks_.size());
-            l.indexInBlock = index++;
-            l.begin = p.begin + std::size_t(line->start_index);
-            l.end = l.begin + std::size_t(line->length);
-            while (l.end > l.begin && display_[l.end - 1] == '\n') --l.end;
-            l.y = y + lr.y / PS;
-            l.height = lr.height / PS;
+            l.indexInBlock = int(i);
+            l.begin = pos + std::size_t(line->start_index);
+            l.end = std::min(end, l.begin + std::size_t(line->length));
+            l.y = y + blk.lines[i].first;
+            l.height = blk.lines[i].second;
+            PangoRectangle lr;
+            pango_layout_line_get_extents(line, nullptr, &lr);
             l.width = lr.width / PS;
             textWidth_ = std::max(textWidth_, l.width);
             lines_.push_back(l);
-        } while (pango_layout_iter_next_line(it.get()));
-        y += blk.height + p.leading;
+        }
+        y += blk.height + leading;
+        lastLeading = leading;
+        anyPara = true;
         blocks_.push_back(std::move(blk));
+        if (nl == std::string::npos) break;
+        pos = nl + 1;
     }
-    textHeight_ = paras.empty() ? 0 : y - paras.back().leading;
+    textHeight_ = anyPara ? y - lastLeading : 0;
+}
+
+void TextField::makeBlockLayout(Block& blk, PangoContext* ctx) const {
+    ++layoutCount_;
+    const BlockKey& key = blk.key;
+    blk.layout.reset(pango_layout_new(ctx));
+    PangoLayout* layout = blk.layout.get();
+    auto fd = fontDescription(key.base);
+    pango_layout_set_font_description(layout, fd.get());
+    pango_layout_set_text(layout, key.text.data(), int(key.text.size()));
+    std::unique_ptr<PangoAttrList, AttrListUnref> attrs(pango_attr_list_new());
+    bool any = false;
+    for (const FormatSpan& sp : key.spans) {
+        addFormatAttrs(attrs.get(), sp.format, key.base, sp.begin, sp.end);
+        any = true;
+    }
+    if (key.compLen > 0) {
+        std::size_t b = key.compAt, e = key.compAt + key.compLen;
+        const TextFormat& cf = content_.formatForInsert(caret_, defaultFormat_);
+        addFormatAttrs(attrs.get(), cf, key.base, b, e, true);
+        insertAttr(attrs.get(), pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), b, e, true);
+        any = true;
+    }
+    if (any) pango_layout_set_attributes(layout, attrs.get());
+    pango_layout_set_spacing(layout, int(key.base.leading.value_or(0) * PS));
+    PangoAlignment pa = key.align == TextFormatAlign::Center  ? PANGO_ALIGN_CENTER
+                        : key.align == TextFormatAlign::Right ? PANGO_ALIGN_RIGHT
+                                                              : PANGO_ALIGN_LEFT;
+    pango_layout_set_alignment(layout, pa);
+    if (wordWrap_) {
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        pango_layout_set_width(layout, key.width);
+    } else if (key.width >= 0) {
+        // Not wrapped but aligned in the field: the layout gets the field's width when every
+        // line fits in it, its own width otherwise.
+        PangoRectangle logical;
+        pango_layout_get_extents(layout, nullptr, &logical);
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        pango_layout_set_width(layout, std::max(logical.width, key.width));
+    }
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    blk.height = logical.height / PS;
+    blk.lines.clear();
+    std::unique_ptr<PangoLayoutIter, IterFree> it(pango_layout_get_iter(layout));
+    do {
+        PangoRectangle lr;
+        pango_layout_iter_get_line_extents(it.get(), nullptr, &lr);
+        blk.lines.emplace_back(lr.y / PS, lr.height / PS);
+    } while (pango_layout_iter_next_line(it.get()));
 }
 
 int TextField::lineOfDisplayByte(std::size_t d) const {

@@ -28,6 +28,7 @@
 #include <vector>
 
 typedef struct _PangoLayout PangoLayout;
+typedef struct _PangoContext PangoContext;
 
 namespace engine {
 
@@ -154,7 +155,7 @@ public:
     bool hitTestContent(Point local, bool shapeFlag) const override;
     bool acceptsFocusOnClick() const override;
 
-    // Layouts built so far (for tests and benchmarks of the cache).
+    // Pango layouts made so far, one per new or changed paragraph (tests of the cache).
     std::uint64_t layoutCount() const { return layoutCount_; }
 
 private:
@@ -162,12 +163,25 @@ private:
         void operator()(PangoLayout* p) const;
     };
     using LayoutPtr = std::unique_ptr<PangoLayout, LayoutUnref>;
-    // Consecutive paragraphs that share an alignment and leading: one Pango layout.
+    // What one paragraph's layout was made from: a paragraph that is the same again (a chat log
+    // that scrolled by one line) takes its old layout instead of a new one.
+    struct BlockKey {
+        std::string text;
+        std::vector<FormatSpan> spans; // relative to the paragraph
+        std::size_t compAt = 0, compLen = 0;
+        TextFormat base;
+        TextFormatAlign align = TextFormatAlign::Left;
+        int width = -1; // Pango units, -1: not wrapped
+        bool operator==(const BlockKey&) const = default;
+    };
+    // One paragraph: one Pango layout.
     struct Block {
         LayoutPtr layout;
+        BlockKey key;
         std::size_t begin = 0, end = 0; // display bytes (end at the separating '\n' or the end)
         double y = 0;                   // top, text space
         double height = 0;
+        std::vector<std::pair<double, double>> lines; // y and height of each line, layout space
     };
     struct Line {
         int block = 0;
@@ -183,6 +197,7 @@ private:
     void layoutInvalidated();
     void ensureLayout() const;
     void buildLayout() const;
+    void makeBlockLayout(Block& blk, PangoContext* ctx) const;
     void applyAutoSize();
     void clampScroll();
     double viewWidth() const { return std::max(0.0, width_ - 2 * GUTTER); }

@@ -387,12 +387,26 @@ TEST_F(TextFieldTest, DrawsFromItsCacheAndRedrawsOnlyWhenItChanges) {
     f->setX(20); // moving redraws from the cache
     stage->renderFrame();
     EXPECT_FALSE(stage->lastDrawn().empty());
-    f->setScrollV(1);
-    f->setText(f->text());
+    EXPECT_EQ(f->layoutCount(), layouts);
+    f->setHtmlText(f->htmlText()); // the same paragraph again: its layout is kept
+    stage->renderFrame();
+    EXPECT_EQ(f->layoutCount(), layouts);
+    f->setText("other");
     stage->renderFrame();
     EXPECT_EQ(f->layoutCount(), layouts + 1);
-    stage->renderFrame();
-    EXPECT_EQ(f->layoutCount(), layouts + 1);
+
+    // A chat log that drops its first line and gets a new one lays out only the new line.
+    auto log = make<TextField>();
+    log->setSize(200, 100);
+    log->setMultiline(true);
+    log->setWordWrap(true);
+    log->setHtmlText("<b>a</b><br/>b<br/><font color='#ff0000'>c</font>");
+    EXPECT_EQ(log->numLines(), 3);
+    std::uint64_t made = log->layoutCount();
+    log->setHtmlText("b<br/><font color='#ff0000'>c</font><br/>d");
+    EXPECT_EQ(log->numLines(), 3);
+    EXPECT_EQ(log->layoutCount(), made + 1);
+    EXPECT_EQ(log->getLineText(2), "d");
 }
 
 TEST_F(TextFieldTest, HtmlTextAlignmentAndFormats) {
