@@ -8,7 +8,8 @@ namespace engine {
 namespace {
 struct Unref {
     void operator()(void* p) const {
-        if (p) g_object_unref(p);
+        if (p)
+            g_object_unref(p);
     }
 };
 struct FontOptionsFree {

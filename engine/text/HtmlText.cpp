@@ -15,27 +15,39 @@ namespace {
 constexpr std::size_t MAX_TAG = 2048;
 constexpr double MIN_SIZE = 1, MAX_SIZE = 256;
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isAlnum(char c) { return isAlpha(c) || (c >= '0' && c <= '9'); }
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+bool isAlpha(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isAlnum(char c) {
+    return isAlpha(c) || (c >= '0' && c <= '9');
+}
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
 
 std::string lowered(std::string_view s) {
     std::string r(s);
-    for (char& c : r) c = lower(c);
+    for (char& c : r)
+        c = lower(c);
     return r;
 }
 
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+    while (!s.empty() && isSpace(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
 // Decodes the entity at s[i] == '&'. Returns its length (0 when it is not one) and its text.
 std::size_t decodeEntity(std::string_view s, std::size_t i, std::string& out) {
     std::size_t semi = s.find(';', i + 1);
-    if (semi == std::string_view::npos || semi - i > 12 || semi == i + 1) return 0;
+    if (semi == std::string_view::npos || semi - i > 12 || semi == i + 1)
+        return 0;
     std::string_view name = s.substr(i + 1, semi - i - 1);
     char32_t cp = 0;
     if (name[0] == '#') {
@@ -45,25 +57,37 @@ std::size_t decodeEntity(std::string_view s, std::size_t i, std::string& out) {
             radix = 16;
             digits.remove_prefix(1);
         }
-        if (digits.empty()) return 0;
+        if (digits.empty())
+            return 0;
         std::uint32_t v = 0;
         auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v, radix);
-        if (ec != std::errc() || p != digits.data() + digits.size()) return 0;
-        if (v == 0 || v > 0x10ffff || (v >= 0xd800 && v <= 0xdfff)) return 0;
+        if (ec != std::errc() || p != digits.data() + digits.size())
+            return 0;
+        if (v == 0 || v > 0x10ffff || (v >= 0xd800 && v <= 0xdfff))
+            return 0;
         cp = v;
     } else {
         std::string n = lowered(name);
-        if (n == "lt") cp = '<';
-        else if (n == "gt") cp = '>';
-        else if (n == "amp") cp = '&';
-        else if (n == "quot") cp = '"';
-        else if (n == "apos") cp = '\'';
-        else if (n == "nbsp") cp = 0xa0;
-        else return 0;
+        if (n == "lt")
+            cp = '<';
+        else if (n == "gt")
+            cp = '>';
+        else if (n == "amp")
+            cp = '&';
+        else if (n == "quot")
+            cp = '"';
+        else if (n == "apos")
+            cp = '\'';
+        else if (n == "nbsp")
+            cp = 0xa0;
+        else
+            return 0;
     }
     // Control characters by reference are dropped like literal ones; line ends stay line ends.
-    if (cp == '\r') cp = '\n';
-    if ((cp < 0x20 && cp != '\n' && cp != '\t') || cp == 0x7f) return semi - i + 1;
+    if (cp == '\r')
+        cp = '\n';
+    if ((cp < 0x20 && cp != '\n' && cp != '\t') || cp == 0x7f)
+        return semi - i + 1;
     utf8::append(out, cp);
     return semi - i + 1;
 }
@@ -111,9 +135,11 @@ bool readTag(std::string_view s, std::size_t i, Tag& tag) {
         tag.closing = true;
         ++j;
     }
-    if (j >= end || !isAlpha(s[j])) return false;
+    if (j >= end || !isAlpha(s[j]))
+        return false;
     std::size_t nameStart = j;
-    while (j < end && isAlnum(s[j])) ++j;
+    while (j < end && isAlnum(s[j]))
+        ++j;
     tag.name = lowered(s.substr(nameStart, j - nameStart));
     while (j < end) {
         char c = s[j];
@@ -125,27 +151,34 @@ bool readTag(std::string_view s, std::size_t i, Tag& tag) {
             ++j;
             continue;
         }
-        if (c == '<') return false; // "a<b c<d>": the first '<' is text
+        if (c == '<')
+            return false; // "a<b c<d>": the first '<' is text
         std::size_t an = j;
         while (j < end && !isSpace(s[j]) && s[j] != '=' && s[j] != '>' && s[j] != '/' &&
                s[j] != '<')
             ++j;
-        if (j == an) return false;
+        if (j == an)
+            return false;
         Attribute a{lowered(s.substr(an, j - an)), {}};
-        while (j < end && isSpace(s[j])) ++j;
+        while (j < end && isSpace(s[j]))
+            ++j;
         if (j < end && s[j] == '=') {
             ++j;
-            while (j < end && isSpace(s[j])) ++j;
+            while (j < end && isSpace(s[j]))
+                ++j;
             if (j < end && (s[j] == '\'' || s[j] == '"')) {
                 char q = s[j++];
                 std::size_t vs = j;
-                while (j < end && s[j] != q) ++j;
-                if (j >= end) return false;
+                while (j < end && s[j] != q)
+                    ++j;
+                if (j >= end)
+                    return false;
                 appendText(s.substr(vs, j - vs), a.value);
                 ++j;
             } else {
                 std::size_t vs = j;
-                while (j < end && !isSpace(s[j]) && s[j] != '>') ++j;
+                while (j < end && !isSpace(s[j]) && s[j] != '>')
+                    ++j;
                 appendText(s.substr(vs, j - vs), a.value);
             }
         }
@@ -156,13 +189,15 @@ bool readTag(std::string_view s, std::size_t i, Tag& tag) {
 
 const std::string* attr(const Tag& t, const char* name) {
     for (auto& a : t.attributes)
-        if (a.name == name) return &a.value;
+        if (a.name == name)
+            return &a.value;
     return nullptr;
 }
 
 bool parseSize(std::string_view v, double current, double& out) {
     v = trim(v);
-    if (v.empty()) return false;
+    if (v.empty())
+        return false;
     int sign = 0;
     if (v[0] == '+' || v[0] == '-') {
         sign = v[0] == '+' ? 1 : -1;
@@ -170,7 +205,8 @@ bool parseSize(std::string_view v, double current, double& out) {
     }
     int n = 0;
     auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-    if (ec != std::errc() || p == v.data()) return false;
+    if (ec != std::errc() || p == v.data())
+        return false;
     // A fraction after the digits ("12.5", "12px") is ignored, as browsers do.
     double size = sign ? current + sign * n : n;
     out = std::clamp(size, MIN_SIZE, MAX_SIZE);
@@ -187,13 +223,18 @@ struct Open {
 bool parseHtmlColor(std::string_view s, std::uint32_t& rgb) {
     s = trim(s);
     std::string_view hex;
-    if (!s.empty() && s[0] == '#') hex = s.substr(1);
-    else if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) hex = s.substr(2);
-    else return false;
-    if (hex.size() != 6 && hex.size() != 3) return false;
+    if (!s.empty() && s[0] == '#')
+        hex = s.substr(1);
+    else if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
+        hex = s.substr(2);
+    else
+        return false;
+    if (hex.size() != 6 && hex.size() != 3)
+        return false;
     std::uint32_t v = 0;
     auto [p, ec] = std::from_chars(hex.data(), hex.data() + hex.size(), v, 16);
-    if (ec != std::errc() || p != hex.data() + hex.size()) return false;
+    if (ec != std::errc() || p != hex.data() + hex.size())
+        return false;
     if (hex.size() == 3)
         v = ((v & 0xf00) << 12 | (v & 0xf00) << 8) | ((v & 0x0f0) << 8 | (v & 0x0f0) << 4) |
             ((v & 0x00f) << 4 | (v & 0x00f));
@@ -206,14 +247,17 @@ StyledText parseHtml(std::string_view input, const TextFormat& base, std::uint32
     std::string_view s = clean;
     StyledText out;
     std::vector<Open> stack;
-    auto current = [&]() -> const TextFormat& { return stack.empty() ? base : stack.back().format; };
+    auto current = [&]() -> const TextFormat& {
+        return stack.empty() ? base : stack.back().format;
+    };
     // A paragraph ended: the next text starts a new one. Its '\n' keeps the closed paragraph's
     // format, so that an empty paragraph keeps its alignment.
     bool pendingBreak = false;
     TextFormat pendingFormat;
     std::string run;
     auto flush = [&] {
-        if (run.empty()) return;
+        if (run.empty())
+            return;
         if (pendingBreak) {
             out.append("\n", pendingFormat);
             pendingBreak = false;
@@ -241,11 +285,13 @@ StyledText parseHtml(std::string_view input, const TextFormat& base, std::uint32
                              (n == "u" && (features & HTML_UNDERLINE)) ||
                              (n == "br" && (features & HTML_BREAK)) ||
                              (n == "p" && (features & HTML_PARAGRAPH));
-                if (!known) continue;
+                if (!known)
+                    continue;
                 if (n == "br") {
                     if (!tag.closing) {
                         flush();
-                        if (pendingBreak) out.append("\n", pendingFormat);
+                        if (pendingBreak)
+                            out.append("\n", pendingFormat);
                         pendingBreak = false;
                         out.append("\n", current());
                     }
@@ -255,7 +301,8 @@ StyledText parseHtml(std::string_view input, const TextFormat& base, std::uint32
                 if (tag.closing) {
                     auto it = std::find_if(stack.rbegin(), stack.rend(),
                                            [&](const Open& o) { return o.name == n; });
-                    if (it == stack.rend()) continue; // a stray closing tag
+                    if (it == stack.rend())
+                        continue; // a stray closing tag
                     if (n == "p") {
                         pendingBreak = true;
                         pendingFormat = it->format;
@@ -276,7 +323,8 @@ StyledText parseHtml(std::string_view input, const TextFormat& base, std::uint32
                         f.size = size;
                     if ((features & HTML_FACE) && (v = attr(tag, "face"))) {
                         std::string_view face = trim(*v);
-                        if (!face.empty() && face.size() <= 200) f.font = std::string(face);
+                        if (!face.empty() && face.size() <= 200)
+                            f.font = std::string(face);
                     }
                 } else if (n == "b") {
                     f.bold = true;
@@ -294,9 +342,12 @@ StyledText parseHtml(std::string_view input, const TextFormat& base, std::uint32
                     f.align = base.align;
                     if (const std::string* v = attr(tag, "align")) {
                         std::string a = lowered(trim(*v));
-                        if (a == "center") f.align = TextFormatAlign::Center;
-                        else if (a == "right") f.align = TextFormatAlign::Right;
-                        else if (a == "left") f.align = TextFormatAlign::Left;
+                        if (a == "center")
+                            f.align = TextFormatAlign::Center;
+                        else if (a == "right")
+                            f.align = TextFormatAlign::Right;
+                        else if (a == "left")
+                            f.align = TextFormatAlign::Left;
                     }
                 }
                 stack.push_back({n, std::move(f)});
@@ -305,7 +356,8 @@ StyledText parseHtml(std::string_view input, const TextFormat& base, std::uint32
         }
         // Plain text up to the next '<' (a '<' that opened no tag is text itself).
         std::size_t next = s.find('<', i + 1);
-        if (next == std::string_view::npos) next = s.size();
+        if (next == std::string_view::npos)
+            next = s.size();
         appendText(s.substr(i, next - i), run);
         i = next;
     }
@@ -318,12 +370,23 @@ std::string escapeHtml(std::string_view text, bool attribute) {
     out.reserve(text.size() + 8);
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += attribute ? "&quot;" : "\""; break;
-        case '\'': out += attribute ? "&apos;" : "'"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += attribute ? "&quot;" : "\"";
+            break;
+        case '\'':
+            out += attribute ? "&apos;" : "'";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -331,14 +394,18 @@ std::string escapeHtml(std::string_view text, bool attribute) {
 
 namespace {
 // Sizes are whole pixels in markup.
-std::string formatNumber(double v) { return std::to_string(static_cast<long>(std::lround(v))); }
+std::string formatNumber(double v) {
+    return std::to_string(static_cast<long>(std::lround(v)));
+}
 
 // The tags that open and close a run of format `f`.
 std::pair<std::string, std::string> runTags(const TextFormat& f, const TextFormat& base) {
     std::string out;
     std::string font;
-    if (f.font && f.font != base.font) font += " face='" + escapeHtml(*f.font, true) + "'";
-    if (f.size && f.size != base.size) font += " size='" + formatNumber(*f.size) + "'";
+    if (f.font && f.font != base.font)
+        font += " face='" + escapeHtml(*f.font, true) + "'";
+    if (f.size && f.size != base.size)
+        font += " size='" + formatNumber(*f.size) + "'";
     if (f.color && f.color != base.color) {
         char buf[16];
         std::snprintf(buf, sizeof buf, "#%06x", static_cast<unsigned>(*f.color & 0xffffff));
@@ -373,39 +440,47 @@ std::string toHtml(const StyledText& st, const TextFormat& base) {
     for (std::size_t pos = 0;;) {
         std::size_t end = st.paragraphEnd(pos);
         paras.emplace_back(pos, end);
-        if (end >= t.size()) break;
+        if (end >= t.size())
+            break;
         pos = end + 1;
     }
     // All paragraphs in the field's alignment: lines joined by <br/>. Otherwise every paragraph
     // is written as <p align>, which keeps empty paragraphs and their alignment.
     bool wrap = false;
     for (auto& [b, e] : paras)
-        if (st.paragraphAlign(b, baseAlign) != baseAlign) wrap = true;
+        if (st.paragraphAlign(b, baseAlign) != baseAlign)
+            wrap = true;
     std::string out;
     out.reserve(t.size() * 2);
     bool first = true;
     for (auto& [pos, end] : paras) {
-        if (!wrap && !first) out += "<br/>";
+        if (!wrap && !first)
+            out += "<br/>";
         first = false;
-        if (wrap) out += std::string("<p align='") + alignName(st.paragraphAlign(pos, baseAlign)) + "'>";
+        if (wrap)
+            out += std::string("<p align='") + alignName(st.paragraphAlign(pos, baseAlign)) + "'>";
         // Neighbouring spans that differ only in what markup does not carry (the alignment of
         // characters inside a paragraph) are written as one run.
         std::pair<std::string, std::string> open;
         bool inRun = false;
         for (const FormatSpan& sp : st.spans()) {
             std::size_t b = std::max(sp.begin, pos), e = std::min(sp.end, end);
-            if (b >= e) continue;
+            if (b >= e)
+                continue;
             auto tags = runTags(sp.format, base);
             if (!inRun || tags != open) {
-                if (inRun) out += open.second;
+                if (inRun)
+                    out += open.second;
                 out += tags.first;
                 open = std::move(tags);
                 inRun = true;
             }
             out += escapeHtml(std::string_view(t).substr(b, e - b));
         }
-        if (inRun) out += open.second;
-        if (wrap) out += "</p>";
+        if (inRun)
+            out += open.second;
+        if (wrap)
+            out += "</p>";
     }
     return out;
 }

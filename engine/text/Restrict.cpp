@@ -29,7 +29,8 @@ CharRestriction::CharRestriction(std::string_view pattern) : pattern_(utf8::sani
         if (k + 2 < cps.size() && cps[k + 1] == '-' && !literal[k + 1] &&
             !(cps[k + 2] == '^' && !literal[k + 2])) {
             char32_t a = c, b = cps[k + 2];
-            if (a > b) std::swap(a, b);
+            if (a > b)
+                std::swap(a, b);
             items_.push_back({a, b, include});
             k += 2;
             continue;
@@ -41,7 +42,8 @@ CharRestriction::CharRestriction(std::string_view pattern) : pattern_(utf8::sani
 bool CharRestriction::allows(char32_t c) const {
     bool ok = initial_;
     for (const Item& it : items_)
-        if (c >= it.from && c <= it.to) ok = it.include;
+        if (c >= it.from && c <= it.to)
+            ok = it.include;
     return ok;
 }
 
@@ -51,7 +53,8 @@ std::string CharRestriction::filter(std::string_view s) const {
     for (std::size_t i = 0; i < s.size();) {
         std::size_t at = i;
         char32_t c = utf8::next(s, i);
-        if (allows(c)) out.append(s.substr(at, i - at));
+        if (allows(c))
+            out.append(s.substr(at, i - at));
     }
     return out;
 }

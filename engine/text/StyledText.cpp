@@ -5,7 +5,8 @@
 namespace engine {
 
 void StyledText::append(std::string_view s, const TextFormat& f) {
-    if (s.empty()) return;
+    if (s.empty())
+        return;
     std::size_t at = text_.size();
     text_.append(s);
     if (!spans_.empty() && spans_.back().format == f)
@@ -23,7 +24,8 @@ void StyledText::replace(std::size_t begin, std::size_t end, std::string_view s,
     out.reserve(spans_.size() + 2);
     bool inserted = s.empty();
     auto insertNew = [&] {
-        if (!inserted) out.push_back({begin, begin + s.size(), f});
+        if (!inserted)
+            out.push_back({begin, begin + s.size(), f});
         inserted = true;
     };
     for (const FormatSpan& sp : spans_) {
@@ -31,7 +33,8 @@ void StyledText::replace(std::size_t begin, std::size_t end, std::string_view s,
             out.push_back(sp);
             continue;
         }
-        if (sp.begin < begin) out.push_back({sp.begin, begin, sp.format});
+        if (sp.begin < begin)
+            out.push_back({sp.begin, begin, sp.format});
         if (sp.begin >= end || sp.end > end) {
             insertNew();
             std::size_t from = std::max(sp.begin, end);
@@ -48,7 +51,8 @@ void StyledText::replace(std::size_t begin, std::size_t end, std::string_view s,
 void StyledText::applyFormat(std::size_t begin, std::size_t end, const TextFormat& over) {
     begin = std::min(begin, text_.size());
     end = std::clamp(end, begin, text_.size());
-    if (begin == end) return;
+    if (begin == end)
+        return;
     std::vector<FormatSpan> out;
     out.reserve(spans_.size() + 2);
     for (const FormatSpan& sp : spans_) {
@@ -56,11 +60,13 @@ void StyledText::applyFormat(std::size_t begin, std::size_t end, const TextForma
             out.push_back(sp);
             continue;
         }
-        if (sp.begin < begin) out.push_back({sp.begin, begin, sp.format});
+        if (sp.begin < begin)
+            out.push_back({sp.begin, begin, sp.format});
         TextFormat f = sp.format;
         f.merge(over);
         out.push_back({std::max(sp.begin, begin), std::min(sp.end, end), f});
-        if (sp.end > end) out.push_back({end, sp.end, sp.format});
+        if (sp.end > end)
+            out.push_back({end, sp.end, sp.format});
     }
     spans_ = std::move(out);
     merge();
@@ -70,7 +76,8 @@ void StyledText::merge() {
     std::vector<FormatSpan> out;
     out.reserve(spans_.size());
     for (auto& sp : spans_) {
-        if (sp.begin >= sp.end) continue;
+        if (sp.begin >= sp.end)
+            continue;
         if (!out.empty() && out.back().format == sp.format && out.back().end == sp.begin)
             out.back().end = sp.end;
         else
@@ -80,16 +87,20 @@ void StyledText::merge() {
 }
 
 const TextFormat& StyledText::formatAt(std::size_t byte, const TextFormat& fallback) const {
-    if (spans_.empty()) return fallback;
+    if (spans_.empty())
+        return fallback;
     auto it = std::upper_bound(spans_.begin(), spans_.end(), byte,
                                [](std::size_t b, const FormatSpan& s) { return b < s.end; });
-    if (it == spans_.end()) return spans_.back().format;
+    if (it == spans_.end())
+        return spans_.back().format;
     return it->format;
 }
 
 const TextFormat& StyledText::formatForInsert(std::size_t byte, const TextFormat& fallback) const {
-    if (spans_.empty()) return fallback;
-    if (byte == 0) return spans_.front().format;
+    if (spans_.empty())
+        return fallback;
+    if (byte == 0)
+        return spans_.front().format;
     return formatAt(byte - 1, fallback);
 }
 
@@ -105,9 +116,11 @@ std::size_t StyledText::paragraphEnd(std::size_t byte) const {
 }
 
 TextFormatAlign StyledText::paragraphAlign(std::size_t byte, TextFormatAlign fallback) const {
-    if (spans_.empty()) return fallback;
+    if (spans_.empty())
+        return fallback;
     std::size_t start = paragraphStart(byte);
-    if (start >= text_.size()) return fallback; // an empty last paragraph
+    if (start >= text_.size())
+        return fallback; // an empty last paragraph
     return formatAt(start, {}).align.value_or(fallback);
 }
 

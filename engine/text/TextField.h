@@ -187,7 +187,7 @@ private:
         int block = 0;
         int indexInBlock = 0;
         std::size_t begin = 0, end = 0; // display bytes, end before the line's '\n'
-        double y = 0, height = 0;        // text space
+        double y = 0, height = 0;       // text space
         double width = 0;
     };
 

@@ -14,21 +14,30 @@ TextFormat TextFormat::defaults() {
 }
 
 TextFormat& TextFormat::merge(const TextFormat& o) {
-    if (o.font) font = o.font;
-    if (o.size) size = o.size;
-    if (o.color) color = o.color;
-    if (o.bold) bold = o.bold;
-    if (o.italic) italic = o.italic;
-    if (o.underline) underline = o.underline;
-    if (o.align) align = o.align;
-    if (o.leading) leading = o.leading;
+    if (o.font)
+        font = o.font;
+    if (o.size)
+        size = o.size;
+    if (o.color)
+        color = o.color;
+    if (o.bold)
+        bold = o.bold;
+    if (o.italic)
+        italic = o.italic;
+    if (o.underline)
+        underline = o.underline;
+    if (o.align)
+        align = o.align;
+    if (o.leading)
+        leading = o.leading;
     return *this;
 }
 
 TextFormat TextFormat::common(const TextFormat& o) const {
     TextFormat r;
     auto keep = [](auto& out, const auto& a, const auto& b) {
-        if (a && b && *a == *b) out = a;
+        if (a && b && *a == *b)
+            out = a;
     };
     keep(r.font, font, o.font);
     keep(r.size, size, o.size);
@@ -43,9 +52,12 @@ TextFormat TextFormat::common(const TextFormat& o) const {
 
 const char* alignName(TextFormatAlign a) {
     switch (a) {
-    case TextFormatAlign::Center: return "center";
-    case TextFormatAlign::Right: return "right";
-    default: return "left";
+    case TextFormatAlign::Center:
+        return "center";
+    case TextFormatAlign::Right:
+        return "right";
+    default:
+        return "left";
     }
 }
 

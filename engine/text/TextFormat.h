@@ -15,8 +15,8 @@ inline constexpr const char* DEFAULT_FONT_FAMILY =
     "WenQuanYi Micro Hei,Noto Sans CJK SC,sans-serif";
 
 struct TextFormat {
-    std::optional<std::string> font; // family, or a comma-separated list of families
-    std::optional<double> size;      // pixels
+    std::optional<std::string> font;    // family, or a comma-separated list of families
+    std::optional<double> size;         // pixels
     std::optional<std::uint32_t> color; // 0xRRGGBB
     std::optional<bool> bold, italic, underline;
     std::optional<TextFormatAlign> align; // paragraph: taken from the paragraph's first character

@@ -37,7 +37,8 @@ char32_t next(std::string_view s, std::size_t& i) {
 }
 
 void append(std::string& out, char32_t cp) {
-    if (cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) cp = 0xfffd;
+    if (cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff))
+        cp = 0xfffd;
     if (cp < 0x80) {
         out += static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -60,23 +61,27 @@ bool valid(std::string_view s) {
         std::size_t at = i;
         char32_t cp = next(s, i);
         // A real U+FFFD is three bytes; an invalid byte yields it after one.
-        if (cp == 0xfffd && i - at != 3) return false;
+        if (cp == 0xfffd && i - at != 3)
+            return false;
     }
     return true;
 }
 
 std::string sanitize(std::string_view s) {
-    if (valid(s)) return std::string(s);
+    if (valid(s))
+        return std::string(s);
     std::string out;
     out.reserve(s.size() + 8);
-    for (std::size_t i = 0; i < s.size();) append(out, next(s, i));
+    for (std::size_t i = 0; i < s.size();)
+        append(out, next(s, i));
     return out;
 }
 
 std::size_t length(std::string_view s) {
     std::size_t n = 0;
     for (unsigned char c : s)
-        if ((c & 0xc0) != 0x80) ++n;
+        if ((c & 0xc0) != 0x80)
+            ++n;
     return n;
 }
 
@@ -90,22 +95,28 @@ std::size_t byteOffset(std::string_view s, std::size_t charIndex) {
 }
 
 std::size_t charIndex(std::string_view s, std::size_t byteOffset) {
-    if (byteOffset > s.size()) byteOffset = s.size();
+    if (byteOffset > s.size())
+        byteOffset = s.size();
     return length(s.substr(0, byteOffset));
 }
 
 std::size_t nextBoundary(std::string_view s, std::size_t byte) {
-    if (byte >= s.size()) return s.size();
+    if (byte >= s.size())
+        return s.size();
     ++byte;
-    while (byte < s.size() && (static_cast<unsigned char>(s[byte]) & 0xc0) == 0x80) ++byte;
+    while (byte < s.size() && (static_cast<unsigned char>(s[byte]) & 0xc0) == 0x80)
+        ++byte;
     return byte;
 }
 
 std::size_t prevBoundary(std::string_view s, std::size_t byte) {
-    if (byte > s.size()) byte = s.size();
-    if (byte == 0) return 0;
+    if (byte > s.size())
+        byte = s.size();
+    if (byte == 0)
+        return 0;
     --byte;
-    while (byte > 0 && (static_cast<unsigned char>(s[byte]) & 0xc0) == 0x80) --byte;
+    while (byte > 0 && (static_cast<unsigned char>(s[byte]) & 0xc0) == 0x80)
+        --byte;
     return byte;
 }
 

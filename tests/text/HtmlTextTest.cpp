@@ -14,18 +14,25 @@ std::string describe(const StyledText& st, const TextFormat& base) {
     for (const FormatSpan& sp : st.spans()) {
         const TextFormat& f = sp.format;
         std::string a;
-        if (f.bold != base.bold) a += " b";
-        if (f.italic != base.italic) a += " i";
-        if (f.underline != base.underline) a += " u";
+        if (f.bold != base.bold)
+            a += " b";
+        if (f.italic != base.italic)
+            a += " i";
+        if (f.underline != base.underline)
+            a += " u";
         if (f.color != base.color) {
             char buf[16];
             std::snprintf(buf, sizeof buf, " c=%06x", unsigned(*f.color));
             a += buf;
         }
-        if (f.size != base.size) a += " s=" + std::to_string(int(*f.size));
-        if (f.font != base.font) a += " f=" + *f.font;
-        if (f.align != base.align) a += std::string(" a=") + alignName(*f.align);
-        if (!out.empty()) out += " / ";
+        if (f.size != base.size)
+            a += " s=" + std::to_string(int(*f.size));
+        if (f.font != base.font)
+            a += " f=" + *f.font;
+        if (f.align != base.align)
+            a += std::string(" a=") + alignName(*f.align);
+        if (!out.empty())
+            out += " / ";
         out += st.text().substr(sp.begin, sp.end - sp.begin) + "|" + (a.empty() ? "" : a.substr(1));
     }
     return out;
@@ -66,7 +73,8 @@ TEST(HtmlText, MarkupBecomesRunsWithTheirAttributes) {
         {"a\r\nb\rc", "a\nb\nc|"},
         {"<b>a<<b>c</b>d", "a<cd|b"},
     };
-    for (const Case& c : cases) EXPECT_EQ(describe(parseHtml(c.html, base), base), c.runs) << c.html;
+    for (const Case& c : cases)
+        EXPECT_EQ(describe(parseHtml(c.html, base), base), c.runs) << c.html;
 }
 
 TEST(HtmlText, ReadingBackGivesMarkupOfTheSameSubset) {
@@ -106,12 +114,18 @@ TEST(HtmlText, HostileInputStaysLinearAndValid) {
     std::string many(20000, '<');
     EXPECT_EQ(parseHtml(many, base).text(), many);
     std::string deep;
-    for (int i = 0; i < 5000; ++i) deep += "<b><font size='+1'>";
+    for (int i = 0; i < 5000; ++i)
+        deep += "<b><font size='+1'>";
     deep += "x";
     StyledText st = parseHtml(deep, base);
     EXPECT_EQ(st.text(), "x");
     EXPECT_EQ(*st.spans()[0].format.size, 256); // sizes stop at a sane maximum
-    EXPECT_EQ(parseHtml("a\xff\xfe" "b", base).text(), "a\xef\xbf\xbd\xef\xbf\xbd" "b");
+    EXPECT_EQ(parseHtml("a\xff\xfe"
+                        "b",
+                        base)
+                  .text(),
+              "a\xef\xbf\xbd\xef\xbf\xbd"
+              "b");
 }
 
 TEST(Restrict, PatternsOfCharactersRangesAndNegation) {
@@ -120,15 +134,9 @@ TEST(Restrict, PatternsOfCharactersRangesAndNegation) {
         const char* input;
         const char* kept;
     } cases[] = {
-        {"0-9", "a1b2c3", "123"},
-        {"^0-9", "a1b2c3", "abc"},
-        {"A-Z^Q", "AQZqa", "AZ"},
-        {"a-z\\-", "a-b_", "a-b"},
-        {"\\^", "a^b", "^"},
-        {"-a", "-ab", "-a"},
-        {"一-龥", "中a文b", "中文"},
-        {"^\\\\", "a\\b", "ab"},
-        {"", "abc", ""},
+        {"0-9", "a1b2c3", "123"},    {"^0-9", "a1b2c3", "abc"}, {"A-Z^Q", "AQZqa", "AZ"},
+        {"a-z\\-", "a-b_", "a-b"},   {"\\^", "a^b", "^"},       {"-a", "-ab", "-a"},
+        {"一-龥", "中a文b", "中文"}, {"^\\\\", "a\\b", "ab"},   {"", "abc", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CharRestriction(c.pattern).filter(c.input), c.kept) << c.pattern;

@@ -46,11 +46,12 @@ TEST(Paster, SizeFormat) {
     struct Case {
         const char* text;
         std::int32_t bytes;
-    } cases[] = {{"3000", 3000},     {"-1", -1},       {"2KB", 2048},   {"2kb", 2048},
-                 {"1.5MB", 1572864}, {"4b", 4},        {"300b", 300},   {"", 0},
-                 {"abc", 0},         {"1.9", 1},       {" 12 ", 12},    {"99999mb", 2147483647},
+    } cases[] = {{"3000", 3000},     {"-1", -1}, {"2KB", 2048}, {"2kb", 2048},
+                 {"1.5MB", 1572864}, {"4b", 4},  {"300b", 300}, {"", 0},
+                 {"abc", 0},         {"1.9", 1}, {" 12 ", 12},  {"99999mb", 2147483647},
                  {"-0.5kb", -512}};
-    for (auto& c : cases) EXPECT_EQ(Paster::sizeFormat(c.text), c.bytes) << c.text;
+    for (auto& c : cases)
+        EXPECT_EQ(Paster::sizeFormat(c.text), c.bytes) << c.text;
 }
 
 TEST(Paster, BytesRoundTripKeepsChinese) {
@@ -60,5 +61,6 @@ TEST(Paster, BytesRoundTripKeepsChinese) {
     EXPECT_EQ(bytes[0], 0xe7);
     EXPECT_EQ(Paster::bytes2String(bytes), text);
     // Broken sequences read as U+FFFD instead of failing.
-    EXPECT_EQ(Paster::bytes2String({'a', 0xe7, 'b'}), "a\xef\xbf\xbd" "b");
+    EXPECT_EQ(Paster::bytes2String({'a', 0xe7, 'b'}), "a\xef\xbf\xbd"
+                                                      "b");
 }

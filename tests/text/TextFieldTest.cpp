@@ -1,9 +1,9 @@
+#include "engine/text/TextField.h"
 #include "engine/core/Loop.h"
 #include "engine/display/BitmapData.h"
 #include "engine/display/InputEvents.h"
 #include "engine/display/Stage.h"
 #include "engine/platform/Platform.h"
-#include "engine/text/TextField.h"
 
 #include <gtest/gtest.h>
 
@@ -32,38 +32,44 @@ protected:
     void key(std::uint32_t code, bool shift = false, bool ctrl = false) {
         stage->injectKeyDown(code, 0, KeyModifiers{ctrl, shift, false});
     }
-    // Sends text to the focused field as the stage's dispatcher does.
-    void type(const std::string& text) {
-        TextEvent e(TextEvent::TEXT_INPUT, text);
-        stage->focus()->dispatchEvent(e);
-    }
-    void compose(const std::string& text, int cursor) {
-        TextEvent e(TextEvent::TEXT_EDITING, text, cursor);
-        stage->focus()->dispatchEvent(e);
-    }
-    void mouse(const std::shared_ptr<TextField>& f, const char* type, double lx, double ly,
+    // Text typed or committed by the input method, as the backend hands it to the stage.
+    void type(const std::string& text) { stage->injectTextInput(text); }
+    void compose(const std::string& text, int cursor) { stage->injectTextEditing(text, cursor, 0); }
+    // The mouse at a point of the field's own space.
+    void mouse(const std::shared_ptr<TextField>& f, const std::string& what, double lx, double ly,
                bool shift = false) {
         Point g = f->localToGlobal({lx, ly});
-        MouseEvent e(type, true, lx, ly, g.x, g.y, true);
-        e.shiftKey = shift;
-        f->dispatchEvent(e);
+        if (shift)
+            stage->injectKeyDown(16, 0, KeyModifiers{false, true, false});
+        if (what == MouseEvent::MOUSE_DOWN)
+            stage->injectMouseDown(g.x, g.y);
+        else if (what == MouseEvent::MOUSE_UP)
+            stage->injectMouseUp(g.x, g.y);
+        else
+            stage->injectMouseMove(g.x, g.y);
+        if (shift)
+            stage->injectKeyUp(16, 0, {});
     }
 
     Loop loop{Loop::Time::Virtual};
     std::shared_ptr<Stage> stage;
 };
 
-const char* CHINESE_200 =
-    "春眠不觉晓处处闻啼鸟夜来风雨声花落知多少床前明月光疑是地上霜举头望明月低头思故乡白日依山尽黄河入海流"
-    "欲穷千里目更上一层楼千山鸟飞绝万径人踪灭孤舟蓑笠翁独钓寒江雪红豆生南国春来发几枝愿君多采撷此物最相思"
-    "松下问童子言师采药去只在此山中云深不知处空山不见人但闻人语响返景入深林复照青苔上独坐幽篁里弹琴复长啸"
-    "深林人不知明月来相照移舟泊烟渚日暮客愁新野旷天低树江清月近人向晚意不适驱车登古原夕阳无限好只是近黄昏"
-    "北国风光千里冰封万里雪飘望长城内外惟余莽莽";
+const char* CHINESE_200 = "春眠不觉晓处处闻啼鸟夜来风雨声花落知多少床前明月光疑是地上霜举头望明月低"
+                          "头思故乡白日依山尽黄河入海流"
+                          "欲穷千里目更上一层楼千山鸟飞绝万径人踪灭孤舟蓑笠翁独钓寒江雪红豆生南国春"
+                          "来发几枝愿君多采撷此物最相思"
+                          "松下问童子言师采药去只在此山中云深不知处空山不见人但闻人语响返景入深林复"
+                          "照青苔上独坐幽篁里弹琴复长啸"
+                          "深林人不知明月来相照移舟泊烟渚日暮客愁新野旷天低树江清月近人向晚意不适驱"
+                          "车登古原夕阳无限好只是近黄昏"
+                          "北国风光千里冰封万里雪飘望长城内外惟余莽莽";
 
 } // namespace
 
 TEST_F(TextFieldTest, AutoSizeFitsTheTextKeepingTheChosenEdge) {
-    for (auto mode : {TextFieldAutoSize::Left, TextFieldAutoSize::Center, TextFieldAutoSize::Right}) {
+    for (auto mode :
+         {TextFieldAutoSize::Left, TextFieldAutoSize::Center, TextFieldAutoSize::Right}) {
         auto f = make<TextField>();
         f->setPosition(50, 10);
         f->setSize(300, 100);
@@ -116,7 +122,8 @@ TEST_F(TextFieldTest, WordWrapAndChineseMeasures) {
     EXPECT_GT(lines, 5);
     EXPECT_LE(f->textWidth(), 196 + 0.5);
     std::string joined;
-    for (int i = 0; i < lines; ++i) joined += f->getLineText(i);
+    for (int i = 0; i < lines; ++i)
+        joined += f->getLineText(i);
     EXPECT_EQ(joined, CHINESE_200); // wrapped anywhere between ideographs, nothing lost
     f->setWidth(100);
     EXPECT_GT(f->numLines(), lines); // narrower: more lines
@@ -128,7 +135,8 @@ TEST_F(TextFieldTest, ScrollsToTheLastLineAndByTheWheel) {
     f->setMultiline(true);
     f->setWordWrap(true);
     std::string html;
-    for (int i = 1; i <= 10; ++i) html += (i > 1 ? "<br/>" : "") + std::string("line ") + std::to_string(i);
+    for (int i = 1; i <= 10; ++i)
+        html += (i > 1 ? "<br/>" : "") + std::string("line ") + std::to_string(i);
     f->setHtmlText(html);
     EXPECT_EQ(f->numLines(), 10);
     EXPECT_GT(f->maxScrollV(), 1);
@@ -138,8 +146,8 @@ TEST_F(TextFieldTest, ScrollsToTheLastLineAndByTheWheel) {
     EXPECT_EQ(f->getLineText(9), "line 10");
 
     // The user scrolls up with the wheel; the next line pushed shows at the bottom again.
-    MouseEvent wheel(MouseEvent::MOUSE_WHEEL, true, 5, 5, 5, 5, false, 3);
-    f->dispatchEvent(wheel);
+    stage->addChild(f);
+    stage->injectMouseWheel(5, 5, 3);
     EXPECT_EQ(f->scrollV(), f->maxScrollV() - 3);
     f->setHtmlText(html + "<br/>line 11");
     f->setScrollV(f->maxScrollV());
@@ -147,7 +155,7 @@ TEST_F(TextFieldTest, ScrollsToTheLastLineAndByTheWheel) {
 
     f->setMouseWheelEnabled(false);
     int before = f->scrollV();
-    f->dispatchEvent(wheel);
+    stage->injectMouseWheel(5, 5, 3);
     EXPECT_EQ(f->scrollV(), before);
     f->setScrollV(1000);
     EXPECT_EQ(f->scrollV(), f->maxScrollV());
@@ -175,7 +183,8 @@ TEST_F(TextFieldTest, RestrictAndMaxCharsFilterAndCutWholeInputs) {
     };
     for (const Case& c : cases) {
         auto f = input();
-        if (c.restrict) f->setRestrict(std::string(c.restrict));
+        if (c.restrict)
+            f->setRestrict(std::string(c.restrict));
         f->setMaxChars(c.maxChars);
         f->setText(c.before);
         int changes = 0;
@@ -241,7 +250,7 @@ TEST_F(TextFieldTest, CaretAndSelectionEditing) {
     key(37);
     key(8);
     EXPECT_EQ(f->text(), "文"); // a whole character goes, not a byte
-    key(13); // Enter in a one-line field does nothing
+    key(13);                    // Enter in a one-line field does nothing
     EXPECT_EQ(f->text(), "文");
 
     // A multiline field takes Enter, and Up/Down move between its lines.
@@ -313,7 +322,8 @@ TEST_F(TextFieldTest, CompositionIsShownAtTheCaretAndTheInputMethodKnowsWhere) {
 TEST_F(TextFieldTest, TextInputCanBeCancelledByTheProgram) {
     auto f = input();
     f->addEventListener(TextEvent::TEXT_INPUT, [](Event& e) {
-        if (e.as<TextEvent>()->text == "x") e.preventDefault();
+        if (e.as<TextEvent>()->text == "x")
+            e.preventDefault();
     });
     type("x");
     type("y");
@@ -350,12 +360,40 @@ TEST_F(TextFieldTest, ClickPlacesTheCaretAndDragSelects) {
     EXPECT_EQ(f->selectionBeginIndex(), mid);
     EXPECT_EQ(f->selectionEndIndex(), 6u);
 
-    // A label takes no focus and no clicks.
+    // Dragging on past the field's edge keeps selecting (the stage reports the moves).
+    mouse(f, MouseEvent::MOUSE_UP, 290, 10);
+    mouse(f, MouseEvent::MOUSE_DOWN, 290, 10);
+    mouse(f, MouseEvent::MOUSE_MOVE, -50, 10);
+    EXPECT_EQ(f->selectionBeginIndex(), 0u);
+    EXPECT_EQ(f->selectionEndIndex(), 6u);
+    mouse(f, MouseEvent::MOUSE_UP, -50, 10);
+}
+
+TEST_F(TextFieldTest, LabelsLetTheMouseThroughAndTabMovesBetweenInputFields) {
+    auto first = input(100, 20);
+    auto second = input(100, 20);
+    second->setY(50);
     auto label = make<TextField>();
     label->setSelectable(false);
+    label->setMouseEnabled(false);
+    label->setText("label over the first field");
+    label->setSize(100, 20);
+    stage->addChild(label);
+    stage->setFocus(nullptr);
+    // A click on the label reaches the input field under it; the field keeps the mouse in its
+    // whole rectangle, also where it has no text.
+    stage->injectMouseDown(90, 10);
+    stage->injectMouseUp(90, 10);
+    EXPECT_EQ(stage->focus(), first);
     EXPECT_FALSE(label->acceptsFocusOnClick());
-    EXPECT_TRUE(f->tabEnabled());
     EXPECT_FALSE(label->tabEnabled());
+    stage->injectKeyDown(9, 0);
+    EXPECT_EQ(stage->focus(), second);
+    stage->injectKeyDown(9, 0, KeyModifiers{false, true, false});
+    EXPECT_EQ(stage->focus(), first);
+    type("x");
+    EXPECT_EQ(first->text(), "x");
+    EXPECT_EQ(second->text(), "");
 }
 
 TEST_F(TextFieldTest, DrawsFromItsCacheAndRedrawsOnlyWhenItChanges) {
@@ -377,7 +415,8 @@ TEST_F(TextFieldTest, DrawsFromItsCacheAndRedrawsOnlyWhenItChanges) {
     for (int y = 12; y < 38; ++y)
         for (int x = 12; x < 80; ++x) {
             std::uint32_t p = px.getPixel(x, y);
-            if ((p >> 16) > 0xc0 && ((p >> 8) & 0xff) < 0x40 && (p & 0xff) < 0x40) ++red;
+            if ((p >> 16) > 0xc0 && ((p >> 8) & 0xff) < 0x40 && (p & 0xff) < 0x40)
+                ++red;
         }
     EXPECT_GT(red, 30); // the glyphs, in their colour
 

@@ -13,7 +13,8 @@ namespace {
 
 void replaceFirst(std::string& s, std::string_view token, const std::string& value) {
     auto at = s.find(token);
-    if (at != std::string::npos) s.replace(at, token.size(), value);
+    if (at != std::string::npos)
+        s.replace(at, token.size(), value);
 }
 
 std::string padded(std::int64_t v, bool pad) {
@@ -24,13 +25,17 @@ std::string padded(std::int64_t v, bool pad) {
 // The text read as a number the way the resource list means it: surrounding blanks allowed, the
 // empty text is 0, anything else that is not a whole number reading is NaN.
 double readNumber(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    if (s.empty()) return 0;
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+        s.remove_suffix(1);
+    if (s.empty())
+        return 0;
     std::string str(s);
     char* end = nullptr;
     double v = std::strtod(str.c_str(), &end);
-    if (end != str.c_str() + str.size()) return std::nan("");
+    if (end != str.c_str() + str.size())
+        return std::nan("");
     return v;
 }
 
@@ -54,7 +59,8 @@ std::string Paster::secondFormat(std::int64_t second, std::string format, bool f
 }
 
 std::string Paster::timestampFormat(double time, std::string format, bool fixZero) {
-    if (!std::isfinite(time)) time = 0;
+    if (!std::isfinite(time))
+        time = 0;
     std::time_t t = static_cast<std::time_t>(std::floor(time / 1000));
     std::tm tm{};
     localtime_r(&t, &tm);
@@ -72,17 +78,21 @@ std::string Paster::font(const std::string& text, std::optional<std::string> col
     std::string out = text;
     if (color || size) {
         out = "<font";
-        if (color) out += " color='" + *color + "'";
-        if (size) out += " size='" + std::to_string(*size) + "' ";
+        if (color)
+            out += " color='" + *color + "'";
+        if (size)
+            out += " size='" + std::to_string(*size) + "' ";
         out += ">" + text + "</font>";
     }
-    if (bold) out = "<b>" + out + "</b>";
+    if (bold)
+        out = "<b>" + out + "</b>";
     return out;
 }
 
 std::int32_t Paster::sizeFormat(std::string_view size) {
     std::string s(size);
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
     double factor = 1;
     if (auto at = s.find("mb"); at != std::string::npos) {
         s.erase(at, 2);
@@ -94,12 +104,15 @@ std::int32_t Paster::sizeFormat(std::string_view size) {
         s.erase(at, 1);
     }
     double v = readNumber(s) * factor;
-    if (std::isnan(v)) return 0;
+    if (std::isnan(v))
+        return 0;
     v = std::trunc(v);
     constexpr double lo = std::numeric_limits<std::int32_t>::min();
     constexpr double hi = std::numeric_limits<std::int32_t>::max();
-    if (v <= lo) return std::numeric_limits<std::int32_t>::min();
-    if (v >= hi) return std::numeric_limits<std::int32_t>::max();
+    if (v <= lo)
+        return std::numeric_limits<std::int32_t>::min();
+    if (v >= hi)
+        return std::numeric_limits<std::int32_t>::max();
     return static_cast<std::int32_t>(v);
 }
 

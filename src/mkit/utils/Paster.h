@@ -25,7 +25,8 @@ public:
                                        bool fixZero = true);
     // <font color='c' size='s' >text</font>, with only the attributes given (the text alone when
     // neither is), then wrapped in <b></b> when bold.
-    static std::string font(const std::string& text, std::optional<std::string> color = std::nullopt,
+    static std::string font(const std::string& text,
+                            std::optional<std::string> color = std::nullopt,
                             std::optional<int> size = std::nullopt, bool bold = false);
     // A size text of the resource list in bytes: "3000", "2kb", "1.5MB", "4b", "-1"; what does
     // not read as a number is 0. Results beyond the 32-bit range stop at its ends.

@@ -14,16 +14,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TextFormat base = TextFormat::defaults();
     std::uint32_t features = size ? HTML_ALL & (data[0] | 0x40) : HTML_ALL;
     StyledText st = parseHtml(in, base, features);
-    if (!utf8::valid(st.text())) std::abort();
+    if (!utf8::valid(st.text()))
+        std::abort();
     std::size_t at = 0;
     for (const FormatSpan& sp : st.spans()) {
-        if (sp.begin != at || sp.end <= sp.begin) std::abort();
+        if (sp.begin != at || sp.end <= sp.begin)
+            std::abort();
         at = sp.end;
     }
-    if (at != st.text().size()) std::abort();
+    if (at != st.text().size())
+        std::abort();
     std::string html = toHtml(st, base);
     StyledText again = parseHtml(html, base);
-    if (again.text() != st.text()) std::abort();
-    if (toHtml(again, base) != html) std::abort();
+    if (again.text() != st.text())
+        std::abort();
+    if (toHtml(again, base) != html)
+        std::abort();
     return 0;
 }

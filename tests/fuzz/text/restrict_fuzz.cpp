@@ -15,8 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string text = utf8::sanitize(cut == std::string_view::npos ? "" : all.substr(cut + 1));
     CharRestriction r(pattern);
     std::string kept = r.filter(text);
-    if (!utf8::valid(kept) || kept.size() > text.size()) std::abort();
+    if (!utf8::valid(kept) || kept.size() > text.size())
+        std::abort();
     for (std::size_t i = 0; i < kept.size();)
-        if (!r.allows(utf8::next(kept, i))) std::abort();
+        if (!r.allows(utf8::next(kept, i)))
+            std::abort();
     return 0;
 }
