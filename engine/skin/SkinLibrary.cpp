@@ -5,6 +5,7 @@
 #include "engine/loader/Decode.h"
 #include "engine/skin/Base64.h"
 #include "engine/skin/StaticText.h"
+#include "engine/text/TextField.h"
 
 #include <pugixml.hpp>
 
@@ -358,8 +359,32 @@ void drawShapes(const std::vector<ShapeData>& shapes, Graphics& g) {
 }
 
 // The text fields of symbols. One function, so that the editable text field can take over here.
+// A symbol's text field becomes a live text field with the symbol's properties.
 std::shared_ptr<DisplayObject> makeTextField(const ChildData& d) {
-    return make<StaticText>(d.password ? std::string() : d.text, d.style, d.width, d.height);
+    auto f = make<TextField>();
+    TextFormat fmt;
+    fmt.font = d.style.font;
+    fmt.size = d.style.size;
+    fmt.color = d.style.color;
+    fmt.bold = d.style.bold;
+    fmt.italic = d.style.italic;
+    fmt.align = d.style.align == "center"  ? TextFormatAlign::Center
+                : d.style.align == "right" ? TextFormatAlign::Right
+                                           : TextFormatAlign::Left;
+    f->setDefaultTextFormat(fmt);
+    f->setType(d.input ? TextFieldType::Input : TextFieldType::Dynamic);
+    f->setSelectable(d.input);
+    f->setMultiline(d.style.multiline);
+    f->setWordWrap(d.style.wordWrap);
+    f->setDisplayAsPassword(d.password);
+    f->setSize(d.width, d.height);
+    // Labels let the mouse through to what lies below; input fields keep it.
+    f->setMouseEnabled(d.input);
+    if (d.html)
+        f->setHtmlText(d.text);
+    else
+        f->setText(d.text);
+    return f;
 }
 
 } // namespace

@@ -33,11 +33,3 @@ PangoContext* sharedPangoContext() {
 }
 
 } // namespace engine
-
-#if defined(__SANITIZE_ADDRESS__)
-// Fontconfig keeps its configuration and caches for the life of the process and never frees
-// them; the leak checker of sanitized builds is told so, for every program that shows text.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:libpangoft2\nleak:libharfbuzz.so\n";
-}
-#endif

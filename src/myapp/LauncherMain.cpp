@@ -253,9 +253,3 @@ int runLauncher(int argc, char** argv, const LauncherKind& kind) {
 }
 
 } // namespace myapp
-
-// Fontconfig keeps its configuration caches for the whole process and frees them never; under
-// LeakSanitizer (the test build) that is not a leak of ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:libpango\nleak:libglib\nleak:libgobject\nleak:libharfbuzz\n";
-}

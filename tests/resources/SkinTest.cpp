@@ -1,3 +1,4 @@
+#include "engine/text/TextField.h"
 #include "Fixtures.h"
 #include "common/manager/resource/RM.h"
 #include "common/view/FF.h"
@@ -43,10 +44,11 @@ TEST(SkinLibrary, EveryFeatureOfTheTestLibrary) {
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->totalFrames(), 2);
     EXPECT_EQ(panel->currentLabel(), "open");
-    auto title = std::dynamic_pointer_cast<StaticText>(panel->getChildByName("text_title"));
+    auto title = std::dynamic_pointer_cast<engine::TextField>(panel->getChildByName("text_title"));
     ASSERT_TRUE(title);
     EXPECT_EQ(title->text(), "标题");
-    EXPECT_TRUE(title->style().bold);
+    EXPECT_TRUE(title->defaultTextFormat().bold.value_or(false));
+    EXPECT_FALSE(title->mouseEnabled());
     auto yes = panel->getChildByName("btn_yes");
     ASSERT_TRUE(std::dynamic_pointer_cast<engine::Clip>(yes));
     EXPECT_DOUBLE_EQ(yes->scaleX(), 2);

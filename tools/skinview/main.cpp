@@ -137,7 +137,3 @@ int main(int argc, char** argv) {
                 files[1].c_str());
     return 0;
 }
-
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:libpango\nleak:libglib\nleak:libgobject\nleak:libharfbuzz\n";
-}
