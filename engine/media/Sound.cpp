@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
+#include "engine/loader/Fetcher.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -76,29 +77,76 @@ void Mixer::open() {
     }
 }
 
-std::shared_ptr<Sound> Sound::decode(const std::string& bytes, const std::string& name) {
+void Sound::decodeFrom(const std::string& bytes) {
     Mixer& m = Mixer::instance();
     m.open();
-    if (bytes.empty()) throw std::runtime_error("cannot decode sound " + name + ": no data");
+    if (bytes.empty()) throw std::runtime_error("cannot decode sound " + name_ + ": no data");
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
     if (!chunk)
-        throw std::runtime_error("cannot decode sound " + name + ": " + Mix_GetError());
+        throw std::runtime_error("cannot decode sound " + name_ + ": " + Mix_GetError());
+    pcm_.assign(chunk->abuf, chunk->abuf + chunk->alen);
+    Mix_FreeChunk(chunk);
+    bytesPerSecond_ = m.freq_ * m.channelsOut_ * m.bytesPerSample_;
+    lengthMs_ = bytesPerSecond_ ? pcm_.size() * 1000.0 / bytesPerSecond_ : 0;
+}
+
+std::shared_ptr<Sound> Sound::decode(const std::string& bytes, const std::string& name) {
     auto s = std::make_shared<Sound>(Key{});
     s->name_ = name;
-    s->pcm_.assign(chunk->abuf, chunk->abuf + chunk->alen);
-    Mix_FreeChunk(chunk);
-    s->bytesPerSecond_ = m.freq_ * m.channelsOut_ * m.bytesPerSample_;
-    s->lengthMs_ = s->bytesPerSecond_ ? s->pcm_.size() * 1000.0 / s->bytesPerSecond_ : 0;
+    s->decodeFrom(bytes);
     return s;
 }
 
-Sound::~Sound() = default;
+std::shared_ptr<Sound> Sound::stream(const std::string& source, bool remoteOnly) {
+    auto s = std::make_shared<Sound>(Key{});
+    s->name_ = source;
+    s->ready_ = false;
+    std::weak_ptr<Sound> weak = s;
+    FetchHandlers h;
+    h.done = [weak](std::string bytes) {
+        auto self = weak.lock();
+        if (!self) return;
+        try {
+            self->decodeFrom(bytes);
+        } catch (const std::exception& e) {
+            logError(e.what());
+            self->failed_ = true;
+        }
+        self->becameReady();
+    };
+    h.error = [weak](const std::string& message) {
+        auto self = weak.lock();
+        if (!self) return;
+        logError("cannot stream sound " + self->name_ + ": " + message);
+        self->failed_ = true;
+        self->becameReady();
+    };
+    s->fetch_ = Fetcher::fetch(source, std::move(h), remoteOnly);
+    return s;
+}
+
+void Sound::becameReady() {
+    ready_ = true;
+    fetch_.reset();
+    auto waiting = std::move(waiting_);
+    waiting_.clear();
+    for (auto& w : waiting) {
+        auto c = w.lock();
+        if (!c || !c->waiting_) continue; // stopped meanwhile
+        c->waiting_ = false;
+        if (failed_ || !Mixer::instance().start(c)) Mixer::instance().complete(c);
+    }
+}
+
+Sound::~Sound() {
+    if (fetch_) fetch_->cancel();
+}
 
 SoundChannel::~SoundChannel() = default;
 
 double SoundChannel::position() const {
-    if (!playing_ || !Loop::exists()) return startOffset_;
+    if (!playing_ || waiting_ || !Loop::exists()) return startOffset_;
     double p = startOffset_ + (Loop::current().now() - startedAt_);
     return std::min(p, sound_ ? sound_->length() : p);
 }
@@ -114,6 +162,11 @@ void SoundChannel::setPan(double p) {
 }
 
 void SoundChannel::stop() {
+    if (waiting_) {
+        waiting_ = false;
+        playing_ = false;
+        return;
+    }
     if (!playing_) return;
     startOffset_ = position();
     Mixer::instance().release(*this);
@@ -134,25 +187,39 @@ std::shared_ptr<SoundChannel> Mixer::play(const std::shared_ptr<Sound>& sound, d
     if (!sound) return nullptr;
     if (!Loop::exists()) throw std::logic_error("sound playback needs an engine::Loop");
     startMs = std::max(0.0, startMs);
-    if (startMs >= sound->length() && sound->length() > 0) {
+    if (sound->ready() && startMs >= sound->length() && sound->length() > 0) {
         logWarning("sound " + sound->name() + ": start position lies past its end");
         return nullptr;
     }
-    Loop& loop = Loop::current();
     {
         std::lock_guard<std::mutex> lock(g_loopMutex);
-        g_loop = &loop;
+        g_loop = &Loop::current();
     }
     auto c = std::make_shared<SoundChannel>();
     c->sound_ = sound;
     c->startOffset_ = startMs;
-    c->startedAt_ = loop.now();
     c->volume_ = std::clamp(volume, 0.0, 1.0);
     c->pan_ = std::clamp(pan, -1.0, 1.0);
+    if (!sound->ready()) {
+        // Starts when the streamed data arrives.
+        c->waiting_ = true;
+        c->playing_ = true;
+        sound->waiting_.push_back(c);
+        return c;
+    }
+    if (!start(c)) return nullptr;
+    return c;
+}
+
+bool Mixer::start(const std::shared_ptr<SoundChannel>& c) {
+    Loop& loop = Loop::current();
+    const auto& sound = c->sound_;
+    double startMs = std::min(c->startOffset_, sound->length());
+    c->startedAt_ = loop.now();
     if (null_) {
         if (busyChannels() >= channels_) {
             logWarning("sound " + sound->name() + ": every channel is busy, play refused");
-            return nullptr;
+            return false;
         }
         c->playing_ = true;
         std::weak_ptr<SoundChannel> weak = c;
@@ -160,13 +227,10 @@ std::shared_ptr<SoundChannel> Mixer::play(const std::shared_ptr<Sound>& sound, d
             auto ch = weak.lock();
             if (!ch || !ch->playing_) return;
             ch->timer_ = 0;
-            ch->startOffset_ = ch->sound_->length();
-            release(*ch);
-            Event done(Event::SOUND_COMPLETE);
-            ch->dispatchEvent(done);
+            complete(ch);
         }, "soundComplete");
         active_.push_back(c);
-        return c;
+        return true;
     }
     // Start `startMs` into the sound: a chunk over the tail of the decoded data (no copy).
     std::size_t offset = static_cast<std::size_t>(startMs / 1000.0 * sound->bytesPerSecond_);
@@ -175,18 +239,26 @@ std::shared_ptr<SoundChannel> Mixer::play(const std::shared_ptr<Sound>& sound, d
     offset = std::min(offset, sound->pcm_.size());
     Mix_Chunk* chunk = Mix_QuickLoad_RAW(const_cast<Uint8*>(sound->pcm_.data()) + offset,
                                          static_cast<Uint32>(sound->pcm_.size() - offset));
-    if (!chunk) return nullptr;
+    if (!chunk) return false;
     c->chunk_ = {chunk, [](Mix_Chunk* k) { Mix_FreeChunk(k); }};
     int ch = Mix_PlayChannel(-1, chunk, 0);
     if (ch < 0) {
         logWarning("sound " + sound->name() + ": every channel is busy, play refused");
-        return nullptr;
+        return false;
     }
     c->mixChannel_ = ch;
     c->playing_ = true;
     active_[ch] = c;
     applyVolume(*c);
-    return c;
+    return true;
+}
+
+void Mixer::complete(const std::shared_ptr<SoundChannel>& c) {
+    c->startOffset_ = c->sound_->ready() ? c->sound_->length() : c->startOffset_;
+    if (c->playing_) release(*c);
+    c->playing_ = false;
+    Event done(Event::SOUND_COMPLETE);
+    c->dispatchEvent(done);
 }
 
 void Mixer::release(SoundChannel& c) {
@@ -219,11 +291,9 @@ void Mixer::finished(int ch) {
     auto c = active_[ch];
     if (!c) return; // stopped by us
     active_[ch] = nullptr;
-    c->playing_ = false;
     c->mixChannel_ = -1;
-    c->startOffset_ = c->sound_->length();
-    Event done(Event::SOUND_COMPLETE);
-    c->dispatchEvent(done);
+    c->playing_ = false;
+    complete(c);
 }
 
 int Mixer::busyChannels() const {

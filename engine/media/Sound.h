@@ -17,10 +17,19 @@ struct Mix_Chunk;
 
 namespace engine {
 
+class FetchHandle;
+class SoundChannel;
+
 class Sound {
 public:
     // Decodes a whole file. Throws std::runtime_error("cannot decode sound <name>: <why>").
     static std::shared_ptr<Sound> decode(const std::string& bytes, const std::string& name);
+    // A sound that streams from a path or URL: fetched and decoded in the background. Plays asked
+    // for before it is ready start as soon as it is; a sound that cannot be fetched or decoded is
+    // logged and its plays complete at once.
+    static std::shared_ptr<Sound> stream(const std::string& source, bool remoteOnly = false);
+    bool ready() const { return ready_; }
+    bool failed() const { return failed_; }
     ~Sound();
     Sound(const Sound&) = delete;
     Sound& operator=(const Sound&) = delete;
@@ -39,8 +48,14 @@ private:
     friend class Mixer;
     std::string name_;
     double lengthMs_ = 0;
+    void decodeFrom(const std::string& bytes);
+    void becameReady();
+
     std::vector<std::uint8_t> pcm_; // in the mixer's output format
     int bytesPerSecond_ = 0;
+    bool ready_ = true, failed_ = false;
+    std::vector<std::weak_ptr<SoundChannel>> waiting_; // plays asked for before the data came
+    std::shared_ptr<FetchHandle> fetch_;
 };
 
 // One playing pass of a sound. Sends "soundComplete" (on the loop) when it reaches the end.
@@ -58,12 +73,14 @@ public:
 
 private:
     friend class Mixer;
+    friend class Sound;
     std::shared_ptr<Sound> sound_;
     double startOffset_ = 0; // ms into the sound where this pass started
     double startedAt_ = 0;   // loop time at start
     double volume_ = 1, pan_ = 0;
     bool playing_ = false;
     int mixChannel_ = -1;
+    bool waiting_ = false; // asked to play a streamed sound that has not arrived yet
     std::uint64_t timer_ = 0; // null backend: the end of the pass
     std::unique_ptr<::Mix_Chunk, void (*)(::Mix_Chunk*)> chunk_{nullptr, nullptr};
 };
@@ -96,6 +113,8 @@ private:
     void open();
     void applyVolume(SoundChannel& c);
     void finished(int mixChannel); // on the loop
+    bool start(const std::shared_ptr<SoundChannel>& c); // begins the actual pass
+    void complete(const std::shared_ptr<SoundChannel>& c);
     void release(SoundChannel& c);
     static void onChannelFinished(int channel); // audio thread
 

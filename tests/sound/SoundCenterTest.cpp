@@ -1,5 +1,8 @@
 #include "common/center/SoundCenter.h"
+#include "common/manager/resource/RM.h"
+#include "common/manager/resource/SndManager.h"
 #include "common/system/SysSetting.h"
+#include "common/net/resource/ResourceVo.h"
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
 
@@ -149,4 +152,26 @@ TEST_F(SoundCenterTest, AMissingMusicIsTracedAndChangesNothing) {
     bgm().play(nullptr);
     EXPECT_TRUE(log.contains("[BgmPlayer]播放了为空的BGM!"));
     EXPECT_FALSE(bgm().playing());
+}
+
+TEST_F(SoundCenterTest, SoundsComeFromTheSoundManagerByResourceId) {
+    SoundCenter::setSoundSource(nullptr); // the sound manager
+    auto record = std::make_shared<common::ResourceVo>();
+    record->id = "sound_click_test";
+    record->src = "sound/click.wav";
+    record->type = "mp3";
+    auto bytes = std::make_shared<engine::SoundBytes>();
+    bytes->bytes = soundtest::wav(120);
+    record->setData(bytes);
+    common::RM::SND()->push(record);
+    auto played = center().play("sound_click_test");
+    ASSERT_TRUE(played);
+    EXPECT_NEAR(played->sound()->length(), 120, 2);
+    EXPECT_EQ(center().getMoSound("sound_click_test")->sound(), played->sound()); // decoded once
+    try {
+        center().play("sound_nowhere");
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "sound_nowhere的声音文件哪里都没有啊亲!");
+    }
 }

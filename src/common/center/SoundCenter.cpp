@@ -1,18 +1,29 @@
 #include "common/center/SoundCenter.h"
 
+#include "common/manager/resource/RM.h"
+#include "common/manager/resource/SndManager.h"
 #include "common/system/SysSetting.h"
 
 #include <stdexcept>
 
 namespace common {
 namespace {
+// The sound manager's sound of an id, decoded once per loaded file (or streamed).
+std::shared_ptr<engine::Sound> fromSoundManager(const std::string& id) {
+    static std::map<std::shared_ptr<engine::SoundBytes>, std::shared_ptr<engine::Sound>> decoded;
+    auto bytes = RM::SND()->getSound(id); // raises the manager's error for an unknown id
+    if (!bytes->streamFrom.empty()) return engine::Sound::stream(bytes->streamFrom);
+    auto& sound = decoded[bytes];
+    if (!sound) sound = engine::Sound::decode(bytes->bytes, id);
+    return sound;
+}
 SoundCenter::SoundSource& source() {
-    static SoundCenter::SoundSource s;
+    static SoundCenter::SoundSource s = fromSoundManager;
     return s;
 }
 } // namespace
 
-void SoundCenter::setSoundSource(SoundSource s) { source() = std::move(s); }
+void SoundCenter::setSoundSource(SoundSource s) { source() = s ? std::move(s) : fromSoundManager; }
 
 SoundCenter::SoundCenter() { mkit::BgmPlayer::getInstance()->setDelay(500, 33); }
 
@@ -32,7 +43,6 @@ std::string SoundCenter::choose(const std::string& name) {
 }
 
 std::shared_ptr<mkit::MoSound> SoundCenter::getMoSound(const std::string& name) {
-    if (!source()) throw std::runtime_error("no sound manager to supply " + name);
     return std::make_shared<mkit::MoSound>(name, source()(name));
 }
 

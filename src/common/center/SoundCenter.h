@@ -32,7 +32,7 @@ public:
     double globalVolume() const { return globalVolume_; }
     void setGlobalVolume(double v);
 
-    // Where sounds come from (the sound manager; tests may give their own).
+    // Where sounds come from: the sound manager by default; none restores it.
     static void setSoundSource(SoundSource source);
     void seed(unsigned s) { random_.seed(s); }
     int playing(const std::string& name) const;
