@@ -117,7 +117,7 @@ Callback<A...> bind(T* obj, R (U::*method)(A...)) {
         if (auto owned = w.lock()) {
             // Keep the object pointer of T (the shared_ptr may point to a base subobject).
             std::shared_ptr<T> self(owned, obj);
-            return bind(self, method);
+            return engine::bind(self, method);
         }
     }
     CallbackKey key{static_cast<const void*>(obj), detail::methodBytes(method), 0};

@@ -1,0 +1,246 @@
+#include "engine/media/Sound.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Loop.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+
+namespace engine {
+namespace {
+bool g_forceNull = false;
+std::mutex g_loopMutex;
+Loop* g_loop = nullptr; // the loop that receives completions from the audio thread
+
+bool wantsNull() {
+    if (g_forceNull) return true;
+    const char* a = std::getenv("VARNOK_AUDIO");
+    if (a && std::strcmp(a, "null") == 0) return true;
+    const char* d = std::getenv("SDL_AUDIODRIVER");
+    return d && std::strcmp(d, "dummy") == 0;
+}
+} // namespace
+
+void Mixer::forceNull(bool v) { g_forceNull = v; }
+
+Mixer& Mixer::instance() {
+    static Mixer m;
+    return m;
+}
+
+Mixer::Mixer() = default;
+
+Mixer::~Mixer() {
+    if (!null_ && opened_) Mix_ChannelFinished(nullptr);
+    active_.clear();
+    if (opened_) Mix_CloseAudio();
+    if (sdlAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void Mixer::open() {
+    if (opened_) return;
+    auto tryOpen = [&]() {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        sdlAudio_ = true;
+        Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+        if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            sdlAudio_ = false;
+            return false;
+        }
+        return true;
+    };
+    bool real = !wantsNull() && tryOpen();
+    if (!real) {
+        // Decode through SDL's silent driver and play in loop time.
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (!tryOpen()) throw std::runtime_error(std::string("cannot start audio decoding: ") +
+                                                 Mix_GetError());
+        logInfo("sound: no audio device in use, sounds play silently");
+    }
+    null_ = !real;
+    opened_ = true;
+    Uint16 format = 0;
+    Mix_QuerySpec(&freq_, &format, &channelsOut_);
+    bytesPerSample_ = SDL_AUDIO_BITSIZE(format) / 8;
+    if (!null_) {
+        channels_ = Mix_AllocateChannels(32);
+        active_.assign(channels_, nullptr);
+        Mix_ChannelFinished(&Mixer::onChannelFinished);
+    }
+}
+
+std::shared_ptr<Sound> Sound::decode(const std::string& bytes, const std::string& name) {
+    Mixer& m = Mixer::instance();
+    m.open();
+    if (bytes.empty()) throw std::runtime_error("cannot decode sound " + name + ": no data");
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
+    if (!chunk)
+        throw std::runtime_error("cannot decode sound " + name + ": " + Mix_GetError());
+    auto s = std::make_shared<Sound>(Key{});
+    s->name_ = name;
+    s->pcm_.assign(chunk->abuf, chunk->abuf + chunk->alen);
+    Mix_FreeChunk(chunk);
+    s->bytesPerSecond_ = m.freq_ * m.channelsOut_ * m.bytesPerSample_;
+    s->lengthMs_ = s->bytesPerSecond_ ? s->pcm_.size() * 1000.0 / s->bytesPerSecond_ : 0;
+    return s;
+}
+
+Sound::~Sound() = default;
+
+SoundChannel::~SoundChannel() = default;
+
+double SoundChannel::position() const {
+    if (!playing_ || !Loop::exists()) return startOffset_;
+    double p = startOffset_ + (Loop::current().now() - startedAt_);
+    return std::min(p, sound_ ? sound_->length() : p);
+}
+
+void SoundChannel::setVolume(double v) {
+    volume_ = std::clamp(v, 0.0, 1.0);
+    if (playing_) Mixer::instance().applyVolume(*this);
+}
+
+void SoundChannel::setPan(double p) {
+    pan_ = std::clamp(p, -1.0, 1.0);
+    if (playing_) Mixer::instance().applyVolume(*this);
+}
+
+void SoundChannel::stop() {
+    if (!playing_) return;
+    startOffset_ = position();
+    Mixer::instance().release(*this);
+}
+
+void Mixer::applyVolume(SoundChannel& c) {
+    if (null_ || c.mixChannel_ < 0) return;
+    double v = muted_ ? 0 : c.volume_ * master_;
+    Mix_Volume(c.mixChannel_, static_cast<int>(v * MIX_MAX_VOLUME + 0.5));
+    int right = static_cast<int>(std::clamp(1 + c.pan_, 0.0, 1.0) * 254);
+    int left = static_cast<int>(std::clamp(1 - c.pan_, 0.0, 1.0) * 254);
+    Mix_SetPanning(c.mixChannel_, static_cast<Uint8>(left), static_cast<Uint8>(right));
+}
+
+std::shared_ptr<SoundChannel> Mixer::play(const std::shared_ptr<Sound>& sound, double startMs,
+                                          double volume, double pan) {
+    open();
+    if (!sound) return nullptr;
+    if (!Loop::exists()) throw std::logic_error("sound playback needs an engine::Loop");
+    startMs = std::max(0.0, startMs);
+    if (startMs >= sound->length() && sound->length() > 0) {
+        logWarning("sound " + sound->name() + ": start position lies past its end");
+        return nullptr;
+    }
+    Loop& loop = Loop::current();
+    {
+        std::lock_guard<std::mutex> lock(g_loopMutex);
+        g_loop = &loop;
+    }
+    auto c = std::make_shared<SoundChannel>();
+    c->sound_ = sound;
+    c->startOffset_ = startMs;
+    c->startedAt_ = loop.now();
+    c->volume_ = std::clamp(volume, 0.0, 1.0);
+    c->pan_ = std::clamp(pan, -1.0, 1.0);
+    if (null_) {
+        if (busyChannels() >= channels_) {
+            logWarning("sound " + sound->name() + ": every channel is busy, play refused");
+            return nullptr;
+        }
+        c->playing_ = true;
+        std::weak_ptr<SoundChannel> weak = c;
+        c->timer_ = loop.setTimeout(sound->length() - startMs, [this, weak] {
+            auto ch = weak.lock();
+            if (!ch || !ch->playing_) return;
+            ch->timer_ = 0;
+            ch->startOffset_ = ch->sound_->length();
+            release(*ch);
+            Event done(Event::SOUND_COMPLETE);
+            ch->dispatchEvent(done);
+        }, "soundComplete");
+        active_.push_back(c);
+        return c;
+    }
+    // Start `startMs` into the sound: a chunk over the tail of the decoded data (no copy).
+    std::size_t offset = static_cast<std::size_t>(startMs / 1000.0 * sound->bytesPerSecond_);
+    std::size_t frame = static_cast<std::size_t>(channelsOut_ * bytesPerSample_);
+    offset -= offset % frame;
+    offset = std::min(offset, sound->pcm_.size());
+    Mix_Chunk* chunk = Mix_QuickLoad_RAW(const_cast<Uint8*>(sound->pcm_.data()) + offset,
+                                         static_cast<Uint32>(sound->pcm_.size() - offset));
+    if (!chunk) return nullptr;
+    c->chunk_ = {chunk, [](Mix_Chunk* k) { Mix_FreeChunk(k); }};
+    int ch = Mix_PlayChannel(-1, chunk, 0);
+    if (ch < 0) {
+        logWarning("sound " + sound->name() + ": every channel is busy, play refused");
+        return nullptr;
+    }
+    c->mixChannel_ = ch;
+    c->playing_ = true;
+    active_[ch] = c;
+    applyVolume(*c);
+    return c;
+}
+
+void Mixer::release(SoundChannel& c) {
+    c.playing_ = false;
+    if (null_) {
+        if (c.timer_ && Loop::exists()) Loop::current().clearTimer(c.timer_);
+        c.timer_ = 0;
+        auto it = std::find_if(active_.begin(), active_.end(),
+                               [&](const auto& p) { return p.get() == &c; });
+        if (it != active_.end()) active_.erase(it);
+        return;
+    }
+    int ch = c.mixChannel_;
+    c.mixChannel_ = -1;
+    if (ch >= 0) {
+        auto keep = active_[ch]; // halting calls the finished hook, which must find nothing
+        active_[ch] = nullptr;
+        Mix_HaltChannel(ch);
+    }
+}
+
+void Mixer::onChannelFinished(int channel) {
+    // Audio thread: hand over to the loop and touch nothing else.
+    std::lock_guard<std::mutex> lock(g_loopMutex);
+    if (g_loop) g_loop->post([channel] { Mixer::instance().finished(channel); }, "soundComplete");
+}
+
+void Mixer::finished(int ch) {
+    if (ch < 0 || ch >= static_cast<int>(active_.size())) return;
+    auto c = active_[ch];
+    if (!c) return; // stopped by us
+    active_[ch] = nullptr;
+    c->playing_ = false;
+    c->mixChannel_ = -1;
+    c->startOffset_ = c->sound_->length();
+    Event done(Event::SOUND_COMPLETE);
+    c->dispatchEvent(done);
+}
+
+int Mixer::busyChannels() const {
+    return static_cast<int>(std::count_if(active_.begin(), active_.end(),
+                                          [](const auto& p) { return p != nullptr; }));
+}
+
+void Mixer::setMasterVolume(double v) {
+    master_ = std::clamp(v, 0.0, 1.0);
+    for (auto& c : active_)
+        if (c) applyVolume(*c);
+}
+
+void Mixer::setMuted(bool m) {
+    muted_ = m;
+    for (auto& c : active_)
+        if (c) applyVolume(*c);
+}
+
+} // namespace engine

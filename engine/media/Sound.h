@@ -1,0 +1,113 @@
+#pragma once
+// A decoded sound (MP3, OGG or WAV) and the channels that play it.
+//
+// Playback runs on SDL_mixer when an audio device opens. Otherwise - and always when
+// VARNOK_AUDIO=null or SDL's driver is "dummy", as in tests - the null backend plays in loop time:
+// a channel of a 2000 ms sound completes 2000 ms later, virtual or real. Decoding works in both
+// (the null backend opens SDL's silent dummy driver only to decode). The game never fails for
+// lack of a sound card; the mixer says once in the log which backend it uses.
+#include "engine/event/EventDispatcher.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct Mix_Chunk;
+
+namespace engine {
+
+class Sound {
+public:
+    // Decodes a whole file. Throws std::runtime_error("cannot decode sound <name>: <why>").
+    static std::shared_ptr<Sound> decode(const std::string& bytes, const std::string& name);
+    ~Sound();
+    Sound(const Sound&) = delete;
+    Sound& operator=(const Sound&) = delete;
+
+    const std::string& name() const { return name_; }
+    double length() const { return lengthMs_; } // milliseconds
+
+    struct Key {
+    private:
+        friend class Sound;
+        Key() = default;
+    };
+    explicit Sound(Key) {}
+
+private:
+    friend class Mixer;
+    std::string name_;
+    double lengthMs_ = 0;
+    std::vector<std::uint8_t> pcm_; // in the mixer's output format
+    int bytesPerSecond_ = 0;
+};
+
+// One playing pass of a sound. Sends "soundComplete" (on the loop) when it reaches the end.
+class SoundChannel : public EventDispatcher {
+public:
+    ~SoundChannel() override;
+    double position() const; // milliseconds from the sound's start
+    double volume() const { return volume_; }
+    double pan() const { return pan_; }
+    void setVolume(double v);
+    void setPan(double p);
+    void stop();
+    bool playing() const { return playing_; }
+    const std::shared_ptr<Sound>& sound() const { return sound_; }
+
+private:
+    friend class Mixer;
+    std::shared_ptr<Sound> sound_;
+    double startOffset_ = 0; // ms into the sound where this pass started
+    double startedAt_ = 0;   // loop time at start
+    double volume_ = 1, pan_ = 0;
+    bool playing_ = false;
+    int mixChannel_ = -1;
+    std::uint64_t timer_ = 0; // null backend: the end of the pass
+    std::unique_ptr<::Mix_Chunk, void (*)(::Mix_Chunk*)> chunk_{nullptr, nullptr};
+};
+
+class Mixer {
+public:
+    static Mixer& instance();
+    ~Mixer();
+
+    bool isNull() const { return null_; }
+    // Starts a pass at `startMs` with volume and pan; nullptr (with a log line) when every channel
+    // is busy or the start lies past the end.
+    std::shared_ptr<SoundChannel> play(const std::shared_ptr<Sound>& sound, double startMs = 0,
+                                       double volume = 1, double pan = 0);
+    // The player's own volume over everything, and mute (`--mute`).
+    double masterVolume() const { return master_; }
+    void setMasterVolume(double v);
+    bool muted() const { return muted_; }
+    void setMuted(bool m);
+    int channelCount() const { return channels_; }
+    int busyChannels() const;
+
+    // Chooses the null backend before the first use (`--mute` does not need it; tests do).
+    static void forceNull(bool v);
+
+private:
+    friend class Sound;
+    friend class SoundChannel;
+    Mixer();
+    void open();
+    void applyVolume(SoundChannel& c);
+    void finished(int mixChannel); // on the loop
+    void release(SoundChannel& c);
+    static void onChannelFinished(int channel); // audio thread
+
+    bool null_ = true;
+    bool opened_ = false;
+    bool sdlAudio_ = false;
+    int freq_ = 44100, channelsOut_ = 2, bytesPerSample_ = 2;
+    int channels_ = 32;
+    double master_ = 1;
+    bool muted_ = false;
+    // Channels playing now: by mixer channel on the real backend, in any order on the null one.
+    std::vector<std::shared_ptr<SoundChannel>> active_;
+};
+
+} // namespace engine

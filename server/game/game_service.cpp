@@ -1,0 +1,576 @@
+#include "game/game_service.h"
+
+#include "game/checks.h"
+#include "game/fight.h"
+#include "game/monsters.h"
+#include "game/world_seed.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <stdexcept>
+
+namespace server {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr size_t kNameChars = 16;
+constexpr size_t kInfoChars = 200;
+constexpr size_t kMapNameChars = 20;
+constexpr int kPositionMin = -260;
+constexpr int kPositionMax = 10000;
+constexpr int kRandomPosition = -1000; // below -260: the client places the portrait at random
+
+class ApiFailure : public std::runtime_error {
+public:
+    ApiFailure(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
+    int code() const { return code_; }
+
+private:
+    int code_;
+};
+
+[[noreturn]] void fail(int code, const std::string& message) {
+    throw ApiFailure(code, message);
+}
+
+json failure(int code, const std::string& message) {
+    return json{{"s", code}, {"error", message}};
+}
+
+std::string textMember(const json& req, const char* name) {
+    auto it = req.find(name);
+    if (it == req.end() || it->is_null())
+        fail(code::badRequest, std::string(name) + " is missing");
+    if (!it->is_string())
+        fail(code::badRequest, std::string(name) + " must be a text");
+    return it->get<std::string>();
+}
+
+std::string checkedText(const json& req, const char* name, size_t maxChars, bool allowEmpty) {
+    std::string value = textMember(req, name);
+    std::string why;
+    if (!checkText(value, maxChars, allowEmpty, why))
+        fail(code::badRequest, std::string(name) + " " + why);
+    return value;
+}
+
+int intMember(const json& req, const char* name, int min, int max) {
+    auto it = req.find(name);
+    if (it == req.end() || it->is_null())
+        fail(code::badRequest, std::string(name) + " is missing");
+    double v = 0;
+    if (it->is_number_integer()) {
+        // Compare as 64-bit so that huge values cannot wrap.
+        auto iv = it->is_number_unsigned() ? static_cast<double>(it->get<std::uint64_t>())
+                                           : static_cast<double>(it->get<std::int64_t>());
+        v = iv;
+    } else if (it->is_number_float()) {
+        v = it->get<double>();
+        if (!std::isfinite(v) || v != std::floor(v))
+            fail(code::badRequest, std::string(name) + " must be a whole number");
+    } else {
+        fail(code::badRequest, std::string(name) + " must be a number");
+    }
+    if (v < min || v > max)
+        fail(code::badRequest, std::string(name) + " must lie between " + std::to_string(min) +
+                                   " and " + std::to_string(max));
+    return static_cast<int>(v);
+}
+
+// A user id arrives as a text of digits, or as a number.
+std::int64_t idMember(const json& req, const char* name) {
+    auto it = req.find(name);
+    if (it == req.end() || it->is_null())
+        fail(code::badRequest, std::string(name) + " is missing");
+    if (it->is_number_integer()) {
+        if (it->is_number_unsigned() || it->get<std::int64_t>() > 0) {
+            if (it->is_number_unsigned() && it->get<std::uint64_t>() > 1'000'000'000'000ULL)
+                fail(code::targetLeft, "no such user");
+            return it->get<std::int64_t>();
+        }
+        fail(code::badRequest, std::string(name) + " must be a positive id");
+    }
+    if (!it->is_string())
+        fail(code::badRequest, std::string(name) + " must be a text");
+    const std::string s = it->get<std::string>();
+    if (s.empty() || s.size() > 12 || s[0] == '0' ||
+        s.find_first_not_of("0123456789") != std::string::npos)
+        fail(code::badRequest, std::string(name) + " must be a user id");
+    return std::stoll(s);
+}
+
+void applyPoints(UserRow& u, const PointRow& row, int count) {
+    u.ad += row.ad * count;
+    u.ap += row.ap * count;
+    u.def += row.def * count;
+    u.dex += row.dex * count;
+    u.hp += row.hp * count;
+}
+
+bool neighbours(int ax, int ay, int bx, int by) {
+    return std::abs(ax - bx) + std::abs(ay - by) == 1;
+}
+
+} // namespace
+
+GameService::GameService(Database& db, StaticTables tables, GameConfig config, Clock clock)
+    : db_(db), store_(db), tables_(std::move(tables)), config_(std::move(config)),
+      clock_(std::move(clock)) {
+    if (config_.seed) {
+        rng_.seed(*config_.seed);
+    } else {
+        std::random_device rd;
+        rng_.seed((static_cast<std::uint64_t>(rd()) << 32) ^ rd());
+    }
+}
+
+void GameService::prepare() {
+    std::lock_guard lock(mutex_);
+    store_.migrate();
+    if (store_.mapCount() == 0)
+        seedWorld();
+    dummyHash_ = hashPassword(randomToken(), config_.hashCost);
+}
+
+std::int64_t GameService::now() const {
+    return clock_() / 1000;
+}
+
+ApiReply GameService::handle(const std::string& endpoint, const std::string& body,
+                             const std::optional<std::string>& sessionToken) {
+    ApiReply reply;
+    json req = json::parse(body, nullptr, false);
+    if (req.is_discarded() || !req.is_object()) {
+        reply.body = failure(code::badRequest, "the request body is not a JSON object");
+        return reply;
+    }
+    try {
+        reply.body = dispatch(endpoint, req, sessionToken, reply.newSessionToken);
+    } catch (const ApiFailure& f) {
+        reply.body = failure(f.code(), f.what());
+        reply.newSessionToken.reset();
+    } catch (const std::exception& e) {
+        std::cerr << "varnok-server: " << endpoint << " failed: " << e.what() << "\n";
+        reply.body = failure(code::internal, "the server could not complete the request");
+        reply.newSessionToken.reset();
+    }
+    return reply;
+}
+
+json GameService::dispatch(const std::string& endpoint, const json& req,
+                           const std::optional<std::string>& token,
+                           std::optional<std::string>& newToken) {
+    if (endpoint == "user/register")
+        return doRegister(req);
+    if (endpoint == "user/login")
+        return doLogin(req, newToken);
+
+    using Handler = json (GameService::*)(UserRow&, const json&);
+    static const std::pair<const char*, Handler> withBody[] = {
+        {"fight/doFight", &GameService::doFight},
+        {"user/addPoint", &GameService::doAddPoint},
+        {"user/updateInfo", &GameService::doUpdateInfo},
+        {"user/moveSite", &GameService::doMoveSite},
+        {"user/movePosition", &GameService::doMovePosition},
+        {"map/add", &GameService::doCreateMap},
+    };
+    enum class Plain { none, levelUp, topRank, refresh, get };
+    Handler handler = nullptr;
+    for (auto& [name, h] : withBody)
+        if (endpoint == name)
+            handler = h;
+    Plain plain = endpoint == "user/levelUp"      ? Plain::levelUp
+                  : endpoint == "user/getTopRank" ? Plain::topRank
+                  : endpoint == "map/refreshMap"  ? Plain::refresh
+                  : endpoint == "map/get"         ? Plain::get
+                                                  : Plain::none;
+    if (!handler && plain == Plain::none)
+        fail(code::unknownEndpoint, "no such endpoint: " + endpoint);
+
+    std::lock_guard lock(mutex_);
+    Transaction tx(db_);
+    UserRow me = requireSession(token);
+    json out;
+    switch (plain) {
+    case Plain::levelUp:
+        out = doLevelUp(me);
+        break;
+    case Plain::topRank:
+        out = doTopRank();
+        break;
+    case Plain::refresh:
+        out = doRefreshMap(me);
+        break;
+    case Plain::get:
+        out = doGetMap(me);
+        break;
+    case Plain::none:
+        out = (this->*handler)(me, req);
+        break;
+    }
+    tx.commit();
+    return out;
+}
+
+UserRow GameService::requireSession(const std::optional<std::string>& token) {
+    if (!token || token->size() != 64)
+        fail(code::notLoggedIn, "not logged in");
+    auto userId = store_.sessionUser(tokenDigest(*token), now());
+    if (!userId)
+        fail(code::notLoggedIn, "the session is unknown or has expired; log in again");
+    auto me = store_.userById(*userId);
+    if (!me)
+        fail(code::notLoggedIn, "the session's player no longer exists");
+    return *me;
+}
+
+// ---- accounts ----------------------------------------------------------------------------
+
+json GameService::doRegister(const json& req) {
+    std::string name = checkedText(req, "name", kNameChars, false);
+    std::string password = textMember(req, "password");
+    if (!isMd5Hex(password))
+        fail(code::badRequest, "password must be an MD5 digest of 32 lowercase hex digits");
+    std::string imgUrl = textMember(req, "img");
+    auto img = picturePath(imgUrl, config_.imgPrefix);
+    if (!img)
+        fail(code::badRequest, "img must be a picture on the image site " + config_.imgPrefix);
+    std::string info = checkedText(req, "info", kInfoChars, true);
+    {
+        std::lock_guard lock(mutex_);
+        if (store_.playerByName(name))
+            fail(code::nameTaken, "the name " + name + " is taken");
+    }
+    std::string hash = hashPassword(password, config_.hashCost);
+
+    std::lock_guard lock(mutex_);
+    Transaction tx(db_);
+    if (store_.playerByName(name))
+        fail(code::nameTaken, "the name " + name + " is taken");
+    const Rules& r = config_.rules;
+    UserRow u;
+    u.name = name;
+    u.img = *img;
+    u.info = info;
+    u.point = r.startPoint;
+    u.gold = r.startGold;
+    u.ad = r.startAd;
+    u.ap = r.startAp;
+    u.def = r.startDef;
+    u.dex = r.startDex;
+    u.hp = r.startHp;
+    u.level = 1;
+    u.posX = u.posY = kRandomPosition;
+    std::int64_t id = store_.insertPlayer(u, hash);
+    tx.commit();
+    return json{{"s", code::ok}, {"user_id", std::to_string(id)}};
+}
+
+json GameService::doLogin(const json& req, std::optional<std::string>& newToken) {
+    std::string name = textMember(req, "name");
+    std::string password = textMember(req, "password");
+    std::string why;
+    if (!checkText(name, kNameChars, false, why) || !isMd5Hex(password)) {
+        fail(code::wrongLogin, "wrong name or password");
+    }
+    std::optional<UserRow> user;
+    std::string hash;
+    {
+        std::lock_guard lock(mutex_);
+        user = store_.playerByName(name);
+        hash = user ? store_.passwordHash(user->id) : dummyHash_;
+    }
+    bool ok = verifyPassword(hash, password);
+    if (!user || !ok)
+        fail(code::wrongLogin, "wrong name or password");
+
+    std::string token = randomToken();
+    std::lock_guard lock(mutex_);
+    Transaction tx(db_);
+    std::int64_t t = now();
+    store_.purgeSessions(t);
+    store_.insertSession(tokenDigest(token), user->id, t + config_.rules.sessionSeconds);
+    auto me = store_.userById(user->id);
+    if (!me)
+        fail(code::wrongLogin, "wrong name or password");
+    const Rules& r = config_.rules;
+    json out{{"s", code::ok},
+             {"cd", r.cd},
+             {"safeCd", r.safeCd},
+             {"levelUpPoint", r.levelUpPoint},
+             {"mapCreateCost", r.mapCreateCost},
+             {"fightWinEarn", r.fightWinEarn},
+             {"timestamp", t},
+             {"maps", mapSummaries()},
+             {"user", userJson(*me)}};
+    tx.commit();
+    newToken = token;
+    return out;
+}
+
+// ---- the player's own record -------------------------------------------------------------
+
+json GameService::doAddPoint(UserRow& me, const json& req) {
+    constexpr int kMax = 1'000'000;
+    int used = intMember(req, "usedPoint", 1, kMax);
+    int ad = intMember(req, "ad", 0, kMax);
+    int ap = intMember(req, "ap", 0, kMax);
+    int def = intMember(req, "def", 0, kMax);
+    int dex = intMember(req, "dex", 0, kMax);
+    if (ad + ap + def + dex != used)
+        fail(code::badRequest, "usedPoint must be the sum of ad, ap, def and dex");
+    if (used > me.point)
+        fail(code::notEnoughPoints, "only " + std::to_string(me.point) + " points are free");
+    me.point -= used;
+    applyPoints(me, tables_.point("ad"), ad);
+    applyPoints(me, tables_.point("ap"), ap);
+    applyPoints(me, tables_.point("def"), def);
+    applyPoints(me, tables_.point("dex"), dex);
+    store_.saveUser(me);
+    return json{{"s", code::ok}, {"user", userJson(me)}};
+}
+
+json GameService::doLevelUp(UserRow& me) {
+    int need = tables_.expToLeave(me.level);
+    if (need <= 0)
+        fail(code::cannotLevelUp, "the level cap is reached");
+    if (me.exp < need)
+        fail(code::cannotLevelUp, "level " + std::to_string(me.level) + " needs " +
+                                      std::to_string(need) + " experience");
+    me.exp -= need;
+    me.level += 1;
+    applyPoints(me, tables_.point("levelup"), 1);
+    me.point += config_.rules.levelUpPoint;
+    store_.saveUser(me);
+    return json{{"s", code::ok}, {"user", userJson(me)}};
+}
+
+json GameService::doUpdateInfo(UserRow& me, const json& req) {
+    me.info = checkedText(req, "info", kInfoChars, true);
+    store_.saveUser(me);
+    return json{{"s", code::ok}};
+}
+
+json GameService::doMovePosition(UserRow& me, const json& req) {
+    std::string text = textMember(req, "position");
+    int x = 0, y = 0;
+    if (!parseXY(text, 100000, x, y) || x < kPositionMin || y < kPositionMin || x > kPositionMax ||
+        y > kPositionMax)
+        fail(code::badRequest, "position must be x,y with each between " +
+                                   std::to_string(kPositionMin) + " and " +
+                                   std::to_string(kPositionMax));
+    me.posX = x;
+    me.posY = y;
+    store_.saveUser(me);
+    return json{{"s", code::ok}};
+}
+
+json GameService::doMoveSite(UserRow& me, const json& req) {
+    std::string text = textMember(req, "site");
+    int x = 0, y = 0;
+    if (!parseXY(text, config_.rules.siteLimit, x, y))
+        fail(code::badRequest, "site must be x,y within the world");
+    std::int64_t t = now();
+    if (me.cd > t)
+        fail(code::coolingDown, "the action cool-down has not ended");
+    if (!neighbours(me.siteX, me.siteY, x, y))
+        fail(code::badSite, "site " + text + " is not next to the player's site");
+    if (!store_.mapAt(x, y))
+        fail(code::badSite, "site " + text + " holds no map");
+    me.siteX = x;
+    me.siteY = y;
+    me.posX = me.posY = kRandomPosition;
+    me.cd = t + config_.rules.cd;
+    store_.saveUser(me);
+    return json{{"s", code::ok}, {"map", siteContent(x, y)}};
+}
+
+json GameService::doTopRank() {
+    json users = json::array();
+    for (const UserRow& u : store_.topPlayers(config_.rules.topRankSize))
+        users.push_back(userJson(u));
+    return json{{"s", code::ok}, {"users", users}};
+}
+
+// ---- sites -------------------------------------------------------------------------------
+
+json GameService::doGetMap(const UserRow& me) {
+    return siteContent(me.siteX, me.siteY);
+}
+
+json GameService::doRefreshMap(const UserRow& me) {
+    json out = siteContent(me.siteX, me.siteY);
+    out["maps"] = mapSummaries();
+    return out;
+}
+
+json GameService::doCreateMap(UserRow& me, const json& req) {
+    MapRow m;
+    m.name = checkedText(req, "name", kMapNameChars, false);
+    std::string siteText = textMember(req, "site");
+    m.info = checkedText(req, "info", kInfoChars, false);
+    std::string imgUrl = textMember(req, "img");
+    m.bgm = textMember(req, "bgm");
+    if (!parseXY(siteText, config_.rules.siteLimit, m.x, m.y))
+        fail(code::badRequest, "site must be x,y within the world");
+    auto img = picturePath(imgUrl, config_.imgPrefix);
+    if (!img)
+        fail(code::badRequest, "img must be a picture on the image site " + config_.imgPrefix);
+    m.img = *img;
+    if (m.bgm != "0" && m.bgm != "1" && m.bgm != "2" && m.bgm != "3")
+        fail(code::badRequest, "bgm must be \"0\", \"1\", \"2\" or \"3\"");
+    if (!neighbours(me.siteX, me.siteY, m.x, m.y))
+        fail(code::badSite, "site " + siteText + " is not next to the player's site");
+    if (store_.mapAt(m.x, m.y))
+        fail(code::siteTaken, "site " + siteText + " already holds a map");
+    if (me.gold < config_.rules.mapCreateCost)
+        fail(code::notEnoughGold,
+             "a map costs " + std::to_string(config_.rules.mapCreateCost) + " gold");
+    me.gold -= config_.rules.mapCreateCost;
+    m.owner = me.id;
+    m.id = store_.insertMap(m);
+    spawnMonsters(m.x, m.y);
+    store_.saveUser(me);
+    return json{{"s", code::ok}, {"map", mapJson(m)}, {"user", userJson(me)}};
+}
+
+// ---- fights ------------------------------------------------------------------------------
+
+json GameService::doFight(UserRow& me, const json& req) {
+    std::int64_t targetId = idMember(req, "user_id");
+    std::int64_t t = now();
+    if (targetId == me.id)
+        fail(code::selfChallenge, "a player cannot challenge himself");
+    if (me.cd > t)
+        fail(code::coolingDown, "the action cool-down has not ended");
+    auto found = store_.userById(targetId);
+    if (!found || found->siteX != me.siteX || found->siteY != me.siteY)
+        fail(code::targetLeft, "the target is not on the player's site");
+    UserRow target = *found;
+    if (target.isMonster() && target.deadUntil > t)
+        fail(code::monsterBeaten, "the monster has been beaten already");
+    if (!target.isMonster() && target.safeCd > t)
+        return json{{"s", code::targetProtected},
+                    {"safeCd", target.safeCd},
+                    {"error", "the target is under protection"}};
+
+    const Rules& r = config_.rules;
+    Fighter a{std::to_string(me.id), me.ad, me.ap, me.def, me.dex, me.hp};
+    Fighter b{std::to_string(target.id), target.ad, target.ap, target.def, target.dex, target.hp};
+    FightOutcome outcome = runFight(a, b, r.maxTurns, rng_);
+
+    json record = json::array();
+    for (const FightTurn& turn : outcome.turns)
+        record.push_back({{"hurtUser", turn.hurtUser},
+                          {"damageAd", turn.damageAd},
+                          {"damageAp", turn.damageAp},
+                          {"type", turn.type}});
+    json out{
+        {"s", code::ok}, {"userA", userJson(me)}, {"userB", userJson(target)}, {"record", record}};
+
+    UserRow& winner = outcome.challengerWins ? me : target;
+    UserRow& loser = outcome.challengerWins ? target : me;
+    int exp = fightExp(winner.level, loser.level);
+    int levelUp = 0;
+    me.cd = t + r.cd;
+    winner.exp += exp;
+    if (!loser.isMonster()) {
+        loser.safeCd = t + r.safeCd;
+        if (!winner.isMonster() && winner.rank > loser.rank)
+            std::swap(winner.rank, loser.rank);
+    } else {
+        if (loser.level >= winner.level)
+            winner.gold += r.fightWinEarn;
+        loser.deadUntil = t + r.respawnSeconds;
+        resetMonster(loser);
+    }
+    if (winner.isMonster()) {
+        // A monster that beats a player grows; players level up when they ask for it.
+        int need = tables_.expToLeave(winner.level);
+        if (need > 0 && winner.exp >= need) {
+            winner.exp -= need;
+            winner.level += 1;
+            applyPoints(winner, tables_.point("levelup"), 1);
+            levelUp = 1;
+        }
+    }
+    store_.saveUser(me);
+    store_.saveUser(target);
+    out["winner"] = std::to_string(winner.id);
+    out["exp"] = exp;
+    out["levelUp"] = levelUp;
+    return out;
+}
+
+// ---- world -------------------------------------------------------------------------------
+
+void GameService::spawnMonsters(int x, int y) {
+    for (int slot = 0; slot < config_.rules.monstersPerMap; ++slot)
+        store_.insertMonster(makeMonster(x, y, slot, tables_.levelCap()));
+}
+
+void GameService::seedWorld() {
+    Transaction tx(db_);
+    for (const MapRow& m : seededMaps()) {
+        store_.insertMap(m);
+        spawnMonsters(m.x, m.y);
+    }
+    tx.commit();
+}
+
+json GameService::userJson(const UserRow& u) const {
+    return json{{"user_id", std::to_string(u.id)},
+                {"name", u.name},
+                {"type", u.type},
+                {"monster_type", u.monsterType},
+                {"img", config_.imgPrefix + u.img},
+                {"info", u.info},
+                {"exp", u.exp},
+                {"point", u.point},
+                {"site", formatXY(u.siteX, u.siteY)},
+                {"position", formatXY(u.posX, u.posY)},
+                {"level", u.level},
+                {"rank", u.rank},
+                {"ad", u.ad},
+                {"ap", u.ap},
+                {"def", u.def},
+                {"dex", u.dex},
+                {"hp", u.hp},
+                {"cd", u.cd},
+                {"safeCd", u.safeCd},
+                {"mapPoint", u.gold}};
+}
+
+json GameService::mapJson(const MapRow& m) const {
+    return json{{"map_id", std::to_string(m.id)},   {"name", m.name}, {"info", m.info},
+                {"img", config_.imgPrefix + m.img}, {"bgm", m.bgm},   {"site", formatXY(m.x, m.y)}};
+}
+
+json GameService::siteContent(int x, int y) {
+    json users = json::array();
+    for (const UserRow& u : store_.usersOnSite(x, y, now()))
+        users.push_back(userJson(u));
+    json map;
+    if (auto m = store_.mapAt(x, y)) {
+        map = mapJson(*m);
+    } else {
+        // A player always stands on a map; keep the reply whole should the row be missing.
+        MapRow empty;
+        empty.x = x;
+        empty.y = y;
+        map = mapJson(empty);
+    }
+    return json{{"s", code::ok}, {"userList", users}, {"map", map}};
+}
+
+json GameService::mapSummaries() {
+    json maps = json::array();
+    for (const MapRow& m : store_.allMaps())
+        maps.push_back({{"name", m.name}, {"site", formatXY(m.x, m.y)}, {"info", m.info}});
+    return maps;
+}
+
+} // namespace server

@@ -1,0 +1,311 @@
+#include "game/store.h"
+
+namespace server {
+
+namespace {
+
+constexpr const char* kSchemaV1 = R"sql(
+CREATE TABLE users (
+    user_id      INTEGER PRIMARY KEY,
+    type         TEXT    NOT NULL CHECK (type IN ('1', '2')),
+    name         TEXT    NOT NULL,
+    pass_hash    TEXT,
+    monster_type TEXT    NOT NULL DEFAULT '',
+    img          TEXT    NOT NULL,
+    info         TEXT    NOT NULL DEFAULT '',
+    exp          INTEGER NOT NULL DEFAULT 0,
+    point        INTEGER NOT NULL DEFAULT 0,
+    site_x       INTEGER NOT NULL DEFAULT 0,
+    site_y       INTEGER NOT NULL DEFAULT 0,
+    pos_x        INTEGER NOT NULL DEFAULT 0,
+    pos_y        INTEGER NOT NULL DEFAULT 0,
+    level        INTEGER NOT NULL DEFAULT 1,
+    rank         INTEGER NOT NULL DEFAULT 0,
+    ad           INTEGER NOT NULL,
+    ap           INTEGER NOT NULL,
+    def          INTEGER NOT NULL,
+    dex          INTEGER NOT NULL,
+    hp           INTEGER NOT NULL,
+    cd           INTEGER NOT NULL DEFAULT 0,
+    safe_cd      INTEGER NOT NULL DEFAULT 0,
+    gold         INTEGER NOT NULL DEFAULT 0 CHECK (gold >= 0),
+    base_level   INTEGER NOT NULL DEFAULT 0,
+    dead_until   INTEGER NOT NULL DEFAULT 0,
+    slot         INTEGER NOT NULL DEFAULT 0
+);
+CREATE UNIQUE INDEX users_player_name ON users(name) WHERE type = '1';
+CREATE INDEX users_site ON users(site_x, site_y);
+CREATE INDEX users_rank ON users(rank) WHERE type = '1';
+CREATE TABLE maps (
+    map_id  INTEGER PRIMARY KEY,
+    site_x  INTEGER NOT NULL,
+    site_y  INTEGER NOT NULL,
+    name    TEXT    NOT NULL,
+    info    TEXT    NOT NULL,
+    img     TEXT    NOT NULL,
+    bgm     TEXT    NOT NULL,
+    owner   INTEGER NOT NULL DEFAULT 0,
+    UNIQUE (site_x, site_y)
+);
+CREATE TABLE sessions (
+    token_hash TEXT    PRIMARY KEY,
+    user_id    INTEGER NOT NULL REFERENCES users(user_id),
+    expires    INTEGER NOT NULL
+);
+CREATE INDEX sessions_expires ON sessions(expires);
+)sql";
+
+constexpr const char* kUserColumns =
+    "user_id, type, name, monster_type, img, info, exp, point, site_x, site_y, pos_x, pos_y, "
+    "level, rank, ad, ap, def, dex, hp, cd, safe_cd, gold, base_level, dead_until, slot";
+
+UserRow readUser(const Statement& st) {
+    UserRow u;
+    int c = 0;
+    u.id = st.getInt(c++);
+    u.type = st.getText(c++);
+    u.name = st.getText(c++);
+    u.monsterType = st.getText(c++);
+    u.img = st.getText(c++);
+    u.info = st.getText(c++);
+    auto i = [&] { return static_cast<int>(st.getInt(c++)); };
+    u.exp = i();
+    u.point = i();
+    u.siteX = i();
+    u.siteY = i();
+    u.posX = i();
+    u.posY = i();
+    u.level = i();
+    u.rank = i();
+    u.ad = i();
+    u.ap = i();
+    u.def = i();
+    u.dex = i();
+    u.hp = i();
+    u.cd = st.getInt(c++);
+    u.safeCd = st.getInt(c++);
+    u.gold = i();
+    u.baseLevel = i();
+    u.deadUntil = st.getInt(c++);
+    u.slot = i();
+    return u;
+}
+
+MapRow readMap(const Statement& st) {
+    MapRow m;
+    m.id = st.getInt(0);
+    m.x = static_cast<int>(st.getInt(1));
+    m.y = static_cast<int>(st.getInt(2));
+    m.name = st.getText(3);
+    m.info = st.getText(4);
+    m.img = st.getText(5);
+    m.bgm = st.getText(6);
+    m.owner = st.getInt(7);
+    return m;
+}
+
+constexpr const char* kMapColumns = "map_id, site_x, site_y, name, info, img, bgm, owner";
+
+// Binds the columns from `type` to `slot` of a user, starting at parameter `first`.
+int bindUser(Statement& st, const UserRow& u, int first) {
+    int p = first;
+    for (std::string_view text :
+         {std::string_view(u.type), std::string_view(u.name), std::string_view(u.monsterType),
+          std::string_view(u.img), std::string_view(u.info)})
+        st.bind(p++, text);
+    for (std::int64_t v :
+         {std::int64_t(u.exp), std::int64_t(u.point), std::int64_t(u.siteX), std::int64_t(u.siteY),
+          std::int64_t(u.posX), std::int64_t(u.posY), std::int64_t(u.level), std::int64_t(u.rank),
+          std::int64_t(u.ad), std::int64_t(u.ap), std::int64_t(u.def), std::int64_t(u.dex),
+          std::int64_t(u.hp), u.cd, u.safeCd, std::int64_t(u.gold), std::int64_t(u.baseLevel),
+          u.deadUntil, std::int64_t(u.slot)})
+        st.bind(p++, v);
+    return p;
+}
+
+std::optional<UserRow> oneUser(Statement& st) {
+    std::optional<UserRow> out;
+    if (st.step())
+        out = readUser(st);
+    st.reset();
+    return out;
+}
+
+} // namespace
+
+Store::Store(Database& db) : db_(db) {}
+
+bool Store::migrate() {
+    int version = db_.userVersion();
+    if (version > 1)
+        throw DbError("the database was written by a newer server (schema " +
+                      std::to_string(version) + ")");
+    if (version == 1)
+        return false;
+    Transaction tx(db_);
+    db_.execScript(kSchemaV1);
+    db_.setUserVersion(1);
+    tx.commit();
+    return true;
+}
+
+std::optional<UserRow> Store::userById(std::int64_t id) {
+    Statement& st =
+        db_.prepare(std::string("SELECT ") + kUserColumns + " FROM users WHERE user_id = ?1");
+    st.bind(1, id);
+    return oneUser(st);
+}
+
+std::optional<UserRow> Store::playerByName(const std::string& name) {
+    Statement& st = db_.prepare(std::string("SELECT ") + kUserColumns +
+                                " FROM users WHERE type = '1' AND name = ?1");
+    st.bind(1, name);
+    return oneUser(st);
+}
+
+std::string Store::passwordHash(std::int64_t userId) {
+    Statement& st = db_.prepare("SELECT pass_hash FROM users WHERE user_id = ?1");
+    st.bind(1, userId);
+    std::string out;
+    if (st.step())
+        out = st.getText(0);
+    st.reset();
+    return out;
+}
+
+std::int64_t Store::insertPlayer(UserRow user, const std::string& passHash) {
+    user.type = std::string(kTypePlayer); // a move: GCC 12 misreads the char* assign (-Wrestrict)
+    user.rank = playerCount() + 1;
+    Statement& st = db_.prepare(
+        "INSERT INTO users (type, name, monster_type, img, info, exp, point, site_x, site_y, "
+        "pos_x, pos_y, level, rank, ad, ap, def, dex, hp, cd, safe_cd, gold, base_level, "
+        "dead_until, slot, pass_hash) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, "
+        "?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25)");
+    int p = bindUser(st, user, 1);
+    st.bind(p, passHash);
+    st.run();
+    st.reset();
+    return db_.lastInsertId();
+}
+
+std::int64_t Store::insertMonster(const UserRow& monster) {
+    Statement& st = db_.prepare(
+        "INSERT INTO users (type, name, monster_type, img, info, exp, point, site_x, site_y, "
+        "pos_x, pos_y, level, rank, ad, ap, def, dex, hp, cd, safe_cd, gold, base_level, "
+        "dead_until, slot) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, "
+        "?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24)");
+    bindUser(st, monster, 1);
+    st.run();
+    st.reset();
+    return db_.lastInsertId();
+}
+
+void Store::saveUser(const UserRow& u) {
+    Statement& st = db_.prepare(
+        "UPDATE users SET type = ?1, name = ?2, monster_type = ?3, img = ?4, info = ?5, exp = ?6, "
+        "point = ?7, site_x = ?8, site_y = ?9, pos_x = ?10, pos_y = ?11, level = ?12, rank = ?13, "
+        "ad = ?14, ap = ?15, def = ?16, dex = ?17, hp = ?18, cd = ?19, safe_cd = ?20, gold = ?21, "
+        "base_level = ?22, dead_until = ?23, slot = ?24 WHERE user_id = ?25");
+    int p = bindUser(st, u, 1);
+    st.bind(p, u.id);
+    st.run();
+    st.reset();
+}
+
+std::vector<UserRow> Store::usersOnSite(int x, int y, std::int64_t now) {
+    Statement& st = db_.prepare(std::string("SELECT ") + kUserColumns +
+                                " FROM users WHERE site_x = ?1 AND site_y = ?2 AND "
+                                "(type = '1' OR dead_until <= ?3) ORDER BY type, user_id");
+    st.bind(1, x).bind(2, y).bind(3, now);
+    std::vector<UserRow> out;
+    while (st.step())
+        out.push_back(readUser(st));
+    st.reset();
+    return out;
+}
+
+std::vector<UserRow> Store::topPlayers(int limit) {
+    Statement& st = db_.prepare(std::string("SELECT ") + kUserColumns +
+                                " FROM users WHERE type = '1' ORDER BY rank LIMIT ?1");
+    st.bind(1, limit);
+    std::vector<UserRow> out;
+    while (st.step())
+        out.push_back(readUser(st));
+    st.reset();
+    return out;
+}
+
+int Store::playerCount() {
+    Statement& st = db_.prepare("SELECT COUNT(*) FROM users WHERE type = '1'");
+    st.step();
+    int n = static_cast<int>(st.getInt(0));
+    st.reset();
+    return n;
+}
+
+std::vector<MapRow> Store::allMaps() {
+    Statement& st =
+        db_.prepare(std::string("SELECT ") + kMapColumns + " FROM maps ORDER BY map_id");
+    std::vector<MapRow> out;
+    while (st.step())
+        out.push_back(readMap(st));
+    st.reset();
+    return out;
+}
+
+std::optional<MapRow> Store::mapAt(int x, int y) {
+    Statement& st = db_.prepare(std::string("SELECT ") + kMapColumns +
+                                " FROM maps WHERE site_x = ?1 AND site_y = ?2");
+    st.bind(1, x).bind(2, y);
+    std::optional<MapRow> out;
+    if (st.step())
+        out = readMap(st);
+    st.reset();
+    return out;
+}
+
+std::int64_t Store::insertMap(const MapRow& m) {
+    Statement& st = db_.prepare("INSERT INTO maps (site_x, site_y, name, info, img, bgm, owner) "
+                                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    st.bind(1, m.x).bind(2, m.y).bind(3, m.name).bind(4, m.info).bind(5, m.img).bind(6, m.bgm);
+    st.bind(7, m.owner);
+    st.run();
+    st.reset();
+    return db_.lastInsertId();
+}
+
+int Store::mapCount() {
+    Statement& st = db_.prepare("SELECT COUNT(*) FROM maps");
+    st.step();
+    int n = static_cast<int>(st.getInt(0));
+    st.reset();
+    return n;
+}
+
+void Store::insertSession(const std::string& tokenHash, std::int64_t userId, std::int64_t expires) {
+    Statement& st =
+        db_.prepare("INSERT INTO sessions (token_hash, user_id, expires) VALUES (?1, ?2, ?3)");
+    st.bind(1, tokenHash).bind(2, userId).bind(3, expires);
+    st.run();
+    st.reset();
+}
+
+std::optional<std::int64_t> Store::sessionUser(const std::string& tokenHash, std::int64_t now) {
+    Statement& st =
+        db_.prepare("SELECT user_id FROM sessions WHERE token_hash = ?1 AND expires > ?2");
+    st.bind(1, tokenHash).bind(2, now);
+    std::optional<std::int64_t> out;
+    if (st.step())
+        out = st.getInt(0);
+    st.reset();
+    return out;
+}
+
+void Store::purgeSessions(std::int64_t now) {
+    Statement& st = db_.prepare("DELETE FROM sessions WHERE expires <= ?1");
+    st.bind(1, now);
+    st.run();
+    st.reset();
+}
+
+} // namespace server

@@ -1,0 +1,121 @@
+#include "http/static_files.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+namespace server {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string lowerExtension(const fs::path& p) {
+    std::string ext = p.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext;
+}
+
+bool isPicture(const fs::path& p) {
+    std::string ext = lowerExtension(p);
+    return ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".gif";
+}
+
+bool within(const fs::path& root, const fs::path& file) {
+    auto r = root.begin(), f = file.begin();
+    for (; r != root.end(); ++r, ++f) {
+        if (f == file.end() || *r != *f)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<fs::path> resolveUnder(const fs::path& root, const std::string& relative) {
+    if (relative.empty() || relative.find('\0') != std::string::npos ||
+        relative.find('\\') != std::string::npos || relative.front() == '/')
+        return std::nullopt;
+    size_t start = 0;
+    while (start <= relative.size()) {
+        size_t end = relative.find('/', start);
+        if (end == std::string::npos)
+            end = relative.size();
+        std::string seg = relative.substr(start, end - start);
+        if (seg.empty() || seg.front() == '.')
+            return std::nullopt;
+        start = end + 1;
+    }
+    std::error_code ec;
+    fs::path canonicalRoot = fs::canonical(root, ec);
+    if (ec)
+        return std::nullopt;
+    fs::path file = fs::canonical(canonicalRoot / relative, ec);
+    if (ec || !within(canonicalRoot, file) || !fs::is_regular_file(file, ec))
+        return std::nullopt;
+    return file;
+}
+
+std::string contentTypeFor(const fs::path& file) {
+    static const std::map<std::string, std::string> types = {
+        {".png", "image/png"},
+        {".jpg", "image/jpeg"},
+        {".jpeg", "image/jpeg"},
+        {".gif", "image/gif"},
+        {".json", "application/json; charset=utf-8"},
+        {".xml", "text/xml; charset=utf-8"},
+        {".csv", "text/csv; charset=utf-8"},
+        {".txt", "text/plain; charset=utf-8"},
+        {".html", "text/html; charset=utf-8"},
+        {".mp3", "audio/mpeg"},
+        {".ogg", "audio/ogg"},
+        {".wav", "audio/wav"},
+    };
+    auto it = types.find(lowerExtension(file));
+    return it == types.end() ? "application/octet-stream" : it->second;
+}
+
+std::optional<std::string> readWholeFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad())
+        return std::nullopt;
+    return ss.str();
+}
+
+nlohmann::json galleryIndex(const fs::path& picsRoot, const std::string& prefix) {
+    nlohmann::json out = nlohmann::json::object();
+    for (const char* folder : {"players", "monsters", "maps"}) {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (fs::directory_iterator it(picsRoot / folder, ec), end; !ec && it != end;
+             it.increment(ec)) {
+            const fs::path& p = it->path();
+            std::string name = p.filename().string();
+            if (name.empty() || name.front() == '.' || !isPicture(p))
+                continue;
+            // Only names that a registration would accept as a portrait URL.
+            if (!std::all_of(name.begin(), name.end(), [](unsigned char c) {
+                    return std::isalnum(c) || c == '_' || c == '-' || c == '.';
+                }))
+                continue;
+            if (!it->is_regular_file(ec))
+                continue;
+            names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        nlohmann::json list = nlohmann::json::array();
+        for (const std::string& n : names)
+            list.push_back(prefix + folder + "/" + n);
+        out[folder] = list;
+    }
+    return out;
+}
+
+} // namespace server

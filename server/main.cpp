@@ -1,0 +1,56 @@
+// varnok-server: runs the game API, the image site and the chat relay until SIGINT or SIGTERM.
+#include "options.h"
+#include "varnok_server.h"
+
+#include <csignal>
+#include <iostream>
+
+int main(int argc, char** argv) {
+    using namespace server;
+    Options opt;
+    try {
+        opt = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::exception& e) {
+        std::cerr << "varnok-server: " << e.what() << "\n";
+        return 2;
+    }
+    if (opt.help) {
+        std::cout << usageText();
+        return 0;
+    }
+
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr); // the threads started below inherit it
+    std::signal(SIGPIPE, SIG_IGN);
+
+    ServerConfig config;
+    config.db = opt.db;
+    config.tables = opt.tables;
+    config.http.host = opt.http.host;
+    config.http.port = opt.http.port;
+    config.http.pics = opt.pics;
+    config.http.client = opt.client;
+    config.chat.host = opt.chat.host;
+    config.chat.port = opt.chat.port;
+    config.game.imgPrefix = opt.imgPrefix;
+    config.game.hashCost = opt.hashCost;
+    try {
+        VarnokServer server(config, systemClock());
+        server.start();
+        std::cerr << "varnok-server: game API on http://" << opt.http.host << ":"
+                  << server.httpPort() << "/index.php?/, pictures under /pics/ from "
+                  << opt.pics.string() << ", chat on " << opt.chat.host << ":" << server.chatPort()
+                  << ", database " << opt.db.string() << "\n";
+        int sig = 0;
+        sigwait(&stopSignals, &sig);
+        std::cerr << "varnok-server: stopping\n";
+        server.stop();
+    } catch (const std::exception& e) {
+        std::cerr << "varnok-server: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

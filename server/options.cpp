@@ -1,0 +1,106 @@
+#include "options.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#ifndef VARNOK_SOURCE_DIR
+#define VARNOK_SOURCE_DIR "."
+#endif
+
+namespace server {
+
+std::optional<Endpoint> parseEndpoint(const std::string& text) {
+    size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 >= text.size())
+        return std::nullopt;
+    std::string host = text.substr(0, colon);
+    std::string port = text.substr(colon + 1);
+    if (host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    if (port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    int p = std::stoi(port);
+    if (p > 65535 || host.empty())
+        return std::nullopt;
+    return Endpoint{host, p};
+}
+
+std::filesystem::path defaultDatabasePath() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    std::filesystem::path base;
+    if (xdg && *xdg) {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = std::filesystem::path(home && *home ? home : ".") / ".local" / "share";
+    }
+    return base / "varnok-server" / "varnok.db";
+}
+
+Options parseOptions(const std::vector<std::string>& args) {
+    Options o;
+    const std::filesystem::path source = VARNOK_SOURCE_DIR;
+    o.pics = source / "server" / "pics";
+    o.client = source / "assets";
+    o.tables = source / "assets";
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+            continue;
+        }
+        if (i + 1 >= args.size())
+            throw std::invalid_argument("option " + a + " needs a value");
+        const std::string& v = args[++i];
+        if (a == "--http" || a == "--chat") {
+            auto e = parseEndpoint(v);
+            if (!e)
+                throw std::invalid_argument(a + " wants HOST:PORT, not \"" + v + "\"");
+            (a == "--http" ? o.http : o.chat) = *e;
+        } else if (a == "--db") {
+            o.db = v;
+        } else if (a == "--pics") {
+            o.pics = v;
+        } else if (a == "--client") {
+            o.client = v;
+        } else if (a == "--tables") {
+            o.tables = v;
+        } else if (a == "--img-prefix") {
+            if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0)
+                throw std::invalid_argument("--img-prefix wants an http:// or https:// URL");
+            o.imgPrefix = v.back() == '/' ? v : v + "/";
+        } else if (a == "--hash-cost") {
+            if (v == "interactive")
+                o.hashCost = HashCost::Interactive;
+            else if (v == "test")
+                o.hashCost = HashCost::Test;
+            else
+                throw std::invalid_argument("--hash-cost wants interactive or test");
+        } else {
+            throw std::invalid_argument("unknown option " + a + " (see --help)");
+        }
+    }
+    if (o.db.empty())
+        o.db = defaultDatabasePath();
+    return o;
+}
+
+const char* usageText() {
+    return R"(varnok-server: the Varnok game server, chat relay and image site
+
+Options:
+  --http HOST:PORT      game API and image site (default 127.0.0.1:8080; port 0 picks one)
+  --chat HOST:PORT      chat relay (default 127.0.0.1:8081)
+  --db PATH             SQLite database (default $XDG_DATA_HOME/varnok-server/varnok.db)
+  --pics DIR            pictures served under /pics/ (default: the repository's server/pics)
+  --client DIR          client resources served under /client/ (default: the repository's assets)
+  --tables DIR          folder of level_static_table.csv and point_static_table.csv
+                        (default: the repository's assets)
+  --img-prefix URL      the image site's URL prefix that picture URLs must start with
+                        (default http://127.0.0.1:8080/pics/)
+  --hash-cost COST      argon2id cost: interactive (default) or test (tiny; for tests only)
+  --help                this text
+)";
+}
+
+} // namespace server

@@ -1,0 +1,42 @@
+#pragma once
+// Command-line options of varnok-server.
+#include "security/passwords.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace server {
+
+struct Endpoint {
+    std::string host;
+    int port = 0;
+};
+
+struct Options {
+    Endpoint http{"127.0.0.1", 8080};
+    Endpoint chat{"127.0.0.1", 8081};
+    std::filesystem::path db;     // default: $XDG_DATA_HOME/varnok-server/varnok.db
+    std::filesystem::path pics;   // default: the repository's server/pics
+    std::filesystem::path client; // default: the repository's assets
+    std::filesystem::path tables; // default: the repository's assets
+    std::string imgPrefix = "http://127.0.0.1:8080/pics/";
+    HashCost hashCost = HashCost::Interactive;
+    bool help = false;
+};
+
+// "HOST:PORT" (PORT 0 to 65535); none when malformed.
+std::optional<Endpoint> parseEndpoint(const std::string& text);
+
+// Parses the arguments (without the program name). Throws std::invalid_argument with a plain
+// message for an unknown option or a bad value.
+Options parseOptions(const std::vector<std::string>& args);
+
+// The default database path: $XDG_DATA_HOME/varnok-server/varnok.db, or
+// ~/.local/share/varnok-server/varnok.db.
+std::filesystem::path defaultDatabasePath();
+
+const char* usageText();
+
+} // namespace server

@@ -1,0 +1,53 @@
+#pragma once
+// One process, three listeners: the game API and the image site over HTTP, and the chat relay.
+#include "chat/chat_relay.h"
+#include "clock.h"
+#include "db/database.h"
+#include "game/game_service.h"
+#include "http/http_front.h"
+
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+namespace server {
+
+struct ServerConfig {
+    std::filesystem::path db;
+    std::filesystem::path tables;
+    HttpConfig http;
+    ChatConfig chat;
+    GameConfig game;
+    bool chatEnabled = true;
+};
+
+class VarnokServer {
+public:
+    // Opens (and migrates) the database and reads the tables; throws std::runtime_error with a
+    // plain message when either fails.
+    VarnokServer(ServerConfig config, Clock clock);
+    ~VarnokServer();
+    VarnokServer(const VarnokServer&) = delete;
+    VarnokServer& operator=(const VarnokServer&) = delete;
+
+    // Binds both listeners and starts serving in background threads.
+    void start();
+    void stop();
+
+    int httpPort() const { return httpPort_; }
+    int chatPort() const { return chatPort_; }
+    ChatRelay& chat() { return *chat_; }
+    GameService& game() { return *game_; }
+
+private:
+    ServerConfig config_;
+    std::unique_ptr<Database> db_;
+    std::unique_ptr<GameService> game_;
+    std::unique_ptr<HttpFront> http_;
+    std::unique_ptr<ChatRelay> chat_;
+    std::thread httpThread_;
+    int httpPort_ = 0;
+    int chatPort_ = 0;
+};
+
+} // namespace server

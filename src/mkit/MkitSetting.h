@@ -1,0 +1,15 @@
+#pragma once
+// Settings of the lower framework layer.
+
+namespace mkit {
+
+struct MkitSetting {
+    // Mouse moves skipped between two pixel hit tests.
+    static inline int bitMouseAccuracy = 3;
+    // Whether the debug tracer writes anything.
+    static inline bool traceMode = true;
+    // Scale of every skinned component.
+    static inline double UIScale = 1;
+};
+
+} // namespace mkit

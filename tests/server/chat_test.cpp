@@ -1,0 +1,184 @@
+// The chat relay with several real sockets: every chunk to every connection, the sender's
+// included; limits on rate and connections; a slow reader is dropped without holding up others.
+#include "server_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+
+using namespace servertest;
+
+namespace {
+
+class Peer {
+public:
+    explicit Peer(int port, int receiveBuffer = 0) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (receiveBuffer > 0)
+            setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    }
+    ~Peer() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+
+    bool connected() const { return connected_; }
+    void send(const std::string& s) {
+        ASSERT_EQ(::send(fd_, s.data(), s.size(), MSG_NOSIGNAL), static_cast<ssize_t>(s.size()));
+    }
+    // Reads until `n` bytes came, the peer closed, or the bounded wait ended.
+    std::string read(size_t n, int timeoutMs = 3000) {
+        std::string out;
+        while (out.size() < n) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, timeoutMs) <= 0)
+                break;
+            char buf[65536];
+            ssize_t got = ::recv(fd_, buf, std::min(sizeof buf, n - out.size()), 0);
+            if (got <= 0) {
+                closed_ = true;
+                break;
+            }
+            out.append(buf, static_cast<size_t>(got));
+        }
+        return out;
+    }
+    // Reads everything until the peer closes; false when it did not close in time.
+    bool drainToClose(int timeoutMs = 5000) {
+        for (;;) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, timeoutMs) <= 0)
+                return false;
+            char buf[65536];
+            ssize_t got = ::recv(fd_, buf, sizeof buf, 0);
+            if (got <= 0)
+                return true;
+        }
+    }
+    bool closed() const { return closed_; }
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
+    bool closed_ = false;
+};
+
+struct Relay {
+    explicit Relay(server::ChatConfig c = {}) : relay(setup(c), [this] { return nowMs.load(); }) {
+        port = relay.start();
+    }
+    static server::ChatConfig setup(server::ChatConfig c) {
+        c.host = "127.0.0.1";
+        c.port = 0;
+        return c;
+    }
+    bool waitConnections(size_t n) {
+        return relay.waitFor([n](const server::ChatStats& s) { return s.connections == n; }, 3000);
+    }
+    std::atomic<std::int64_t> nowMs{0};
+    server::ChatRelay relay;
+    int port = 0;
+};
+
+} // namespace
+
+TEST(ChatRelay, EveryMessageReachesEveryConnectionTheSendersToo) {
+    Relay r;
+    Peer a(r.port), b(r.port), c(r.port);
+    ASSERT_TRUE(a.connected() && b.connected() && c.connected());
+    ASSERT_TRUE(r.waitConnections(3));
+    const std::string msg = "<font color='#aabbcc'>[ <b>小明</b> ]：你好 2024－01－02</font>";
+    a.send(msg);
+    EXPECT_EQ(a.read(msg.size()), msg);
+    EXPECT_EQ(b.read(msg.size()), msg);
+    EXPECT_EQ(c.read(msg.size()), msg);
+    b.send("x");
+    EXPECT_EQ(a.read(1), "x");
+    EXPECT_EQ(c.read(1), "x");
+    EXPECT_EQ(b.read(1), "x");
+}
+
+TEST(ChatRelay, OnlyTheGamesOwnMarkupPassesThrough) {
+    Relay r;
+    Peer a(r.port), b(r.port);
+    ASSERT_TRUE(r.waitConnections(2));
+    struct Case {
+        std::string sent, relayed;
+    };
+    const Case cases[] = {
+        {"<b>x 击败了 y 排名上升到了 4</b>", "<b>x 击败了 y 排名上升到了 4</b>"},
+        {"<font color='#7b8cde'>[ <b>&lt;me&gt;</b> ]：a</font>",
+         "<font color='#7b8cde'>[ <b>&lt;me&gt;</b> ]：a</font>"},
+        {"<img src='http://x/y.png'>hi", "&lt;img src='http://x/y.png'>hi"},
+        {"<a href='event:z'>go</a>", "&lt;a href='event:z'>go&lt;/a>"},
+        {"<font color='red' face='x'>", "&lt;font color='red' face='x'>"},
+        {"1 < 2", "1 &lt; 2"},
+    };
+    for (const Case& c : cases) {
+        a.send(c.sent);
+        EXPECT_EQ(b.read(c.relayed.size()), c.relayed);
+        EXPECT_EQ(a.read(c.relayed.size()), c.relayed);
+    }
+}
+
+TEST(ChatRelay, ASlowReaderIsDroppedAndTheOthersKeepGoing) {
+    server::ChatConfig cfg;
+    cfg.maxOutBuffer = 64 * 1024;
+    cfg.sendBuffer = 16 * 1024;
+    cfg.burst = 1e9; // no rate limit here
+    Relay r(cfg);
+    Peer sender(r.port), fast(r.port), slow(r.port, 4096);
+    ASSERT_TRUE(r.waitConnections(3));
+    const std::string chunk(4000, 'z');
+    size_t sent = 0;
+    // The slow reader never reads; the others read everything as it comes.
+    while (r.relay.stats().slowDropped == 0 && sent < 2000) {
+        sender.send(chunk);
+        ++sent;
+        ASSERT_EQ(sender.read(chunk.size()), chunk) << "after " << sent;
+        ASSERT_EQ(fast.read(chunk.size()), chunk) << "after " << sent;
+    }
+    EXPECT_EQ(r.relay.stats().slowDropped, 1u);
+    EXPECT_TRUE(r.waitConnections(2));
+    EXPECT_TRUE(slow.drainToClose());
+    sender.send("after");
+    EXPECT_EQ(fast.read(5), "after");
+}
+
+TEST(ChatRelay, RateAndConnectionLimits) {
+    server::ChatConfig cfg;
+    cfg.burst = 3;
+    cfg.ratePerSecond = 1;
+    cfg.maxConnections = 2;
+    Relay r(cfg);
+    Peer a(r.port), b(r.port);
+    ASSERT_TRUE(r.waitConnections(2));
+    Peer refused(r.port);
+    EXPECT_TRUE(refused.drainToClose()) << "the connection over the cap is closed";
+    EXPECT_EQ(r.relay.stats().refused, 1u);
+
+    for (const std::string m : {"m0", "m1", "m2"}) {
+        a.send(m);
+        ASSERT_EQ(a.read(2), m);
+    }
+    a.send("over");
+    ASSERT_TRUE(
+        r.relay.waitFor([](const server::ChatStats& s) { return s.rateDropped == 1; }, 3000));
+    r.nowMs += 1000; // one more message allowed
+    a.send("ok");
+    EXPECT_EQ(a.read(2), "ok");
+    EXPECT_EQ(b.read(8), "m0m1m2ok");
+}

@@ -1,0 +1,166 @@
+#include "server_fixture.h"
+
+#include "db/database.h"
+#include "game/reply_json.h"
+
+#include <zlib.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+#ifndef VARNOK_SOURCE_DIR
+#define VARNOK_SOURCE_DIR "."
+#endif
+
+namespace servertest {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "varnok-server-test-XXXXXX").string();
+    if (!mkdtemp(tmpl.data()))
+        throw std::runtime_error("mkdtemp failed");
+    path = tmpl;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+}
+
+fs::path sourceDir() {
+    return VARNOK_SOURCE_DIR;
+}
+
+namespace {
+void putBe32(std::string& s, std::uint32_t v) {
+    for (int i = 3; i >= 0; --i)
+        s += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+void chunk(std::string& png, const char* type, const std::string& data) {
+    putBe32(png, static_cast<std::uint32_t>(data.size()));
+    std::string body = std::string(type, 4) + data;
+    png += body;
+    putBe32(png, static_cast<std::uint32_t>(
+                     crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
+}
+} // namespace
+
+std::string makePng(int width, int height) {
+    std::string raw;
+    for (int y = 0; y < height; ++y) {
+        raw += '\0'; // no filter
+        for (int x = 0; x < width; ++x)
+            raw += std::string{char(x * 7), char(y * 5), '\x80', '\xff'};
+    }
+    uLongf size = compressBound(raw.size());
+    std::string z(size, '\0');
+    compress(reinterpret_cast<Bytef*>(z.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+             raw.size());
+    z.resize(size);
+    std::string ihdr;
+    putBe32(ihdr, static_cast<std::uint32_t>(width));
+    putBe32(ihdr, static_cast<std::uint32_t>(height));
+    ihdr += std::string{8, 6, 0, 0, 0}; // 8-bit RGBA
+    std::string png = "\x89PNG\r\n\x1a\n";
+    chunk(png, "IHDR", ihdr);
+    chunk(png, "IDAT", z);
+    chunk(png, "IEND", "");
+    return png;
+}
+
+void writeFile(const fs::path& p, const std::string& bytes) {
+    fs::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary);
+    out << bytes;
+}
+
+TestServer::TestServer(server::Rules rules, bool withChat) : rules_(rules), withChat_(withChat) {
+    dbPath_ = dir_.path / "data" / "varnok.db";
+    pics_ = dir_.path / "pics";
+    client_ = dir_.path / "client";
+    writeFile(pics_ / "players" / "hero01.png", makePng(4, 3));
+    writeFile(pics_ / "monsters" / "slime.png", makePng(2, 2));
+    writeFile(client_ / "config.xml", "<config/>");
+    startServer();
+}
+
+TestServer::~TestServer() {
+    if (server_)
+        server_->stop();
+}
+
+void TestServer::startServer() {
+    server::ServerConfig c;
+    c.db = dbPath_;
+    c.tables = sourceDir() / "assets";
+    c.http.host = "127.0.0.1";
+    c.http.port = 0;
+    c.http.pics = pics_;
+    c.http.client = client_;
+    c.chat.host = "127.0.0.1";
+    c.chat.port = 0;
+    c.chatEnabled = withChat_;
+    c.game.rules = rules_;
+    c.game.imgPrefix = prefix_;
+    c.game.hashCost = server::HashCost::Test;
+    c.game.seed = 12345;
+    server_ = std::make_unique<server::VarnokServer>(c, [this] { return nowMs_.load(); });
+    server_->start();
+}
+
+void TestServer::restart() {
+    server_->stop();
+    server_.reset();
+    startServer();
+}
+
+void TestServer::setUser(const std::string& userId, const std::string& column, std::int64_t value) {
+    server::Database db(dbPath_.string());
+    // The column name comes from the test itself, never from outside.
+    server::Statement& st = db.prepare("UPDATE users SET " + column + " = ?1 WHERE user_id = ?2");
+    st.bind(1, value).bind(2, static_cast<std::int64_t>(std::stoll(userId)));
+    st.run();
+    st.reset();
+}
+
+Client::Client(int port) : http_("127.0.0.1", port) {
+    http_.set_connection_timeout(5, 0);
+    http_.set_read_timeout(10, 0);
+    http_.set_keep_alive(true);
+    http_.set_tcp_nodelay(true);
+}
+
+json Client::raw(const std::string& endpoint, const std::string& body) {
+    httplib::Headers headers;
+    if (!cookie.empty())
+        headers.emplace("Cookie", cookie);
+    auto result = http_.Post(("/index.php?/" + endpoint).c_str(), headers, body, "text/xml");
+    if (!result)
+        throw std::runtime_error("no reply from the server for " + endpoint);
+    lastResult = *result;
+    setCookieHeader = lastResult->get_header_value("Set-Cookie");
+    if (!setCookieHeader.empty())
+        cookie = setCookieHeader.substr(0, setCookieHeader.find(';'));
+    // Decoded as the client decodes replies: a reply that then fails to parse is a test failure.
+    return json::parse(server::clientDecode(lastResult->body));
+}
+
+json Client::call(const std::string& endpoint, json body) {
+    body["randomSeed"] = 0.5;
+    return raw(endpoint, body.dump());
+}
+
+json Client::signUp(const std::string& name, const std::string& prefix,
+                    const std::string& password) {
+    json r = call("user/register", {{"name", name},
+                                    {"password", password},
+                                    {"img", prefix + "players/hero01.png"},
+                                    {"info", "I am " + name}});
+    if (r["s"].get<int>() <= 0)
+        throw std::runtime_error("register failed: " + r.dump());
+    return call("user/login", {{"name", name}, {"password", password}});
+}
+
+} // namespace servertest

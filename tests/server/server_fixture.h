@@ -1,0 +1,82 @@
+#pragma once
+// Starts a real varnok-server in the test process on ephemeral loopback ports with a temp
+// database, and talks to it over real HTTP the way the game client does.
+#include "varnok_server.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace servertest {
+
+using nlohmann::json;
+
+// A temp folder removed with the object.
+struct TempDir {
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::filesystem::path path;
+};
+
+// A small valid RGBA PNG, encoded here with zlib.
+std::string makePng(int width, int height);
+void writeFile(const std::filesystem::path& p, const std::string& bytes);
+
+std::filesystem::path sourceDir();
+
+class TestServer {
+public:
+    explicit TestServer(server::Rules rules = {}, bool withChat = false);
+    ~TestServer();
+
+    int port() const { return server_->httpPort(); }
+    std::int64_t now() const { return nowMs_ / 1000; }
+    void advance(std::int64_t seconds) { nowMs_ += seconds * 1000; }
+    const std::string& prefix() const { return prefix_; }
+    const std::filesystem::path& dbPath() const { return dbPath_; }
+    const std::filesystem::path& pics() const { return pics_; }
+    server::VarnokServer& server() { return *server_; }
+    // Stops the server and starts a new one on the same database.
+    void restart();
+    // Writes one column of a user straight into the database, to set a scene.
+    void setUser(const std::string& userId, const std::string& column, std::int64_t value);
+
+private:
+    void startServer();
+
+    TempDir dir_;
+    std::filesystem::path dbPath_, pics_, client_;
+    server::Rules rules_;
+    bool withChat_;
+    std::string prefix_ = "http://127.0.0.1:8080/pics/";
+    std::atomic<std::int64_t> nowMs_{1'700'000'000'000};
+    std::unique_ptr<server::VarnokServer> server_;
+};
+
+// One player's HTTP exchange: posts JSON as text/xml to /index.php?/<endpoint>, keeps the
+// session cookie, and decodes replies as the client does.
+class Client {
+public:
+    explicit Client(int port);
+    json call(const std::string& endpoint, json body = json::object());
+    // Posts a raw body; returns the decoded reply.
+    json raw(const std::string& endpoint, const std::string& body);
+    std::optional<httplib::Response> lastResult; // of the last call
+    std::string cookie;                          // name=value of the session cookie
+    std::string setCookieHeader;
+
+    // Registers (portrait hero01.png under the prefix) and logs in; returns the login reply.
+    json signUp(const std::string& name, const std::string& prefix,
+                const std::string& password = "5f4dcc3b5aa765d61d8327deb882cf99");
+
+private:
+    httplib::Client http_;
+};
+
+} // namespace servertest
