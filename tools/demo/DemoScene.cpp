@@ -98,6 +98,11 @@ void DemoScene::highlight(Sprite& portrait, bool on) {
     if (auto glow = portrait.getChildByName("highlight")) glow->setVisible(on);
 }
 
+bool DemoScene::highlighted(const Sprite& portrait) const {
+    auto glow = portrait.getChildByName("highlight");
+    return glow && glow->visible();
+}
+
 void DemoScene::buildControlBar() {
     auto bar = engine::make<Sprite>();
     bar->setName("controls");

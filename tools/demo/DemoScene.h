@@ -30,6 +30,9 @@ public:
     bool gliding() const { return gliding_; }
     std::shared_ptr<engine::Sprite> dragged() const { return dragged_.lock(); }
 
+    // Whether a portrait is shown highlighted (the pointer is over it).
+    bool highlighted(const engine::Sprite& portrait) const;
+
     void setGliding(bool on);
     void scatter();
     void arrange();
