@@ -53,8 +53,8 @@ TEST(Headless, ScreenshotWritesTheCurrentStageAsPng) {
     ASSERT_EQ(cairo_image_surface_get_width(png.get()), 64);
     ASSERT_EQ(cairo_image_surface_get_height(png.get()), 48);
     auto px = [&](int x, int y) {
-        auto* row = cairo_image_surface_get_data(png.get()) +
-                    y * cairo_image_surface_get_stride(png.get());
+        auto* row =
+            cairo_image_surface_get_data(png.get()) + y * cairo_image_surface_get_stride(png.get());
         return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xffffff;
     };
     EXPECT_EQ(px(45, 25), 0xff0000u);
@@ -168,5 +168,6 @@ TEST(Headless, KeysReachTheStageWithTheirCodesAndModifiers) {
     h.stage()->addEventListener(KeyboardEvent::KEY_UP, Callback<Event&>(record));
     h.pressKey(13, 13);
     h.keyDown(67, 'c', {.ctrl = true});
-    EXPECT_EQ(seen, (std::vector<std::string>{"keyDown:13:13", "keyUp:13:13", "keyDown:67:99:ctrl"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"keyDown:13:13", "keyUp:13:13", "keyDown:67:99:ctrl"}));
 }

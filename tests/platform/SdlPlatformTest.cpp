@@ -1,12 +1,12 @@
 // The SDL backend on SDL's dummy video driver (set for every test by the build): a real window
 // surface in memory, real SDL events.
+#include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
 #include "engine/display/BitmapData.h"
 #include "engine/display/InputEvents.h"
 #include "engine/display/Shape.h"
 #include "engine/display/Stage.h"
-#include "engine/platform/sdl/SdlPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -96,14 +96,14 @@ TEST_F(SdlFixture, WindowEventsReachTheStageAndTheLoop) {
     std::vector<std::pair<std::string, std::uint32_t>> keys;
     KeyModifiers lastMods;
     stage->addEventListener(KeyboardEvent::KEY_DOWN, Callback<Event&>([&](Event& e) {
-        auto* k = e.as<KeyboardEvent>();
-        keys.emplace_back("down", k->keyCode);
-        lastMods = {k->ctrlKey, k->shiftKey, k->altKey};
-        EXPECT_EQ(k->charCode, 'A');
-    }));
+                                auto* k = e.as<KeyboardEvent>();
+                                keys.emplace_back("down", k->keyCode);
+                                lastMods = {k->ctrlKey, k->shiftKey, k->altKey};
+                                EXPECT_EQ(k->charCode, 'A');
+                            }));
     stage->addEventListener(KeyboardEvent::KEY_UP, Callback<Event&>([&](Event& e) {
-        keys.emplace_back("up", e.as<KeyboardEvent>()->keyCode);
-    }));
+                                keys.emplace_back("up", e.as<KeyboardEvent>()->keyCode);
+                            }));
     SDL_Event key{};
     key.type = SDL_KEYDOWN;
     key.key.keysym.sym = SDLK_a;

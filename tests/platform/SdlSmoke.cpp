@@ -31,7 +31,8 @@ int main() {
             200,
             [&] {
                 // A few frames in, so that the window is mapped and the frame has been shown.
-                if (announced || loop.frameCount() < 5 || platform->presentCount() == 0) return;
+                if (announced || loop.frameCount() < 5 || platform->presentCount() == 0)
+                    return;
                 announced = true;
                 int x = 0, y = 0;
                 SDL_GetWindowPosition(platform->window(), &x, &y);
@@ -39,10 +40,14 @@ int main() {
                 std::fflush(stdout);
             },
             "announce");
-        loop.watchFd(STDIN_FILENO, POLLIN, [&](short) {
-            char buf[64];
-            if (::read(STDIN_FILENO, buf, sizeof buf) <= 0) loop.quit();
-        }, "stdin");
+        loop.watchFd(
+            STDIN_FILENO, POLLIN,
+            [&](short) {
+                char buf[64];
+                if (::read(STDIN_FILENO, buf, sizeof buf) <= 0)
+                    loop.quit();
+            },
+            "stdin");
         loop.setTimeout(15000, [&] {
             logError("smoke window: nobody closed the window within 15 s");
             loop.quit();

@@ -27,7 +27,8 @@ int shiftOf(std::uint32_t mask) {
 }
 
 std::uint32_t channel(std::uint32_t pixel, std::uint32_t mask) {
-    if (!mask) return 0;
+    if (!mask)
+        return 0;
     std::uint32_t v = (pixel & mask) >> shiftOf(mask);
     std::uint32_t max = mask >> shiftOf(mask);
     return max == 255 ? v : v * 255 / max;
@@ -50,8 +51,8 @@ int main(int argc, char** argv) {
     const std::uint32_t headerSize = be32(b, 0), version = be32(b, 4), format = be32(b, 8);
     const std::uint32_t width = be32(b, 16), height = be32(b, 20);
     const std::uint32_t byteOrder = be32(b, 28), bitsPerPixel = be32(b, 44);
-    const std::uint32_t bytesPerLine = be32(b, 48), redMask = be32(b, 56),
-                        greenMask = be32(b, 60), blueMask = be32(b, 64);
+    const std::uint32_t bytesPerLine = be32(b, 48), redMask = be32(b, 56), greenMask = be32(b, 60),
+                        blueMask = be32(b, 64);
     const std::uint32_t colors = be32(b, 76);
     if (version != 7 || format != 2 /* ZPixmap */ || (bitsPerPixel != 32 && bitsPerPixel != 24)) {
         std::cerr << "xwd-probe: unsupported dump (version " << version << ", format " << format
@@ -67,8 +68,8 @@ int main(int argc, char** argv) {
     for (int i = 2; i + 1 < argc; i += 2) {
         long x = std::strtol(argv[i], nullptr, 10), y = std::strtol(argv[i + 1], nullptr, 10);
         if (x < 0 || y < 0 || x >= long(width) || y >= long(height)) {
-            std::cerr << "xwd-probe: point " << x << "," << y << " is outside the " << width
-                      << "x" << height << " dump\n";
+            std::cerr << "xwd-probe: point " << x << "," << y << " is outside the " << width << "x"
+                      << height << " dump\n";
             return 1;
         }
         const unsigned char* p = &b[pixels + std::size_t(y) * bytesPerLine + std::size_t(x) * bpp];

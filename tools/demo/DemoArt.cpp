@@ -50,7 +50,8 @@ void hills(cairo_t* cr, int w, int h, double base, double amp, double phase, std
     cairo_move_to(cr, 0, h);
     for (int x = 0; x <= w; x += 4) {
         double t = x / double(w);
-        double y = base - amp * (0.6 * std::sin(t * 5.1 + phase) + 0.4 * std::sin(t * 11.7 + phase * 2));
+        double y =
+            base - amp * (0.6 * std::sin(t * 5.1 + phase) + 0.4 * std::sin(t * 11.7 + phase * 2));
         cairo_line_to(cr, x, y);
     }
     cairo_line_to(cr, w, h);
@@ -115,10 +116,10 @@ std::shared_ptr<engine::BitmapData> portrait(int w, int h, std::uint32_t seed) {
     static constexpr std::uint32_t backs[] = {0xf4d3c4, 0xcfe3f5, 0xd8f0d0, 0xf3e5b5,
                                               0xe3d4f2, 0xf7c6d9, 0xc9eeea, 0xeed9c4};
     static constexpr std::uint32_t skins[] = {0xf1c27d, 0xe0ac69, 0xc68642, 0x8d5524, 0xffdbac};
-    static constexpr std::uint32_t hairs[] = {0x2b1b0e, 0x6a4e2a, 0xb5812c, 0x1a1a1a, 0xa33d1c,
-                                              0xd9d4c7};
-    static constexpr std::uint32_t shirts[] = {0x3b6ea8, 0xb23a48, 0x3f8f5b, 0x7a4ea3, 0xd98b2b,
-                                               0x2f3e46};
+    static constexpr std::uint32_t hairs[] = {0x2b1b0e, 0x6a4e2a, 0xb5812c,
+                                              0x1a1a1a, 0xa33d1c, 0xd9d4c7};
+    static constexpr std::uint32_t shirts[] = {0x3b6ea8, 0xb23a48, 0x3f8f5b,
+                                               0x7a4ea3, 0xd98b2b, 0x2f3e46};
     std::mt19937 rng(seed * 2654435761u + 1);
     auto pick = [&](const auto& arr) { return arr[rng() % std::size(arr)]; };
 

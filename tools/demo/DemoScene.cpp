@@ -19,12 +19,14 @@ using engine::MouseEvent;
 using engine::Sprite;
 
 namespace {
-constexpr double kGlideSpan = 160;     // pixels to each side
-constexpr double kGlideStep = 0.045;   // radians per frame
+constexpr double kGlideSpan = 160;   // pixels to each side
+constexpr double kGlideStep = 0.045; // radians per frame
 constexpr double kPortraitAlpha = 0.82;
 } // namespace
 
-DemoScene::DemoScene() { setName("demo"); }
+DemoScene::DemoScene() {
+    setName("demo");
+}
 
 void DemoScene::initialize() {
     auto background = engine::make<engine::Bitmap>(landscape(kWidth, kHeight));
@@ -34,14 +36,16 @@ void DemoScene::initialize() {
     layer_ = engine::make<Sprite>();
     layer_->setName("portraits");
     addChild(layer_);
-    for (int i = 0; i < kPortraits; ++i) portraits_.push_back(makePortrait(i));
+    for (int i = 0; i < kPortraits; ++i)
+        portraits_.push_back(makePortrait(i));
     arrange();
     // The glider passes over its neighbours.
     layer_->setChildIndex(glider(), layer_->numChildren() - 1);
 
     buildControlBar();
 
-    addEventListener(Event::ADDED_TO_STAGE, engine::bind(self<DemoScene>(), &DemoScene::onAddedToStage));
+    addEventListener(Event::ADDED_TO_STAGE,
+                     engine::bind(self<DemoScene>(), &DemoScene::onAddedToStage));
     addEventListener(Event::REMOVED_FROM_STAGE,
                      engine::bind(self<DemoScene>(), &DemoScene::onRemovedFromStage));
     addEventListener(Event::ENTER_FRAME, engine::bind(self<DemoScene>(), &DemoScene::onEnterFrame));
@@ -72,20 +76,23 @@ std::shared_ptr<Sprite> DemoScene::makePortrait(int index) {
     p->addEventListener(MouseEvent::ROLL_OVER, [weakScene, weakPortrait](Event&) {
         auto scene = weakScene.lock();
         auto portrait = weakPortrait.lock();
-        if (scene && portrait) scene->highlight(*portrait, true);
+        if (scene && portrait)
+            scene->highlight(*portrait, true);
         engine::Platform::current().setSystemCursor(engine::SystemCursor::Hand);
     });
     p->addEventListener(MouseEvent::ROLL_OUT, [weakScene, weakPortrait](Event&) {
         auto scene = weakScene.lock();
         auto portrait = weakPortrait.lock();
-        if (scene && portrait) scene->highlight(*portrait, false);
+        if (scene && portrait)
+            scene->highlight(*portrait, false);
         engine::Platform::current().setSystemCursor(engine::SystemCursor::Arrow);
     });
     p->addEventListener(MouseEvent::MOUSE_DOWN, [weakScene, weakPortrait](Event& e) {
         auto scene = weakScene.lock();
         auto portrait = weakPortrait.lock();
         auto* me = e.as<MouseEvent>();
-        if (!scene || !portrait || !me) return;
+        if (!scene || !portrait || !me)
+            return;
         scene->dragged_ = portrait;
         scene->dragOffset_ = {me->stageX - portrait->x(), me->stageY - portrait->y()};
         // The portrait in hand goes on top of the others.
@@ -95,7 +102,8 @@ std::shared_ptr<Sprite> DemoScene::makePortrait(int index) {
 }
 
 void DemoScene::highlight(Sprite& portrait, bool on) {
-    if (auto glow = portrait.getChildByName("highlight")) glow->setVisible(on);
+    if (auto glow = portrait.getChildByName("highlight"))
+        glow->setVisible(on);
 }
 
 bool DemoScene::highlighted(const Sprite& portrait) const {
@@ -117,21 +125,26 @@ void DemoScene::buildControlBar() {
         const char* name;
         Icon icon;
     };
-    const Spec specs[] = {{"btn_play", Icon::Pause}, {"btn_scatter", Icon::Shuffle},
-                          {"btn_arrange", Icon::Grid}};
+    const Spec specs[] = {
+        {"btn_play", Icon::Pause}, {"btn_scatter", Icon::Shuffle}, {"btn_arrange", Icon::Grid}};
     std::weak_ptr<DemoScene> weak = self<DemoScene>();
     for (int i = 0; i < 3; ++i) {
         auto b = engine::make<ShapeButton>(specs[i].icon);
         b->setName(specs[i].name);
         b->setPosition(12 + i * 48, 4);
         bar->addChild(b);
-        if (i == 0) playButton_ = b;
+        if (i == 0)
+            playButton_ = b;
         b->addEventListener(MouseEvent::CLICK, [weak, i](Event&) {
             auto scene = weak.lock();
-            if (!scene) return;
-            if (i == 0) scene->setGliding(!scene->gliding());
-            if (i == 1) scene->scatter();
-            if (i == 2) scene->arrange();
+            if (!scene)
+                return;
+            if (i == 0)
+                scene->setGliding(!scene->gliding());
+            if (i == 1)
+                scene->scatter();
+            if (i == 2)
+                scene->arrange();
         });
     }
 }
@@ -157,7 +170,8 @@ void DemoScene::arrange() {
 void DemoScene::scatter() {
     std::uniform_real_distribution<double> x(10, kWidth - kPortraitW - 10);
     std::uniform_real_distribution<double> y(10, kHeight - kBarHeight - kPortraitH - 10);
-    for (auto& p : portraits_) p->setPosition(x(rng_), y(rng_));
+    for (auto& p : portraits_)
+        p->setPosition(x(rng_), y(rng_));
     glideX_ = portraits_.front()->x();
     glideY_ = portraits_.front()->y();
     glidePhase_ = 0;
@@ -165,7 +179,8 @@ void DemoScene::scatter() {
 
 void DemoScene::onEnterFrame(Event&) {
     auto g = glider();
-    if (!gliding_ || dragged_.lock() == g) return;
+    if (!gliding_ || dragged_.lock() == g)
+        return;
     glidePhase_ += kGlideStep;
     double left = std::max(0.0, glideX_ - kGlideSpan);
     double right = std::min(double(kWidth - kPortraitW), glideX_ + kGlideSpan);
@@ -175,8 +190,10 @@ void DemoScene::onEnterFrame(Event&) {
 
 void DemoScene::onAddedToStage(Event&) {
     if (auto* s = stage()) {
-        s->addEventListener(MouseEvent::MOUSE_MOVE, engine::bind(self<DemoScene>(), &DemoScene::onStageMouseMove));
-        s->addEventListener(MouseEvent::MOUSE_UP, engine::bind(self<DemoScene>(), &DemoScene::onStageMouseUp));
+        s->addEventListener(MouseEvent::MOUSE_MOVE,
+                            engine::bind(self<DemoScene>(), &DemoScene::onStageMouseMove));
+        s->addEventListener(MouseEvent::MOUSE_UP,
+                            engine::bind(self<DemoScene>(), &DemoScene::onStageMouseUp));
     }
 }
 
@@ -184,7 +201,8 @@ void DemoScene::onRemovedFromStage(Event&) {
     if (auto* s = stage()) {
         s->removeEventListener(MouseEvent::MOUSE_MOVE,
                                engine::bind(self<DemoScene>(), &DemoScene::onStageMouseMove));
-        s->removeEventListener(MouseEvent::MOUSE_UP, engine::bind(self<DemoScene>(), &DemoScene::onStageMouseUp));
+        s->removeEventListener(MouseEvent::MOUSE_UP,
+                               engine::bind(self<DemoScene>(), &DemoScene::onStageMouseUp));
     }
     dragged_.reset();
 }
@@ -192,11 +210,12 @@ void DemoScene::onRemovedFromStage(Event&) {
 void DemoScene::onStageMouseMove(Event& e) {
     auto p = dragged_.lock();
     auto* me = e.as<MouseEvent>();
-    if (!p || !me) return;
-    const double x = std::clamp(me->stageX - dragOffset_.x, -kPortraitW / 2.0,
-                                kWidth - kPortraitW / 2.0);
-    const double y = std::clamp(me->stageY - dragOffset_.y, -kPortraitH / 2.0,
-                                kHeight - kPortraitH / 2.0);
+    if (!p || !me)
+        return;
+    const double x =
+        std::clamp(me->stageX - dragOffset_.x, -kPortraitW / 2.0, kWidth - kPortraitW / 2.0);
+    const double y =
+        std::clamp(me->stageY - dragOffset_.y, -kPortraitH / 2.0, kHeight - kPortraitH / 2.0);
     p->setPosition(x, y);
     if (p == glider()) {
         glideX_ = x;
@@ -205,6 +224,8 @@ void DemoScene::onStageMouseMove(Event& e) {
     }
 }
 
-void DemoScene::onStageMouseUp(Event&) { dragged_.reset(); }
+void DemoScene::onStageMouseUp(Event&) {
+    dragged_.reset();
+}
 
 } // namespace demo

@@ -47,18 +47,21 @@ std::optional<Options> parse(int argc, char** argv, std::string& error) {
             o.headless = true;
         } else if (a == "--frames") {
             const char* v = value(a);
-            if (!v) return std::nullopt;
+            if (!v)
+                return std::nullopt;
             long n = 0;
             std::string_view s = v;
             auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
             if (ec != std::errc() || end != s.data() + s.size() || n < 1 || n > 1000000) {
-                error = "--frames needs a whole number from 1 to 1000000, not '" + std::string(s) + "'";
+                error =
+                    "--frames needs a whole number from 1 to 1000000, not '" + std::string(s) + "'";
                 return std::nullopt;
             }
             o.frames = n;
         } else if (a == "--screenshot") {
             const char* v = value(a);
-            if (!v) return std::nullopt;
+            if (!v)
+                return std::nullopt;
             o.screenshot = v;
             if (o.screenshot.empty()) {
                 error = "--screenshot needs a file name";
@@ -86,7 +89,8 @@ int runHeadless(const Options& o) {
     h.platform().setTitle("Varnok engine demo");
     h.stage()->addChild(engine::make<demo::DemoScene>());
     h.frames(static_cast<int>(o.frames.value_or(30)));
-    if (!o.screenshot.empty()) h.screenshot(o.screenshot);
+    if (!o.screenshot.empty())
+        h.screenshot(o.screenshot);
     return 0;
 }
 
@@ -108,13 +112,19 @@ int runWindow(const Options& o) {
     if (o.frames) {
         const std::uint64_t last = loop.frameCount() + static_cast<std::uint64_t>(*o.frames);
         // After the stage has drawn and presented the frame.
-        counter = loop.addFrameHandler(1000, [&loop, last] {
-            if (loop.frameCount() >= last) loop.quit();
-        }, "frame limit");
+        counter = loop.addFrameHandler(
+            1000,
+            [&loop, last] {
+                if (loop.frameCount() >= last)
+                    loop.quit();
+            },
+            "frame limit");
     }
     loop.run();
-    if (counter) loop.removeFrameHandler(counter);
-    if (!o.screenshot.empty()) save(*stage, o.screenshot);
+    if (counter)
+        loop.removeFrameHandler(counter);
+    if (!o.screenshot.empty())
+        save(*stage, o.screenshot);
     return 0;
 }
 

@@ -32,8 +32,9 @@ public:
     // The object at a path as a T; throws when it is missing or of another type.
     template <class T> std::shared_ptr<T> findAs(std::string_view path) const {
         auto obj = std::dynamic_pointer_cast<T>(get(path));
-        if (!obj) throw std::runtime_error("display object '" + std::string(path) +
-                                           "' is not of the expected type");
+        if (!obj)
+            throw std::runtime_error("display object '" + std::string(path) +
+                                     "' is not of the expected type");
         return obj;
     }
 

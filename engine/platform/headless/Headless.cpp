@@ -16,17 +16,22 @@ Headless::Headless(int width, int height, std::uint32_t color)
 
 Headless::~Headless() {
     stage_.reset();
-    if (&Platform::current() == platform_.get()) Platform::install(nullptr);
+    if (&Platform::current() == platform_.get())
+        Platform::install(nullptr);
 }
 
 void Headless::frames(int n) {
-    if (n <= 0) return;
+    if (n <= 0)
+        return;
     const std::uint64_t target = loop_->frameCount() + static_cast<std::uint64_t>(n);
     const double period = 1000.0 / loop_->frameRate();
-    while (loop_->frameCount() < target) loop_->advance(period);
+    while (loop_->frameCount() < target)
+        loop_->advance(period);
 }
 
-void Headless::mouseMove(double x, double y) { stage_->injectMouseMove(x, y); }
+void Headless::mouseMove(double x, double y) {
+    stage_->injectMouseMove(x, y);
+}
 
 void Headless::mouseDown(double x, double y, int button) {
     stage_->injectMouseMove(x, y);
@@ -58,7 +63,9 @@ void Headless::wheel(double x, double y, int delta) {
     stage_->injectMouseWheel(x, y, delta);
 }
 
-void Headless::mouseLeave() { stage_->injectMouseLeave(); }
+void Headless::mouseLeave() {
+    stage_->injectMouseLeave();
+}
 
 void Headless::keyDown(std::uint32_t keyCode, std::uint32_t charCode, KeyModifiers mods) {
     stage_->injectKeyDown(keyCode, charCode, mods);
@@ -78,8 +85,11 @@ void Headless::typeText(const std::string& utf8) {
     while (i < utf8.size()) {
         // The length of one UTF-8 sequence from its lead byte; a stray byte goes alone.
         unsigned char lead = static_cast<unsigned char>(utf8[i]);
-        std::size_t len = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3
-                                          : (lead >> 3) == 0x1e ? 4 : 1;
+        std::size_t len = lead < 0x80           ? 1
+                          : (lead >> 5) == 0x6  ? 2
+                          : (lead >> 4) == 0xe  ? 3
+                          : (lead >> 3) == 0x1e ? 4
+                                                : 1;
         len = std::min(len, utf8.size() - i);
         stage_->injectTextInput(utf8.substr(i, len));
         i += len;

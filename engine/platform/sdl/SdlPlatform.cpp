@@ -27,10 +27,14 @@ struct SdlFree {
 
 int stageButton(std::uint8_t sdlButton) {
     switch (sdlButton) {
-    case SDL_BUTTON_LEFT: return 0;
-    case SDL_BUTTON_MIDDLE: return 1;
-    case SDL_BUTTON_RIGHT: return 2;
-    default: return -1; // side buttons: not used by the display tree
+    case SDL_BUTTON_LEFT:
+        return 0;
+    case SDL_BUTTON_MIDDLE:
+        return 1;
+    case SDL_BUTTON_RIGHT:
+        return 2;
+    default:
+        return -1; // side buttons: not used by the display tree
     }
 }
 
@@ -44,11 +48,16 @@ KeyModifiers modifiersOf(std::uint16_t mod) {
 
 SDL_SystemCursor sdlCursor(SystemCursor c) {
     switch (c) {
-    case SystemCursor::Hand: return SDL_SYSTEM_CURSOR_HAND;
-    case SystemCursor::IBeam: return SDL_SYSTEM_CURSOR_IBEAM;
-    case SystemCursor::Move: return SDL_SYSTEM_CURSOR_SIZEALL;
-    case SystemCursor::Wait: return SDL_SYSTEM_CURSOR_WAIT;
-    case SystemCursor::Arrow: break;
+    case SystemCursor::Hand:
+        return SDL_SYSTEM_CURSOR_HAND;
+    case SystemCursor::IBeam:
+        return SDL_SYSTEM_CURSOR_IBEAM;
+    case SystemCursor::Move:
+        return SDL_SYSTEM_CURSOR_SIZEALL;
+    case SystemCursor::Wait:
+        return SDL_SYSTEM_CURSOR_WAIT;
+    case SystemCursor::Arrow:
+        break;
     }
     return SDL_SYSTEM_CURSOR_ARROW;
 }
@@ -67,7 +76,9 @@ SdlPlatform::SdlVideo::SdlVideo() {
         throw std::runtime_error(std::string("cannot start the window system: ") + SDL_GetError());
 }
 
-SdlPlatform::SdlVideo::~SdlVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+SdlPlatform::SdlVideo::~SdlVideo() {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
 
 std::shared_ptr<SdlPlatform> SdlPlatform::open(const WindowOptions& options) {
     auto p = std::make_shared<SdlPlatform>(options);
@@ -87,7 +98,8 @@ SdlPlatform::SdlPlatform(const WindowOptions& o) {
     window_.reset(SDL_CreateWindow(o.title.c_str(), o.x, o.y, o.width, o.height, flags));
     if (!window_)
         throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
-    if (!o.iconPath.empty()) setIcon(o.iconPath);
+    if (!o.iconPath.empty())
+        setIcon(o.iconPath);
     // The input method engages only while an input field has the focus (startTextInput).
     SDL_StopTextInput();
     rects_.reserve(64);
@@ -96,7 +108,8 @@ SdlPlatform::SdlPlatform(const WindowOptions& o) {
 SdlPlatform::~SdlPlatform() {
     detach();
     frameView_.reset();
-    for (auto& c : cursors_) c.reset();
+    for (auto& c : cursors_)
+        c.reset();
     window_.reset();
 }
 
@@ -110,7 +123,8 @@ void SdlPlatform::setIcon(const std::string& path) {
 }
 
 Loop* SdlPlatform::attachedLoop() const {
-    if (!loopSerial_ || !Loop::exists() || Loop::current().serial() != loopSerial_) return nullptr;
+    if (!loopSerial_ || !Loop::exists() || Loop::current().serial() != loopSerial_)
+        return nullptr;
     return &Loop::current();
 }
 
@@ -126,41 +140,48 @@ void SdlPlatform::attach(const std::shared_ptr<Stage>& stage, Loop& loop) {
     loopSerial_ = loop.serial();
     poller_ = loop.addPoller(
         [weak] {
-            if (auto p = weak.lock()) p->pumpEvents();
+            if (auto p = weak.lock())
+                p->pumpEvents();
         },
         kPumpIntervalMs, "window events");
 }
 
 void SdlPlatform::detach() {
-    if (Loop* loop = attachedLoop()) loop->removePoller(poller_);
+    if (Loop* loop = attachedLoop())
+        loop->removePoller(poller_);
     poller_ = 0;
     loopSerial_ = 0;
     stage_.reset();
 }
 
 void SdlPlatform::close() {
-    if (&Platform::current() == this) Platform::install(nullptr);
+    if (&Platform::current() == this)
+        Platform::install(nullptr);
     detach();
     frameView_.reset();
-    for (auto& c : cursors_) c.reset();
+    for (auto& c : cursors_)
+        c.reset();
     window_.reset();
 }
 
 int SdlPlatform::width() const {
     int w = 0;
-    if (window_) SDL_GetWindowSize(window_.get(), &w, nullptr);
+    if (window_)
+        SDL_GetWindowSize(window_.get(), &w, nullptr);
     return w;
 }
 
 int SdlPlatform::height() const {
     int h = 0;
-    if (window_) SDL_GetWindowSize(window_.get(), nullptr, &h);
+    if (window_)
+        SDL_GetWindowSize(window_.get(), nullptr, &h);
     return h;
 }
 
 bool SdlPlatform::pumpEvents() {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) handleEvent(e);
+    while (SDL_PollEvent(&e))
+        handleEvent(e);
     return !quit_;
 }
 
@@ -171,11 +192,13 @@ bool SdlPlatform::hasWindow(std::uint32_t windowId) const {
 void SdlPlatform::handleEvent(const SDL_Event& e) {
     if (e.type == SDL_QUIT) {
         quit_ = true;
-        if (Loop* loop = attachedLoop()) loop->quit();
+        if (Loop* loop = attachedLoop())
+            loop->quit();
         return;
     }
     auto stage = stage_.lock();
-    if (!stage) return;
+    if (!stage)
+        return;
     switch (e.type) {
     case SDL_MOUSEMOTION:
         mouseX_ = e.motion.x;
@@ -185,7 +208,8 @@ void SdlPlatform::handleEvent(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         int button = stageButton(e.button.button);
-        if (button < 0) break;
+        if (button < 0)
+            break;
         mouseX_ = e.button.x;
         mouseY_ = e.button.y;
         if (e.type == SDL_MOUSEBUTTONDOWN)
@@ -196,15 +220,18 @@ void SdlPlatform::handleEvent(const SDL_Event& e) {
     }
     case SDL_MOUSEWHEEL: {
         int notches = e.wheel.y;
-        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
-        if (notches != 0) stage->injectMouseWheel(mouseX_, mouseY_, notches * kLinesPerNotch);
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+            notches = -notches;
+        if (notches != 0)
+            stage->injectMouseWheel(mouseX_, mouseY_, notches * kLinesPerNotch);
         break;
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         const SDL_Keysym& k = e.key.keysym;
         std::uint32_t code = keyCodeFor(k.sym, k.scancode);
-        if (code == 0) break;
+        if (code == 0)
+            break;
         std::uint32_t ch = charCodeFor(k.sym, k.scancode, k.mod);
         if (e.type == SDL_KEYDOWN)
             stage->injectKeyDown(code, ch, modifiersOf(k.mod));
@@ -219,9 +246,12 @@ void SdlPlatform::handleEvent(const SDL_Event& e) {
         stage->injectTextEditing(e.edit.text, e.edit.start, e.edit.length);
         break;
     case SDL_WINDOWEVENT:
-        if (!hasWindow(e.window.windowID)) break;
+        if (!hasWindow(e.window.windowID))
+            break;
         switch (e.window.event) {
-        case SDL_WINDOWEVENT_LEAVE: stage->injectMouseLeave(); break;
+        case SDL_WINDOWEVENT_LEAVE:
+            stage->injectMouseLeave();
+            break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             // The window surface is made anew for the new size; the stage redraws everything.
             stage->resize(e.window.data1, e.window.data2);
@@ -233,15 +263,18 @@ void SdlPlatform::handleEvent(const SDL_Event& e) {
                 present(*back, {all});
             }
             break;
-        default: break;
+        default:
+            break;
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
 std::string SdlPlatform::clipboardText() {
-    if (!SDL_HasClipboardText()) return {};
+    if (!SDL_HasClipboardText())
+        return {};
     std::unique_ptr<char, SdlFree> text(SDL_GetClipboardText());
     return text ? std::string(text.get()) : std::string();
 }
@@ -258,12 +291,14 @@ void SdlPlatform::startTextInput(const Rectangle& caret) {
                std::max(1, static_cast<int>(std::ceil(caret.width))),
                std::max(1, static_cast<int>(std::ceil(caret.height)))};
     SDL_SetTextInputRect(&r);
-    if (!SDL_IsTextInputActive()) SDL_StartTextInput();
+    if (!SDL_IsTextInputActive())
+        SDL_StartTextInput();
 }
 
 void SdlPlatform::stopTextInput() {
     Platform::stopTextInput();
-    if (SDL_IsTextInputActive()) SDL_StopTextInput();
+    if (SDL_IsTextInputActive())
+        SDL_StopTextInput();
 }
 
 void SdlPlatform::showCursor(bool visible) {
@@ -274,17 +309,21 @@ void SdlPlatform::showCursor(bool visible) {
 void SdlPlatform::setSystemCursor(SystemCursor c) {
     Platform::setSystemCursor(c);
     auto& slot = cursors_[static_cast<std::size_t>(c)];
-    if (!slot) slot.reset(SDL_CreateSystemCursor(sdlCursor(c)));
-    if (slot) SDL_SetCursor(slot.get());
+    if (!slot)
+        slot.reset(SDL_CreateSystemCursor(sdlCursor(c)));
+    if (slot)
+        SDL_SetCursor(slot.get());
 }
 
 void SdlPlatform::setTitle(const std::string& title) {
-    if (window_) SDL_SetWindowTitle(window_.get(), title.c_str());
+    if (window_)
+        SDL_SetWindowTitle(window_.get(), title.c_str());
 }
 
 void SdlPlatform::copyRect(const BitmapData& frame, SDL_Surface* target, const SDL_Rect& r) {
     if (isXrgb32(target)) {
-        if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+        if (SDL_MUSTLOCK(target))
+            SDL_LockSurface(target);
         const std::uint32_t* src = frame.data();
         const int srcStride = frame.stride();
         auto* dst = static_cast<std::uint8_t*>(target->pixels);
@@ -292,7 +331,8 @@ void SdlPlatform::copyRect(const BitmapData& frame, SDL_Surface* target, const S
             std::memcpy(dst + static_cast<std::ptrdiff_t>(y) * target->pitch + r.x * 4,
                         src + static_cast<std::ptrdiff_t>(y) * srcStride + r.x,
                         static_cast<std::size_t>(r.w) * 4);
-        if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+        if (SDL_MUSTLOCK(target))
+            SDL_UnlockSurface(target);
         return;
     }
     // Another format (16-bit displays): let SDL convert through a view of the back buffer.
@@ -314,7 +354,8 @@ void SdlPlatform::copyRect(const BitmapData& frame, SDL_Surface* target, const S
 }
 
 void SdlPlatform::present(const BitmapData& frame, const std::vector<Rectangle>& rects) {
-    if (!window_ || frame.disposed()) return;
+    if (!window_ || frame.disposed())
+        return;
     SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
     if (!surface) {
         logError(std::string("cannot present the frame: ") + SDL_GetError());
@@ -325,13 +366,15 @@ void SdlPlatform::present(const BitmapData& frame, const std::vector<Rectangle>&
     rects_.clear();
     for (const auto& rect : rects) {
         Rectangle c = rect.pixelAligned().intersection({0, 0, double(w), double(h)});
-        if (c.isEmpty()) continue;
+        if (c.isEmpty())
+            continue;
         SDL_Rect r{static_cast<int>(c.x), static_cast<int>(c.y), static_cast<int>(c.width),
                    static_cast<int>(c.height)};
         copyRect(frame, surface, r);
         rects_.push_back(r);
     }
-    if (rects_.empty()) return;
+    if (rects_.empty())
+        return;
     if (SDL_UpdateWindowSurfaceRects(window_.get(), rects_.data(),
                                      static_cast<int>(rects_.size())) != 0)
         logError(std::string("cannot show the frame: ") + SDL_GetError());
@@ -339,15 +382,19 @@ void SdlPlatform::present(const BitmapData& frame, const std::vector<Rectangle>&
 }
 
 std::uint32_t SdlPlatform::surfacePixel(int x, int y) const {
-    if (!window_) return 0;
+    if (!window_)
+        return 0;
     SDL_Surface* s = SDL_GetWindowSurface(window_.get());
-    if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h) return 0;
-    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-    const auto* row = static_cast<const std::uint8_t*>(s->pixels) +
-                      static_cast<std::ptrdiff_t>(y) * s->pitch;
+    if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h)
+        return 0;
+    if (SDL_MUSTLOCK(s))
+        SDL_LockSurface(s);
+    const auto* row =
+        static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
     std::uint32_t raw = 0;
     std::memcpy(&raw, row + x * s->format->BytesPerPixel, s->format->BytesPerPixel);
-    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    if (SDL_MUSTLOCK(s))
+        SDL_UnlockSurface(s);
     std::uint8_t r = 0, g = 0, b = 0;
     SDL_GetRGB(raw, s->format, &r, &g, &b);
     return (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | b;
