@@ -83,6 +83,15 @@ TEST(Headless, FramesRunInVirtualTimeAndPresentOnlyChanges) {
     EXPECT_LE(h.platform().lastPresented()[0].width, 16);
     h.advance(1000);
     EXPECT_EQ(h.loop().frameCount() - start, 6u + 30u);
+
+    // Waiting for a condition moves virtual time only as far as needed, and gives up at the limit.
+    const double t0 = h.loop().now();
+    bool fired = false;
+    h.loop().setTimeout(250, [&] { fired = true; });
+    EXPECT_TRUE(h.advanceUntil([&] { return fired; }, 5000));
+    EXPECT_LT(h.loop().now() - t0, 250 + 1000.0 / 30 + 1e-6);
+    EXPECT_FALSE(h.advanceUntil([] { return false; }, 100));
+    EXPECT_NEAR(h.loop().now() - t0, 250 + 100, 1000.0 / 30 + 1e-6);
 }
 
 TEST(Headless, ThePlatformIsUninstalledWithTheEngine) {

@@ -29,6 +29,18 @@ void Headless::frames(int n) {
         loop_->advance(period);
 }
 
+bool Headless::advanceUntil(const std::function<bool()>& done, double maxMs) {
+    const double end = loop_->now() + std::max(0.0, maxMs);
+    const double period = 1000.0 / loop_->frameRate();
+    while (!done()) {
+        const double left = end - loop_->now();
+        if (left <= 0)
+            return false;
+        loop_->advance(std::min(period, left));
+    }
+    return true;
+}
+
 void Headless::mouseMove(double x, double y) {
     stage_->injectMouseMove(x, y);
 }

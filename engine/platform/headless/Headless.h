@@ -10,6 +10,7 @@
 #include "engine/platform/headless/HeadlessPlatform.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,9 @@ public:
     void advance(double ms) { loop_->advance(ms); }
     // Runs `n` frame ticks of the loop (enter-frame, render, present).
     void frames(int n);
+    // Advances virtual time one frame at a time until `done()` holds, at most `maxMs`; returns
+    // done(). Loaders and sockets finish on real I/O: use loop().waitUntil for those.
+    bool advanceUntil(const std::function<bool()>& done, double maxMs);
 
     // --- mouse (stage coordinates; button 0 left, 1 middle, 2 right)
     void mouseMove(double x, double y);
