@@ -35,7 +35,7 @@ std::shared_ptr<DisplayObject> Harness::resolve(std::string_view path, std::stri
             return nullptr;
         }
         at = std::move(next);
-        walked = "'" + std::string(path.substr(0, slash)) + "'";
+        walked.assign(1, '\'').append(path.substr(0, slash)).append(1, '\'');
         if (slash == std::string_view::npos)
             return at;
         pos = slash + 1;
