@@ -63,6 +63,9 @@ public:
     void addPending(const std::shared_ptr<DisplayObject>& obj);
 
     // --- input from a backend (stage coordinates)
+    // Buttons: 0 left, 1 middle, 2 right. Mouse events carry the modifiers of the last key event.
+    // Over/out and roll events follow the pointer on every move, and also at the next frame when
+    // the tree under a still pointer changed.
     void injectMouseMove(double x, double y);
     void injectMouseDown(double x, double y, int button = 0);
     void injectMouseUp(double x, double y, int button = 0);
@@ -81,6 +84,22 @@ private:
     void broadcastRender();
     void updateHover(bool force);
     void moveFocusByTab(bool backwards);
+    std::shared_ptr<InteractiveObject> pickTarget(double x, double y);
+    void sendMouse(const std::shared_ptr<InteractiveObject>& target, const char* type, bool bubbles,
+                   int delta = 0, const std::shared_ptr<InteractiveObject>& related = nullptr);
+    void focusOnClick(const std::shared_ptr<InteractiveObject>& target);
+    std::shared_ptr<InteractiveObject> keyTarget();
+    void ensureHoverTicker();
+    void hoverTick();
+
+    // Removes the next-frame hover check from its loop when the stage goes.
+    struct HoverTicker {
+        std::uint64_t handler = 0, loopSerial = 0;
+        HoverTicker() = default;
+        HoverTicker(const HoverTicker&) = delete;
+        HoverTicker& operator=(const HoverTicker&) = delete;
+        ~HoverTicker();
+    };
 
     int width_, height_;
     std::uint32_t color_ = 0xffffff;
@@ -103,7 +122,12 @@ private:
     std::weak_ptr<InteractiveObject> pressed_;
     double lastClickTime_ = -1e9;
     std::weak_ptr<InteractiveObject> lastClicked_;
+    std::weak_ptr<InteractiveObject> rightPressed_;
+    std::weak_ptr<InteractiveObject> middlePressed_;
+    bool pointerInside_ = false;
+    std::uint64_t pickedRevision_ = 0;
     KeyModifiers mods_;
+    HoverTicker hoverTicker_;
 };
 
 } // namespace engine
