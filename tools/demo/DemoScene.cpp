@@ -7,6 +7,7 @@
 #include "engine/display/Shape.h"
 #include "engine/display/Stage.h"
 #include "engine/platform/Platform.h"
+#include "engine/tween/Tween.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,8 +20,8 @@ using engine::MouseEvent;
 using engine::Sprite;
 
 namespace {
-constexpr double kGlideSpan = 160;   // pixels to each side
-constexpr double kGlideStep = 0.045; // radians per frame
+constexpr double kGlideSpan = 160; // pixels to each side
+constexpr double kGlideMs = 2200;  // one leg
 constexpr double kPortraitAlpha = 0.82;
 } // namespace
 
@@ -48,7 +49,7 @@ void DemoScene::initialize() {
                      engine::bind(self<DemoScene>(), &DemoScene::onAddedToStage));
     addEventListener(Event::REMOVED_FROM_STAGE,
                      engine::bind(self<DemoScene>(), &DemoScene::onRemovedFromStage));
-    addEventListener(Event::ENTER_FRAME, engine::bind(self<DemoScene>(), &DemoScene::onEnterFrame));
+    restartGlide();
 }
 
 std::shared_ptr<Sprite> DemoScene::makePortrait(int index) {
@@ -94,6 +95,8 @@ std::shared_ptr<Sprite> DemoScene::makePortrait(int index) {
         if (!scene || !portrait || !me)
             return;
         scene->dragged_ = portrait;
+        if (portrait == scene->glider())
+            engine::Tween::kill(portrait.get(), "x");
         scene->dragOffset_ = {me->stageX - portrait->x(), me->stageY - portrait->y()};
         // The portrait in hand goes on top of the others.
         scene->layer_->setChildIndex(portrait, scene->layer_->numChildren() - 1);
@@ -151,6 +154,10 @@ void DemoScene::buildControlBar() {
 
 void DemoScene::setGliding(bool on) {
     gliding_ = on;
+    if (on)
+        restartGlide();
+    else
+        engine::Tween::kill(glider().get(), "x");
     // The button shows what a click would do.
     playButton_->setIcon(on ? Icon::Pause : Icon::Play);
 }
@@ -162,9 +169,7 @@ void DemoScene::arrange() {
         int r = i / cols, c = i % cols;
         portraits_[i]->setPosition(20 + c * gapX, 40 + r * 112.0 + (c % 2) * 18);
     }
-    glideX_ = portraits_.front()->x();
-    glideY_ = portraits_.front()->y();
-    glidePhase_ = 0;
+    restartGlide();
 }
 
 void DemoScene::scatter() {
@@ -172,20 +177,30 @@ void DemoScene::scatter() {
     std::uniform_real_distribution<double> y(10, kHeight - kBarHeight - kPortraitH - 10);
     for (auto& p : portraits_)
         p->setPosition(x(rng_), y(rng_));
-    glideX_ = portraits_.front()->x();
-    glideY_ = portraits_.front()->y();
-    glidePhase_ = 0;
+    restartGlide();
 }
 
-void DemoScene::onEnterFrame(Event&) {
+void DemoScene::restartGlide() {
     auto g = glider();
-    if (!gliding_ || dragged_.lock() == g)
-        return;
-    glidePhase_ += kGlideStep;
-    double left = std::max(0.0, glideX_ - kGlideSpan);
-    double right = std::min(double(kWidth - kPortraitW), glideX_ + kGlideSpan);
-    double mid = (left + right) / 2, half = (right - left) / 2;
-    g->setPosition(mid + half * std::sin(glidePhase_), glideY_);
+    engine::Tween::kill(g.get(), "x");
+    glideLeft_ = std::max(0.0, g->x() - kGlideSpan);
+    glideRight_ = std::min(double(kWidth - kPortraitW), g->x() + kGlideSpan);
+    if (gliding_ && dragged_.lock() != g)
+        glide(true);
+}
+
+void DemoScene::glide(bool rightwards) {
+    auto g = glider();
+    const double target = rightwards ? glideRight_ : glideLeft_;
+    // Legs start where the glider stands, so the first one is shorter; the time keeps the speed.
+    const double span = std::max(1.0, glideRight_ - glideLeft_);
+    const double ms = kGlideMs * std::abs(target - g->x()) / span;
+    std::weak_ptr<DemoScene> weak = self<DemoScene>();
+    engine::Tween::to(g, {{"x", target}}, ms,
+                      {.ease = engine::Easing::sineInOut, .onComplete = [weak, rightwards] {
+                           if (auto s = weak.lock(); s && s->gliding_)
+                               s->glide(!rightwards);
+                       }});
 }
 
 void DemoScene::onAddedToStage(Event&) {
@@ -217,15 +232,14 @@ void DemoScene::onStageMouseMove(Event& e) {
     const double y =
         std::clamp(me->stageY - dragOffset_.y, -kPortraitH / 2.0, kHeight - kPortraitH / 2.0);
     p->setPosition(x, y);
-    if (p == glider()) {
-        glideX_ = x;
-        glideY_ = y;
-        glidePhase_ = 0;
-    }
 }
 
 void DemoScene::onStageMouseUp(Event&) {
+    auto p = dragged_.lock();
     dragged_.reset();
+    // The glider goes on gliding around where it was put down.
+    if (p && p == glider())
+        restartGlide();
 }
 
 } // namespace demo

@@ -25,7 +25,7 @@ public:
     void initialize(); // builds the scene (called by make)
 
     const std::vector<std::shared_ptr<engine::Sprite>>& portraits() const { return portraits_; }
-    // The portrait that glides on its own.
+    // The portrait that glides on its own (a tween back and forth).
     const std::shared_ptr<engine::Sprite>& glider() const { return portraits_.front(); }
     bool gliding() const { return gliding_; }
     std::shared_ptr<engine::Sprite> dragged() const { return dragged_.lock(); }
@@ -45,7 +45,9 @@ private:
 
     void onAddedToStage(engine::Event&);
     void onRemovedFromStage(engine::Event&);
-    void onEnterFrame(engine::Event&);
+    // One leg of the glide, to the right end or back to the left; the next leg follows it.
+    void glide(bool rightwards);
+    void restartGlide();
     void onStageMouseMove(engine::Event&);
     void onStageMouseUp(engine::Event&);
 
@@ -55,8 +57,7 @@ private:
     std::weak_ptr<engine::Sprite> dragged_;
     engine::Point dragOffset_;
     bool gliding_ = true;
-    double glidePhase_ = 0;
-    double glideX_ = 0, glideY_ = 0;
+    double glideLeft_ = 0, glideRight_ = 0;
     std::mt19937 rng_{2024};
 };
 
