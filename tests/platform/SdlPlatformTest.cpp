@@ -6,11 +6,14 @@
 #include "engine/display/BitmapData.h"
 #include "engine/display/InputEvents.h"
 #include "engine/display/Shape.h"
+#include "engine/display/Sprite.h"
 #include "engine/display/Stage.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <unistd.h>
 
 using namespace engine;
 using engine::sdl::SdlPlatform;
@@ -143,6 +146,57 @@ TEST_F(SdlFixture, WindowEventsReachTheStageAndTheLoop) {
     EXPECT_TRUE(loop.quitting());
 }
 
+TEST_F(SdlFixture, MouseButtonsWheelAndLeavingReachTheStageDispatch) {
+    auto target = make<Sprite>();
+    target->graphics().beginFill(0x00ff00);
+    target->graphics().drawRect(0, 0, 40, 40);
+    target->setPosition(20, 20);
+    stage->addChild(target);
+    std::vector<std::string> seen;
+    for (const char* type : {MouseEvent::MOUSE_DOWN, MouseEvent::MOUSE_UP, MouseEvent::CLICK,
+                             MouseEvent::RIGHT_CLICK, MouseEvent::MOUSE_WHEEL})
+        target->addEventListener(type, Callback<Event&>([&seen](Event& e) {
+                                     auto* m = e.as<MouseEvent>();
+                                     seen.push_back(
+                                         e.type() + "@" + std::to_string(int(m->localX)) + "," +
+                                         std::to_string(int(m->localY)) +
+                                         (m->delta ? " " + std::to_string(m->delta) : ""));
+                                 }));
+    stage->addEventListener(MouseEvent::MOUSE_LEAVE,
+                            Callback<Event&>([&seen](Event& e) { seen.push_back(e.type()); }));
+
+    auto button = [](std::uint32_t type, std::uint8_t which, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = which;
+        e.button.x = x;
+        e.button.y = y;
+        return e;
+    };
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = 30;
+    move.motion.y = 25;
+    push(move);
+    push(button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 30, 25));
+    push(button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 31, 26));
+    push(button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 35, 30));
+    push(button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 35, 30));
+    push(button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X1, 35, 30)); // side buttons are not passed on
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = -1;
+    push(wheel);
+    wheel.wheel.y = 2;
+    wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+    push(wheel);
+    push(windowEvent(SDL_WINDOWEVENT_LEAVE));
+    platform->pumpEvents();
+    EXPECT_EQ(seen, (std::vector<std::string>{"mouseDown@10,5", "mouseUp@11,6", "click@11,6",
+                                              "rightClick@15,10", "mouseWheel@15,10 -3",
+                                              "mouseWheel@15,10 -6", "mouseLeave"}));
+}
+
 TEST_F(SdlFixture, ClipboardTextInputAndCursor) {
     platform->setClipboardText("复制 copy");
     EXPECT_EQ(platform->clipboardText(), "复制 copy");
@@ -163,13 +217,25 @@ TEST_F(SdlFixture, ClipboardTextInputAndCursor) {
     platform->showCursor(true);
 }
 
-TEST(SdlPlatform, ABadIconIsReportedAndTheWindowStillOpens) {
-    LogCapture log;
-    auto p = SdlPlatform::open(options("icon", 32, 32, "/nonexistent/icon.png"));
-    EXPECT_TRUE(p->isOpen());
-    EXPECT_TRUE(log.contains("window icon /nonexistent/icon.png cannot be read"));
-    p->close();
-    EXPECT_FALSE(p->isOpen());
-    EXPECT_NE(&Platform::current(), p.get());
+TEST(SdlPlatform, TheIconIsReadFromAPngAndABadOneIsReportedWhileTheWindowStillOpens) {
+    const auto png = (std::filesystem::temp_directory_path() /
+                      ("varnok-icon-" + std::to_string(::getpid()) + ".png"))
+                         .string();
+    BitmapData(16, 16, true, 0xff40a040).savePng(png);
+    struct Case {
+        std::string path;
+        bool reported;
+    };
+    for (const Case& c : {Case{png, false}, Case{"/nonexistent/icon.png", true}}) {
+        LogCapture log;
+        auto p = SdlPlatform::open(options("icon", 32, 32, c.path.c_str()));
+        EXPECT_TRUE(p->isOpen());
+        EXPECT_EQ(log.contains("window icon " + c.path + " cannot be read"), c.reported)
+            << log.text();
+        p->close();
+        EXPECT_FALSE(p->isOpen());
+        EXPECT_NE(&Platform::current(), p.get());
+    }
+    std::filesystem::remove(png);
     EXPECT_THROW(SdlPlatform::open(options("bad", 0, 10)), std::invalid_argument);
 }
