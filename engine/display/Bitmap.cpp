@@ -1,5 +1,7 @@
 #include "engine/display/Bitmap.h"
 
+#include "engine/render/Renderer.h"
+
 #include <cairo.h>
 
 #include <cmath>
@@ -47,24 +49,39 @@ bool Bitmap::hitTestContent(Point local, bool) const {
     return contentBounds().contains(local.x, local.y);
 }
 
-void Bitmap::drawContent(cairo_t* cr) const {
+void Bitmap::drawContent(cairo_t* cr) const { paint(cr, 1.0); }
+
+void Bitmap::drawContentWithAlpha(cairo_t* cr, double alpha) const { paint(cr, alpha); }
+
+void Bitmap::paint(cairo_t* cr, double alpha) const {
     if (!data_ || data_->disposed()) return;
+    cairo_save(cr);
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     bool translationOnly = m.xx == 1 && m.yx == 0 && m.xy == 0 && m.yy == 1;
     // Snap to whole device pixels when the bitmap is not scaled or rotated, so it stays sharp.
+    // (floor(x + 0.5) rather than round: a move by whole pixels must snap the same way.)
     if (snapping_ == PixelSnapping::Always || (snapping_ == PixelSnapping::Auto && translationOnly)) {
-        m.x0 = std::round(m.x0);
-        m.y0 = std::round(m.y0);
+        m.x0 = std::floor(m.x0 + 0.5);
+        m.y0 = std::floor(m.y0 + 0.5);
         cairo_set_matrix(cr, &m);
     }
+    bool smooth = (smoothing_ || Renderer::smoothingForced()) && !translationOnly;
     cairo_set_source_surface(cr, data_->surface(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr),
-                             smoothing_ && !translationOnly ? CAIRO_FILTER_GOOD
-                                                            : CAIRO_FILTER_NEAREST);
+    cairo_pattern_set_filter(cairo_get_source(cr), smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_NONE);
     cairo_rectangle(cr, 0, 0, data_->width(), data_->height());
-    cairo_fill(cr);
+    if (alpha < 1) {
+        cairo_clip(cr);
+        cairo_paint_with_alpha(cr, alpha);
+    } else {
+        // An opaque bitmap on whole pixels is a plain copy.
+        bool whole = translationOnly && m.x0 == std::floor(m.x0) && m.y0 == std::floor(m.y0);
+        if (whole && cairo_get_operator(cr) == CAIRO_OPERATOR_OVER && data_->opaque())
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_fill(cr);
+    }
+    cairo_restore(cr);
 }
 
 } // namespace engine

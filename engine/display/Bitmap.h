@@ -22,11 +22,15 @@ public:
 
     Rectangle contentBounds() const override;
     void drawContent(cairo_t* cr) const override;
+    void drawContentWithAlpha(cairo_t* cr, double alpha) const override;
+    // Only translated (not scaled or rotated): a copy of whole pixels, the same under any clip.
+    bool paintsDirectly(const Matrix& m) const override { return m.isTranslation(); }
     // A bitmap is hit anywhere in its rectangle.
     bool hitTestContent(Point local, bool shapeFlag) const override;
 
 private:
     friend class BitmapData;
+    void paint(cairo_t* cr, double alpha) const;
     void pixelsChanged() { willChange(); touchRevision(); }
     std::shared_ptr<BitmapData> data_;
     PixelSnapping snapping_;

@@ -1,6 +1,7 @@
 #include "engine/display/BitmapData.h"
 
 #include "engine/display/Bitmap.h"
+#include "engine/render/PixelOps.h"
 #include "engine/render/Renderer.h"
 
 #include <cairo.h>
@@ -10,22 +11,8 @@
 #include <stdexcept>
 
 namespace engine {
-namespace {
-std::uint32_t premultiply(std::uint32_t argb) {
-    std::uint32_t a = argb >> 24;
-    if (a == 255) return argb;
-    if (a == 0) return 0;
-    auto ch = [&](int shift) { return (((argb >> shift) & 0xff) * a + 127) / 255; };
-    return (a << 24) | (ch(16) << 16) | (ch(8) << 8) | ch(0);
-}
-std::uint32_t unpremultiply(std::uint32_t p) {
-    std::uint32_t a = p >> 24;
-    if (a == 255) return p;
-    if (a == 0) return 0;
-    auto ch = [&](int shift) { return std::min<std::uint32_t>(255, (((p >> shift) & 0xff) * 255 + a / 2) / a); };
-    return (a << 24) | (ch(16) << 16) | (ch(8) << 8) | ch(0);
-}
-} // namespace
+using pixel::premultiply;
+using pixel::unpremultiply;
 
 BitmapData::BitmapData(int width, int height, bool transparent, std::uint32_t fillColor)
     : width_(width), height_(height), transparent_(transparent) {
@@ -104,19 +91,67 @@ void BitmapData::fillRect(const Rectangle& r, std::uint32_t argb) {
 void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRect, Point dest,
                             bool mergeAlpha) {
     if (!surface_ || !source.surface_) return;
-    cairo_t* cr = cairo_create(surface_);
-    cairo_set_source_surface(cr, source.surface_, dest.x - sourceRect.x, dest.y - sourceRect.y);
-    cairo_rectangle(cr, dest.x, dest.y, sourceRect.width, sourceRect.height);
-    cairo_set_operator(cr, mergeAlpha ? CAIRO_OPERATOR_OVER : CAIRO_OPERATOR_SOURCE);
-    cairo_fill(cr);
-    cairo_destroy(cr);
+    auto whole = [](double v) { return static_cast<long long>(std::llround(v)); };
+    long long sx = whole(sourceRect.x), sy = whole(sourceRect.y);
+    long long w = whole(sourceRect.width), h = whole(sourceRect.height);
+    long long dx = whole(dest.x), dy = whole(dest.y);
+    // Clip to the source, then to this bitmap, moving the other side along.
+    if (sx < 0) { dx -= sx; w += sx; sx = 0; }
+    if (sy < 0) { dy -= sy; h += sy; sy = 0; }
+    w = std::min(w, source.width_ - sx);
+    h = std::min(h, source.height_ - sy);
+    if (dx < 0) { sx -= dx; w += dx; dx = 0; }
+    if (dy < 0) { sy -= dy; h += dy; dy = 0; }
+    w = std::min(w, width_ - dx);
+    h = std::min(h, height_ - dy);
+    if (w <= 0 || h <= 0) return;
+    const std::uint32_t* src = source.data();
+    int ss = source.stride();
+    std::vector<std::uint32_t> copy;
+    if (&source == this) {
+        // Overlapping copies within one bitmap read from a snapshot of the source rectangle.
+        copy.resize(std::size_t(w * h));
+        for (long long y = 0; y < h; ++y)
+            std::memcpy(copy.data() + y * w, src + (sy + y) * ss + sx, std::size_t(w) * 4);
+        src = copy.data();
+        ss = int(w);
+        sx = sy = 0;
+    }
+    std::uint32_t* d = data();
+    int ds = stride();
+    for (long long y = 0; y < h; ++y) {
+        const std::uint32_t* in = src + (sy + y) * ss + sx;
+        std::uint32_t* out = d + (dy + y) * ds + dx;
+        if (!mergeAlpha && transparent_) {
+            std::memcpy(out, in, std::size_t(w) * 4);
+            continue;
+        }
+        for (long long x = 0; x < w; ++x) {
+            std::uint32_t p = in[x];
+            if (!mergeAlpha) {
+                out[x] = unpremultiply(p) | 0xff000000; // an opaque bitmap drops the alpha
+                continue;
+            }
+            std::uint32_t k = 255 - (p >> 24), q = out[x], r = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                std::uint32_t c = ((p >> shift) & 0xff) + ((((q >> shift) & 0xff) * k + 127) / 255);
+                r |= std::min<std::uint32_t>(c, 255) << shift;
+            }
+            out[x] = r;
+        }
+    }
+    cairo_surface_mark_dirty(surface_);
     changed();
 }
 
 std::shared_ptr<BitmapData> BitmapData::clone() const {
     if (!surface_) throw std::logic_error("clone of a disposed bitmap");
     auto copy = std::make_shared<BitmapData>(width_, height_, transparent_, 0);
-    copy->copyPixels(*this, rect(), {0, 0});
+    const std::uint32_t* s = data();
+    std::uint32_t* d = copy->data();
+    for (int y = 0; y < height_; ++y)
+        std::memcpy(d + y * copy->stride(), s + y * stride(), std::size_t(width_) * 4);
+    cairo_surface_mark_dirty(copy->surface_);
     return copy;
 }
 
@@ -142,19 +177,39 @@ void BitmapData::colorTransform(const Rectangle& r, const ColorTransform& ct) {
     if (c.isEmpty()) return;
     std::uint32_t* d = data();
     int s = stride();
-    auto clamp = [](double v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0, 255.0) + 0.5); };
-    for (int y = int(c.y); y < int(c.bottom()); ++y) {
-        for (int x = int(c.x); x < int(c.right()); ++x) {
-            std::uint32_t p = unpremultiply(d[y * s + x]);
-            std::uint32_t a = clamp((p >> 24) * ct.alphaMultiplier + ct.alphaOffset);
-            std::uint32_t rr = clamp(((p >> 16) & 0xff) * ct.redMultiplier + ct.redOffset);
-            std::uint32_t g = clamp(((p >> 8) & 0xff) * ct.greenMultiplier + ct.greenOffset);
-            std::uint32_t b = clamp((p & 0xff) * ct.blueMultiplier + ct.blueOffset);
-            d[y * s + x] = premultiply((a << 24) | (rr << 16) | (g << 8) | b);
-        }
-    }
+    pixel::View v{d + int(c.y) * s + int(c.x), int(c.width), int(c.height), s};
+    pixel::applyColorTransform(v, ct, true);
+    if (!transparent_)
+        for (int y = 0; y < v.height; ++y)
+            for (int x = 0; x < v.width; ++x) v.row(y)[x] |= 0xff000000;
     cairo_surface_mark_dirty(surface_);
     changed();
+}
+
+bool BitmapData::opaque() const {
+    if (!surface_) return false;
+    if (!transparent_) return true;
+    if (opaqueRevision_ != revision_) {
+        opaqueRevision_ = revision_;
+        opaque_ = true;
+        const std::uint32_t* d = data();
+        int s = stride();
+        for (int y = 0; y < height_ && opaque_; ++y)
+            for (int x = 0; x < width_; ++x)
+                if ((d[y * s + x] >> 24) != 0xff) {
+                    opaque_ = false;
+                    break;
+                }
+    }
+    return opaque_;
+}
+
+void BitmapData::unlock() {
+    if (locks_ == 0) return;
+    if (--locks_ == 0 && changedWhileLocked_) {
+        changedWhileLocked_ = false;
+        changed();
+    }
 }
 
 Rectangle BitmapData::opaqueBounds() const {
@@ -175,7 +230,13 @@ Rectangle BitmapData::opaqueBounds() const {
 }
 
 void BitmapData::changed() {
+    // Cairo must learn of writes through data(): it skips drawing from images it thinks clear.
+    if (surface_) cairo_surface_mark_dirty(surface_);
     ++revision_;
+    if (locks_ > 0) {
+        changedWhileLocked_ = true;
+        return;
+    }
     auto users = users_; // a redraw request never changes the list, but be safe
     for (Bitmap* b : users) b->pixelsChanged();
 }

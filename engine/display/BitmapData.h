@@ -49,6 +49,8 @@ public:
     void setPixel(int x, int y, std::uint32_t rgb) { setPixel32(x, y, 0xff000000 | rgb); }
     void fillRect(const Rectangle& r, std::uint32_t argb);
     // Copies a rectangle of `source` to `dest` (replacing pixels, or blending with mergeAlpha).
+    // The source may be this bitmap, overlapping rectangles included. Parts outside either
+    // bitmap are skipped. Coordinates are rounded to whole pixels.
     void copyPixels(const BitmapData& source, const Rectangle& sourceRect, Point dest,
                     bool mergeAlpha = false);
     std::shared_ptr<BitmapData> clone() const;
@@ -62,8 +64,16 @@ public:
     void colorTransform(const Rectangle& r, const ColorTransform& ct);
     // Bounds of pixels whose alpha is not 0.
     Rectangle opaqueBounds() const;
+    // Whether every pixel is fully opaque (always for a non-transparent bitmap; otherwise
+    // scanned once per change). Opaque bitmaps are drawn as plain copies.
+    bool opaque() const;
+    // While locked, writes do not notify the bitmaps showing these pixels; unlock() notifies
+    // them once if anything was written. Locks nest.
+    void lock() { ++locks_; }
+    void unlock();
 
-    // Marks every Bitmap showing these pixels for redraw. Called by the writers above.
+    // Tells Cairo the pixels changed and marks every Bitmap showing them for redraw. Called by
+    // the writers above; call it after writing through data().
     void changed();
     std::uint64_t revision() const { return revision_; }
     // Writes a PNG; throws std::runtime_error on failure.
@@ -77,6 +87,10 @@ private:
     int width_ = 0, height_ = 0;
     bool transparent_ = true;
     std::uint64_t revision_ = 1;
+    int locks_ = 0;
+    bool changedWhileLocked_ = false;
+    mutable std::uint64_t opaqueRevision_ = 0;
+    mutable bool opaque_ = false;
     std::vector<Bitmap*> users_; // non-owning; each Bitmap detaches itself
 };
 

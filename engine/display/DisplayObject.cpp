@@ -4,6 +4,10 @@
 #include "engine/display/FrameBroadcast.h"
 #include "engine/display/Stage.h"
 
+#include <cairo.h>
+
+#include "engine/render/RenderCache.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -27,18 +31,18 @@ void DisplayObject::rebuildMatrix() {
 
 void DisplayObject::setX(double v) {
     if (v == x_ || std::isnan(v)) return;
-    willChange();
+    willMove();
     x_ = v;
     matrix_.tx = v;
-    touchRevision();
+    touchPlacement();
 }
 
 void DisplayObject::setY(double v) {
     if (v == y_ || std::isnan(v)) return;
-    willChange();
+    willMove();
     y_ = v;
     matrix_.ty = v;
-    touchRevision();
+    touchPlacement();
 }
 
 void DisplayObject::setPosition(double x, double y) {
@@ -48,18 +52,18 @@ void DisplayObject::setPosition(double x, double y) {
 
 void DisplayObject::setScaleX(double v) {
     if (v == scaleX_ || std::isnan(v)) return;
-    willChange();
+    willMove();
     scaleX_ = v;
     rebuildMatrix();
-    touchRevision();
+    touchPlacement();
 }
 
 void DisplayObject::setScaleY(double v) {
     if (v == scaleY_ || std::isnan(v)) return;
-    willChange();
+    willMove();
     scaleY_ = v;
     rebuildMatrix();
-    touchRevision();
+    touchPlacement();
 }
 
 void DisplayObject::setRotation(double degrees) {
@@ -69,14 +73,14 @@ void DisplayObject::setRotation(double degrees) {
     if (degrees > 180) degrees -= 360;
     if (degrees < -180) degrees += 360;
     if (degrees == rotation_) return;
-    willChange();
+    willMove();
     rotation_ = degrees;
     rebuildMatrix();
-    touchRevision();
+    touchPlacement();
 }
 
 void DisplayObject::setMatrix(const Matrix& m) {
-    willChange();
+    willMove();
     matrix_ = m;
     x_ = m.tx;
     y_ = m.ty;
@@ -84,7 +88,7 @@ void DisplayObject::setMatrix(const Matrix& m) {
     scaleY_ = std::sqrt(m.c * m.c + m.d * m.d);
     if (m.determinant() < 0) scaleY_ = -scaleY_;
     rotation_ = std::atan2(m.b, m.a) * 180.0 / std::numbers::pi;
-    touchRevision();
+    touchPlacement();
 }
 
 double DisplayObject::width() const { return matrix_.transformRect(localBounds()).width; }
@@ -107,16 +111,16 @@ void DisplayObject::setAlpha(double a) {
     if (std::isnan(a)) return;
     a = std::clamp(a, 0.0, 1.0);
     if (a == alpha_) return;
-    willChange();
+    willMove();
     alpha_ = a;
-    touchRevision();
+    touchPlacement();
 }
 
 void DisplayObject::setVisible(bool v) {
     if (v == visible_) return;
-    willChange();
+    willMove();
     visible_ = v;
-    touchRevision();
+    touchPlacement();
 }
 
 void DisplayObject::setColorTransform(const ColorTransform& ct) {
@@ -127,8 +131,11 @@ void DisplayObject::setColorTransform(const ColorTransform& ct) {
 }
 
 void DisplayObject::setFilters(std::vector<std::shared_ptr<Filter>> filters) {
+    if (filters.empty() && filters_.empty()) return;
     willChange();
-    filters_ = std::move(filters);
+    filters_.clear();
+    for (auto& f : filters)
+        if (f) filters_.push_back(f->clone());
     touchRevision();
 }
 
@@ -209,10 +216,19 @@ bool DisplayObject::hitTestObject(const DisplayObject& other) const {
 
 Rectangle DisplayObject::withFilterPadding(const Rectangle& r) const {
     if (filters_.empty() || r.isEmpty()) return r;
-    double pad = 0;
-    for (auto& f : filters_)
-        if (f) pad += f->padding();
+    double pad = filterPadding();
     return r.inflated(pad, pad);
+}
+
+double DisplayObject::filterPadding() const {
+    double pad = 0;
+    for (auto& f : filters_) pad += f->padding();
+    return pad;
+}
+
+Matrix DisplayObject::displayMatrix() const {
+    if (!scrollRect_) return matrix_;
+    return Matrix::translation(-scrollRect_->x, -scrollRect_->y).concat(matrix_);
 }
 
 bool DisplayObject::visibleInTree() const {
@@ -221,23 +237,36 @@ bool DisplayObject::visibleInTree() const {
     return true;
 }
 
-Rectangle DisplayObject::visualGlobalBounds() const {
-    if (!visibleInTree()) return {};
-    Rectangle r = withFilterPadding(localBounds());
-    if (scrollRect_) r = r.intersection(*scrollRect_);
-    if (scrollRect_) r = Matrix::translation(-scrollRect_->x, -scrollRect_->y).transformRect(r);
-    r = matrix_.transformRect(r);
-    for (const DisplayObject* p = parent_; p && !r.isEmpty(); p = p->parent_) {
-        if (p->scrollRect_) {
-            r = r.intersection(*p->scrollRect_);
-            r = Matrix::translation(-p->scrollRect_->x, -p->scrollRect_->y).transformRect(r);
-        }
-        r = p->matrix_.transformRect(p->withFilterPadding(r));
+Rectangle DisplayObject::visualBounds(const Matrix& m) const {
+    Rectangle r = m.transformRect(contentBounds());
+    if (auto* c = dynamic_cast<const DisplayContainer*>(this)) {
+        for (auto& k : c->children())
+            if (k->visible_) r = r.united(k->visualBounds(k->displayMatrix().concat(m)));
+    }
+    if (scrollRect_) r = r.intersection(m.transformRect(*scrollRect_));
+    if (!filters_.empty() && !r.isEmpty()) {
+        double pad = filterPadding();
+        r = r.inflated(pad, pad);
     }
     return r;
 }
 
-void DisplayObject::willChange() {
+Rectangle DisplayObject::visualGlobalBounds() const {
+    if (!visibleInTree()) return {};
+    Rectangle r = visualBounds(concatenatedMatrix());
+    // Ancestors clip it with their scrollRects and spread it with their filters.
+    for (const DisplayObject* p = parent_; p && !r.isEmpty(); p = p->parent_) {
+        if (!p->scrollRect_ && p->filters_.empty()) continue;
+        if (p->scrollRect_) r = r.intersection(p->concatenatedMatrix().transformRect(*p->scrollRect_));
+        if (!p->filters_.empty() && !r.isEmpty()) {
+            double pad = p->filterPadding();
+            r = r.inflated(pad, pad);
+        }
+    }
+    return r;
+}
+
+void DisplayObject::recordDamage() {
     if (!stage_ || damagePending_) return;
     damagePending_ = true;
     stage_->damage(visualGlobalBounds());
@@ -245,16 +274,48 @@ void DisplayObject::willChange() {
         stage_->addPending(self);
 }
 
+void DisplayObject::willChange() {
+    touchRevision();
+    recordDamage();
+}
+
+void DisplayObject::willMove() {
+    touchPlacement();
+    recordDamage();
+}
+
+void DisplayObject::drawContentWithAlpha(cairo_t* cr, double alpha) const {
+    cairo_push_group(cr);
+    drawContent(cr);
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, alpha);
+}
+
 void DisplayObject::touchRevision() {
-    for (DisplayObject* o = this; o; o = o->parent_) ++o->revision_;
+    ++drawRevision_;
+    for (DisplayObject* o = this; o; o = o->parent_) {
+        ++o->revision_;
+        ++o->contentRevision_;
+    }
+}
+
+void DisplayObject::touchPlacement() {
+    ++revision_;
+    for (DisplayObject* o = parent_; o; o = o->parent_) {
+        ++o->revision_;
+        ++o->contentRevision_;
+    }
 }
 
 void DisplayObject::setStage(Stage* s) {
     if (s == stage_) return;
-    if (!s) willChange(); // the area it covered must be redrawn
+    if (!s) {
+        recordDamage(); // the area it covered must be redrawn
+        renderCache_.reset();
+    }
     stage_ = s;
     damagePending_ = false;
-    if (s) willChange(); // drawn at its new place at the next render
+    if (s) recordDamage(); // drawn at its new place at the next render
 }
 
 void DisplayObject::forgetStage() {

@@ -21,6 +21,7 @@ namespace engine {
 
 class DisplayContainer;
 class Stage;
+struct RenderCache;
 
 template <class T, class... A> std::shared_ptr<T> make(A&&... args) {
     auto p = std::make_shared<T>(std::forward<A>(args)...);
@@ -62,6 +63,8 @@ public:
     const ColorTransform& colorTransform() const { return colorTransform_; }
     void setColorTransform(const ColorTransform& ct);
     const std::vector<std::shared_ptr<Filter>>& filters() const { return filters_; }
+    // Keeps copies of the filters (as the classic runtime does): changing a filter afterwards has
+    // no effect until the list is set again.
     void setFilters(std::vector<std::shared_ptr<Filter>> filters);
     bool cacheAsBitmap() const { return cacheAsBitmap_; }
     void setCacheAsBitmap(bool v);
@@ -92,6 +95,9 @@ public:
     virtual Rectangle contentBounds() const { return {}; }
     // Local space -> global (stage) space.
     Matrix concatenatedMatrix() const;
+    // The local transform preceded by the scrollRect shift: maps the space the object draws in
+    // to its parent's space.
+    Matrix displayMatrix() const;
     Point localToGlobal(Point p) const;
     Point globalToLocal(Point p) const;
     double mouseX() const;
@@ -105,8 +111,20 @@ public:
     // --- rendering
     // Draws the object's own content in its own space (cr's matrix is set by the renderer).
     virtual void drawContent(cairo_t* /*cr*/) const {}
+    // Draws the own content with an opacity below 1. The default paints through a Cairo group;
+    // shapes and bitmaps override it to paint directly.
+    virtual void drawContentWithAlpha(cairo_t* cr, double alpha) const;
+    // Whether drawContent may paint straight into a clipped target under this device transform.
+    // Cairo rasterises curves, strokes, gradients and transformed images slightly differently
+    // under different clips, so by default the content is rasterised into a cached image of its
+    // whole bounds first and composited by whole pixels; the damaged-region redraw then gives
+    // exactly the pixels of a full redraw. Bitmaps that are only translated paint directly.
+    virtual bool paintsDirectly(const Matrix& /*toDevice*/) const { return false; }
     // Global bounds of everything the object paints, filters included; empty when not shown.
     Rectangle visualGlobalBounds() const;
+    // Bounds of everything the object and its subtree paint (descendants' filters, its own
+    // scrollRect and filters included) when `toDevice` maps its own space to the device.
+    Rectangle visualBounds(const Matrix& toDevice) const;
     // Whether this object and all its ancestors are visible.
     bool visibleInTree() const;
     // Call before a change that alters what is drawn: records the old look as damaged once per
@@ -114,6 +132,13 @@ public:
     void willChange();
     // Bumped whenever the object's look or its subtree's changes (caches compare it).
     std::uint64_t revision() const { return revision_; }
+    // Bumped when what the subtree draws in the object's own space changes; its own placement
+    // (position, scale, rotation, alpha, visibility) does not count. Cached renders compare it.
+    std::uint64_t contentRevision() const { return contentRevision_; }
+    // Bumped when the object's own drawing (drawContent) may have changed.
+    std::uint64_t drawRevision() const { return drawRevision_; }
+    // The renderer's cached offscreen images of the object (used by the renderer only).
+    std::unique_ptr<RenderCache>& renderCache() const { return renderCache_; }
 
     // --- events along the display path
     bool dispatchEvent(Event& event) override;
@@ -131,9 +156,16 @@ protected:
     void touchRevision();
     // Filter padding applied around a rectangle of this object's own space.
     Rectangle withFilterPadding(const Rectangle& r) const;
+    // How far the filters spread the object's pixels, in device pixels on each side.
+    double filterPadding() const;
+    // Records the object's current look as damaged (once per frame) without bumping revisions.
+    void recordDamage();
 
 private:
     void rebuildMatrix();
+    // willChange() for a change of the object's placement only (its content stays as it is).
+    void willMove();
+    void touchPlacement();
 
     double x_ = 0, y_ = 0, scaleX_ = 1, scaleY_ = 1, rotation_ = 0;
     Matrix matrix_;
@@ -149,6 +181,10 @@ private:
     bool damagePending_ = false;
     bool inFrameBroadcast_ = false;
     std::uint64_t revision_ = 1;
+    std::uint64_t contentRevision_ = 1;
+    std::uint64_t drawRevision_ = 1;
+    // The renderer's cached offscreen image (filters, cacheAsBitmap); dies with the object.
+    mutable std::unique_ptr<RenderCache> renderCache_;
 };
 
 // An object that can take mouse and keyboard input.

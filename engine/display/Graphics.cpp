@@ -232,7 +232,7 @@ Rectangle Graphics::bounds() const {
     return r;
 }
 
-void Graphics::replay(cairo_t* cr, bool forHit, Point hit, bool* hitResult) const {
+void Graphics::replay(cairo_t* cr, bool forHit, Point hit, bool* hitResult, double alpha) const {
     // Fill state, line state and the segments gathered since the last flush.
     enum class FillKind { None, Solid, Gradient, Bitmap };
     FillKind fill = FillKind::None;
@@ -245,7 +245,7 @@ void Graphics::replay(cairo_t* cr, bool forHit, Point hit, bool* hitResult) cons
         switch (fill) {
         case FillKind::Solid:
             cairo_set_source_rgba(cr, rgb(fillCmd->color, 16), rgb(fillCmd->color, 8),
-                                  rgb(fillCmd->color, 0), fillCmd->v[0]);
+                                  rgb(fillCmd->color, 0), fillCmd->v[0] * alpha);
             break;
         case FillKind::Gradient: {
             const GradientFill& g = *fillCmd->gradient;
@@ -256,7 +256,7 @@ void Graphics::replay(cairo_t* cr, bool forHit, Point hit, bool* hitResult) cons
             for (std::size_t i = 0; i < n; ++i)
                 cairo_pattern_add_color_stop_rgba(pat.get(), g.ratios[i] / 255.0,
                                                   rgb(g.colors[i], 16), rgb(g.colors[i], 8),
-                                                  rgb(g.colors[i], 0), g.alphas[i]);
+                                                  rgb(g.colors[i], 0), g.alphas[i] * alpha);
             cairo_matrix_t m;
             Matrix inv = g.matrix.inverted();
             cairo_matrix_init(&m, inv.a, inv.b, inv.c, inv.d, inv.tx, inv.ty);
@@ -293,7 +293,7 @@ void Graphics::replay(cairo_t* cr, bool forHit, Point hit, bool* hitResult) cons
             return;
         }
         cairo_set_source_rgba(cr, rgb(line->color, 16), rgb(line->color, 8), rgb(line->color, 0),
-                              line->v[1]);
+                              line->v[1] * alpha);
         // Zero thickness is a hairline, one device pixel wide.
         double w = line->v[0];
         if (w == 0) {
@@ -313,7 +313,15 @@ void Graphics::replay(cairo_t* cr, bool forHit, Point hit, bool* hitResult) cons
                 if (cairo_in_fill(cr, hit.x, hit.y)) *hitResult = true;
             } else {
                 setFillSource();
-                cairo_fill_preserve(cr);
+                if (fill == FillKind::Bitmap && alpha < 1) {
+                    // The path is not part of the saved state, so it survives for the stroke.
+                    cairo_save(cr);
+                    cairo_clip_preserve(cr);
+                    cairo_paint_with_alpha(cr, alpha);
+                    cairo_restore(cr);
+                } else {
+                    cairo_fill_preserve(cr);
+                }
             }
         }
         strokeCurrent();
@@ -405,10 +413,10 @@ void Graphics::replay(cairo_t* cr, bool forHit, Point hit, bool* hitResult) cons
     flush();
 }
 
-void Graphics::draw(cairo_t* cr) const {
-    if (cmds_.empty()) return;
+void Graphics::draw(cairo_t* cr, double alpha) const {
+    if (cmds_.empty() || alpha <= 0) return;
     cairo_save(cr);
-    replay(cr, false, {}, nullptr);
+    replay(cr, false, {}, nullptr, std::min(alpha, 1.0));
     cairo_restore(cr);
 }
 
@@ -420,7 +428,7 @@ bool Graphics::hitTest(Point p) const {
     SurfacePtr s(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1));
     CairoPtr cr(cairo_create(s.get()));
     bool result = false;
-    replay(cr.get(), true, p, &result);
+    replay(cr.get(), true, p, &result, 1.0);
     return result;
 }
 

@@ -59,7 +59,8 @@ public:
 
     bool empty() const { return cmds_.empty(); }
     Rectangle bounds() const;
-    void draw(cairo_t* cr) const;
+    // Replays the drawing; `alpha` multiplies the opacity of every fill and line.
+    void draw(cairo_t* cr, double alpha = 1) const;
     // Whether a point of the owner's space lies in a fill (or on a stroke).
     bool hitTest(Point p) const;
 
@@ -76,7 +77,7 @@ private:
         Matrix m;
     };
     void push(Cmd c);
-    void replay(cairo_t* cr, bool forHit, Point hit, bool* hitResult) const;
+    void replay(cairo_t* cr, bool forHit, Point hit, bool* hitResult, double alpha) const;
 
     DisplayObject* owner_;
     std::vector<Cmd> cmds_;

@@ -12,6 +12,9 @@ public:
     const Graphics& graphics() const { return graphics_; }
     Rectangle contentBounds() const override { return graphics_.bounds(); }
     void drawContent(cairo_t* cr) const override { graphics_.draw(cr); }
+    void drawContentWithAlpha(cairo_t* cr, double alpha) const override {
+        graphics_.draw(cr, alpha);
+    }
     bool hitTestContent(Point local, bool shapeFlag) const override;
 
     bool buttonMode() const { return buttonMode_; }

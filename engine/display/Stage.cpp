@@ -99,56 +99,63 @@ void Stage::broadcastRender() {
 }
 
 namespace {
-// Merges overlapping or nearby rectangles so that a frame draws a few larger areas.
-std::vector<Rectangle> mergeRects(std::vector<Rectangle> rs, const Rectangle& bounds) {
-    std::vector<Rectangle> out;
-    for (auto& r : rs) {
+bool worthMerging(const Rectangle& a, const Rectangle& b) {
+    if (a.inflated(8, 8).intersects(b)) return true;
+    Rectangle u = a.united(b);
+    return u.width * u.height <= (a.width * a.height + b.width * b.height) * 1.3;
+}
+
+// Turns the damaged rectangles into a few pixel-aligned, non-overlapping areas to redraw:
+// overlapping or nearby ones are merged, and so are ones whose union wastes little.
+void mergeRects(const std::vector<Rectangle>& rs, const Rectangle& bounds,
+                std::vector<Rectangle>& out) {
+    out.clear();
+    for (const Rectangle& r : rs) {
         Rectangle c = r.pixelAligned().intersection(bounds);
-        if (!c.isEmpty()) out.push_back(c);
-    }
-    bool merged = true;
-    while (merged) {
-        merged = false;
-        for (std::size_t i = 0; i < out.size() && !merged; ++i) {
-            for (std::size_t j = i + 1; j < out.size(); ++j) {
-                Rectangle u = out[i].united(out[j]);
-                double sum = out[i].width * out[i].height + out[j].width * out[j].height;
-                if (out[i].inflated(8, 8).intersects(out[j]) ||
-                    u.width * u.height <= sum * 1.3) {
-                    out[i] = u;
-                    out.erase(out.begin() + j);
-                    merged = true;
-                    break;
-                }
+        if (c.isEmpty()) continue;
+        // Merging may make the rectangle reach others already kept: repeat until it stands alone.
+        for (std::size_t i = 0; i < out.size();) {
+            if (worthMerging(out[i], c)) {
+                c = c.united(out[i]);
+                out[i] = out.back();
+                out.pop_back();
+                i = 0;
+            } else {
+                ++i;
             }
         }
+        out.push_back(c);
     }
-    return out;
+    if (out.size() > 32) {
+        Rectangle u;
+        for (auto& r : out) u = u.united(r);
+        out.assign(1, u);
+    }
 }
 } // namespace
 
 void Stage::renderFrame() {
     if (renderRequested_) broadcastRender();
-    auto pending = std::move(pending_);
-    pending_.clear();
+    // Objects changed since the last frame: their new looks are damaged too.
+    static thread_local std::vector<std::weak_ptr<DisplayObject>> pending;
+    pending.swap(pending_);
     for (auto& w : pending) {
         auto o = w.lock();
         if (!o) continue;
         o->damagePending_ = false;
         if (o->stage() == this && !fullDamage_) damage(o->visualGlobalBounds());
     }
+    pending.clear();
     Rectangle all{0, 0, double(width_), double(height_)};
-    std::vector<Rectangle> rects;
     if (fullDamage_ || redrawAll_)
-        rects.push_back(all);
+        lastDrawn_.assign(1, all);
     else
-        rects = mergeRects(std::move(damage_), all);
+        mergeRects(damage_, all, lastDrawn_);
     damage_.clear();
     fullDamage_ = false;
-    lastDrawn_ = rects;
-    if (rects.empty()) return;
-    Renderer::renderStage(*this, *back_, rects);
-    Platform::current().present(*back_, rects);
+    if (lastDrawn_.empty()) return;
+    Renderer::renderStage(*this, *back_, lastDrawn_);
+    Platform::current().present(*back_, lastDrawn_);
 }
 
 } // namespace engine

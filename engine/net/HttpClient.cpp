@@ -1,0 +1,495 @@
+#include "engine/net/HttpClient.h"
+
+#include "engine/core/Log.h"
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <poll.h>
+#include <stdexcept>
+
+namespace engine {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct EasyDeleter {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct MultiDeleter {
+    void operator()(CURLM* m) const { curl_multi_cleanup(m); }
+};
+struct ShareDeleter {
+    void operator()(CURLSH* s) const { curl_share_cleanup(s); }
+};
+struct SlistDeleter {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+using EasyPtr = std::unique_ptr<CURL, EasyDeleter>;
+using SlistPtr = std::unique_ptr<curl_slist, SlistDeleter>;
+
+void globalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            throw std::runtime_error("libcurl could not be initialised");
+    });
+}
+
+std::string failureText(CURLcode code, const std::string& url, const char* detail) {
+    std::string what;
+    switch (code) {
+    case CURLE_COULDNT_CONNECT:
+        what = "connection refused";
+        break;
+    case CURLE_COULDNT_RESOLVE_HOST:
+        what = "host not found";
+        break;
+    case CURLE_OPERATION_TIMEDOUT:
+        what = "connection timed out";
+        break;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        what = "unsupported protocol (only http and https)";
+        break;
+    case CURLE_URL_MALFORMAT:
+        what = "malformed URL";
+        break;
+    case CURLE_GOT_NOTHING:
+        what = "empty reply from server";
+        break;
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+        what = "connection broken";
+        break;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+        what = "secure connection failed";
+        break;
+    case CURLE_TOO_MANY_REDIRECTS:
+        what = "too many redirects";
+        break;
+    default:
+        what = curl_easy_strerror(code);
+        break;
+    }
+    std::string text = what + " for " + url;
+    if (detail && *detail)
+        text += std::string(": ") + detail;
+    return text;
+}
+
+} // namespace
+
+struct HttpClient::Impl {
+    struct Transfer {
+        Id id = 0;
+        EasyPtr easy;
+        SlistPtr headers;
+        HttpRequest request;
+        HttpReply reply;
+        Complete onComplete;
+        Progress onProgress;
+        std::uint64_t loaded = 0, total = 0;
+        bool progressDirty = false;
+        char errbuf[CURL_ERROR_SIZE] = {};
+    };
+
+    explicit Impl(HttpClient& owner) : owner(owner) {}
+
+    HttpClient& owner;
+    std::unique_ptr<CURLM, MultiDeleter> multi;
+    std::unique_ptr<CURLSH, ShareDeleter> share;
+    std::map<Id, std::unique_ptr<Transfer>> transfers;
+    std::map<curl_socket_t, Loop::FdId> sockets;
+    std::optional<Clock::time_point> deadline;
+    std::uint64_t poller = 0;
+    Id nextId = 1;
+    bool loopGone = false;
+
+    // --- curl callbacks (called from inside curl: record only, never call out)
+    static size_t onWrite(char* data, size_t size, size_t n, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        t->reply.body.append(data, size * n);
+        return size * n;
+    }
+    static int onXfer(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
+        auto* t = static_cast<Transfer*>(user);
+        auto loaded = static_cast<std::uint64_t>(dlnow),
+             total = static_cast<std::uint64_t>(dltotal);
+        if (loaded != t->loaded || total != t->total) {
+            t->loaded = loaded;
+            t->total = total;
+            t->progressDirty = true;
+        }
+        return 0;
+    }
+    static int onSocket(CURL*, curl_socket_t s, int what, void* user, void*) {
+        auto* self = static_cast<Impl*>(user);
+        self->watchSocket(s, what);
+        return 0;
+    }
+    static int onTimer(CURLM*, long timeoutMs, void* user) {
+        auto* self = static_cast<Impl*>(user);
+        if (timeoutMs < 0)
+            self->deadline.reset();
+        else
+            self->deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        self->armPoller();
+        return 0;
+    }
+
+    void watchSocket(curl_socket_t s, int what) {
+        Loop& loop = owner.loop_;
+        auto it = sockets.find(s);
+        if (what == CURL_POLL_REMOVE) {
+            if (it != sockets.end()) {
+                loop.unwatchFd(it->second);
+                sockets.erase(it);
+            }
+            return;
+        }
+        short events = 0;
+        if (what & CURL_POLL_IN)
+            events |= POLLIN;
+        if (what & CURL_POLL_OUT)
+            events |= POLLOUT;
+        if (it != sockets.end()) {
+            loop.updateFd(it->second, events);
+            return;
+        }
+        sockets[s] = loop.watchFd(
+            s, events,
+            [this, s](short revents) {
+                int flags = 0;
+                if (revents & (POLLIN | POLLHUP))
+                    flags |= CURL_CSELECT_IN;
+                if (revents & POLLOUT)
+                    flags |= CURL_CSELECT_OUT;
+                if (revents & (POLLERR | POLLNVAL))
+                    flags |= CURL_CSELECT_ERR;
+                drive(s, flags);
+            },
+            "http socket");
+    }
+
+    // Keeps the loop's wait within curl's next deadline (the loop's own timers may be virtual).
+    void armPoller() {
+        Loop& loop = owner.loop_;
+        if (poller)
+            loop.removePoller(poller);
+        poller = 0;
+        if (!deadline)
+            return;
+        double wait = std::chrono::duration<double, std::milli>(*deadline - Clock::now()).count();
+        poller = loop.addPoller([this] { onPoll(); }, std::max(0.0, wait), "http timer");
+    }
+
+    void onPoll() {
+        if (deadline && Clock::now() >= *deadline) {
+            deadline.reset();
+            drive(CURL_SOCKET_TIMEOUT, 0);
+            if (!deadline)
+                armPoller();
+        } else {
+            armPoller(); // the remaining time
+        }
+    }
+
+    // One step of curl, then the callbacks it produced, outside of curl.
+    void drive(curl_socket_t s, int flags) {
+        int running = 0;
+        curl_multi_socket_action(multi.get(), s, flags, &running);
+
+        std::vector<std::unique_ptr<Transfer>> done;
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left)) {
+            if (msg->msg != CURLMSG_DONE)
+                continue;
+            char* priv = nullptr;
+            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &priv);
+            auto* raw = reinterpret_cast<Transfer*>(priv);
+            CURLcode code = msg->data.result;
+            if (!raw)
+                continue;
+            auto it = transfers.find(raw->id);
+            if (it == transfers.end())
+                continue;
+            std::unique_ptr<Transfer> t = std::move(it->second);
+            transfers.erase(it);
+            finish(*t, code);
+            done.push_back(std::move(t));
+        }
+
+        std::vector<Id> progress;
+        for (auto& [id, t] : transfers)
+            if (t->progressDirty)
+                progress.push_back(id);
+        for (auto& t : done)
+            if (t->progressDirty)
+                progress.push_back(t->id);
+        delivering = &done;
+        for (Id id : progress) {
+            Transfer* t = find(id);
+            if (!t || !t->onProgress || !t->progressDirty)
+                continue;
+            t->progressDirty = false;
+            auto fn = t->onProgress;
+            auto loaded = t->loaded, total = t->total;
+            Loop::guard("http progress " + t->request.url, [&] { fn(loaded, total); });
+        }
+        for (auto& t : done) {
+            if (!t->onComplete)
+                continue; // cancelled from a progress callback
+            auto fn = std::move(t->onComplete);
+            t->onProgress = nullptr;
+            Loop::guard("http reply " + t->request.url, [&] { fn(t->reply); });
+        }
+        delivering = nullptr;
+    }
+
+    Transfer* find(Id id) {
+        auto it = transfers.find(id);
+        if (it != transfers.end())
+            return it->second.get();
+        if (delivering)
+            for (auto& d : *delivering)
+                if (d->id == id)
+                    return d.get();
+        return nullptr;
+    }
+
+    void finish(Transfer& t, CURLcode code) {
+        CURL* e = t.easy.get();
+        curl_multi_remove_handle(multi.get(), e);
+        long status = 0;
+        curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+        curl_off_t length = -1;
+        curl_easy_getinfo(e, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        t.reply.status = status;
+        t.reply.contentLength = length;
+        t.reply.url = t.request.url;
+        if (code != CURLE_OK) {
+            t.reply.ok = false;
+            t.reply.error = failureText(code, t.request.url, t.errbuf);
+        } else if (status >= 400) {
+            t.reply.ok = false;
+            t.reply.error = "HTTP " + std::to_string(status) + " for " + t.request.url;
+        } else {
+            t.reply.ok = true;
+            // A last report with the final size when curl's last one did not carry it.
+            std::uint64_t size = t.reply.body.size();
+            std::uint64_t total = length >= 0 ? static_cast<std::uint64_t>(length) : size;
+            if (t.loaded != size || t.total != total) {
+                t.loaded = size;
+                t.total = total;
+                t.progressDirty = true;
+            }
+        }
+    }
+
+    // The finished transfers whose callbacks drive() is delivering (cancel() reaches them).
+    std::vector<std::unique_ptr<Transfer>>* delivering = nullptr;
+
+    void failLater(Id id, std::string error) {
+        owner.loop_.post(
+            [this, id, error = std::move(error)] {
+                auto it = transfers.find(id);
+                if (it == transfers.end())
+                    return;
+                std::unique_ptr<Transfer> t = std::move(it->second);
+                transfers.erase(it);
+                t->reply.ok = false;
+                t->reply.error = error;
+                t->reply.url = t->request.url;
+                if (auto fn = std::move(t->onComplete))
+                    fn(t->reply);
+            },
+            "http failure");
+    }
+};
+
+HttpClient::HttpClient(Loop& loop) : loop_(loop), impl_(std::make_unique<Impl>(*this)) {
+    globalInit();
+    impl_->multi.reset(curl_multi_init());
+    impl_->share.reset(curl_share_init());
+    if (!impl_->multi || !impl_->share)
+        throw std::runtime_error("libcurl handles not available");
+    curl_share_setopt(impl_->share.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    curl_share_setopt(impl_->share.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    CURLM* m = impl_->multi.get();
+    curl_multi_setopt(m, CURLMOPT_SOCKETFUNCTION, &Impl::onSocket);
+    curl_multi_setopt(m, CURLMOPT_SOCKETDATA, impl_.get());
+    curl_multi_setopt(m, CURLMOPT_TIMERFUNCTION, &Impl::onTimer);
+    curl_multi_setopt(m, CURLMOPT_TIMERDATA, impl_.get());
+}
+
+HttpClient::~HttpClient() {
+    Impl& d = *impl_;
+    // Keep curl from calling back into a half-destroyed client (or a loop that is gone).
+    curl_multi_setopt(d.multi.get(), CURLMOPT_SOCKETFUNCTION, nullptr);
+    curl_multi_setopt(d.multi.get(), CURLMOPT_TIMERFUNCTION, nullptr);
+    for (auto& [id, t] : d.transfers)
+        curl_multi_remove_handle(d.multi.get(), t->easy.get());
+    d.transfers.clear();
+    if (!d.loopGone) {
+        for (auto& [s, fd] : d.sockets)
+            loop_.unwatchFd(fd);
+        if (d.poller)
+            loop_.removePoller(d.poller);
+    }
+    d.sockets.clear();
+    d.poller = 0;
+}
+
+HttpClient& HttpClient::shared() {
+    struct Slot {
+        std::uint64_t serial = 0;
+        std::unique_ptr<HttpClient> client;
+        ~Slot() {
+            if (client && !(Loop::exists() && Loop::current().serial() == serial))
+                client->impl_->loopGone = true;
+        }
+    };
+    static Slot slot;
+    Loop& loop = Loop::current();
+    if (!slot.client || slot.serial != loop.serial()) {
+        if (slot.client)
+            slot.client->impl_->loopGone = true; // its loop is gone or not current
+        slot.client.reset();
+        slot.client = std::make_unique<HttpClient>(loop);
+        slot.serial = loop.serial();
+    }
+    return *slot.client;
+}
+
+HttpClient::Id HttpClient::request(HttpRequest req, Complete onComplete, Progress onProgress) {
+    Impl& d = *impl_;
+    auto t = std::make_unique<Impl::Transfer>();
+    t->id = d.nextId++;
+    t->request = std::move(req);
+    t->onComplete = std::move(onComplete);
+    t->onProgress = std::move(onProgress);
+    Id id = t->id;
+    Impl::Transfer* raw = t.get();
+    d.transfers[id] = std::move(t);
+
+    const HttpRequest& r = raw->request;
+    if (r.method != "GET" && r.method != "POST") {
+        d.failLater(id, "unsupported HTTP method " + r.method + " for " + r.url);
+        return id;
+    }
+    raw->easy.reset(curl_easy_init());
+    CURL* e = raw->easy.get();
+    if (!e) {
+        d.failLater(id, "no transfer handle for " + r.url);
+        return id;
+    }
+    curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
+    curl_easy_setopt(e, CURLOPT_PRIVATE, raw);
+    curl_easy_setopt(e, CURLOPT_SHARE, d.share.get());
+    curl_easy_setopt(e, CURLOPT_COOKIEFILE, ""); // the in-memory cookie engine
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, 60L);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, raw->errbuf);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::onWrite);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, raw);
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Impl::onXfer);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, raw);
+
+    curl_slist* list = nullptr;
+    auto addHeader = [&](const std::string& h) {
+        curl_slist* next = curl_slist_append(list, h.c_str());
+        if (next)
+            list = next;
+    };
+    if (r.method == "POST") {
+        curl_easy_setopt(e, CURLOPT_POST, 1L);
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+        addHeader("Content-Type: " + r.contentType); // an empty value removes curl's default
+        addHeader("Expect:");
+    }
+    for (auto& [name, value] : r.headers)
+        addHeader(name + ": " + value);
+    raw->headers.reset(list);
+    if (list)
+        curl_easy_setopt(e, CURLOPT_HTTPHEADER, list);
+
+    if (curl_multi_add_handle(d.multi.get(), e) != CURLM_OK) {
+        raw->easy.reset();
+        d.failLater(id, "the transfer could not be started for " + r.url);
+    }
+    return id;
+}
+
+HttpClient::Id HttpClient::get(const std::string& url, Complete onComplete, Progress onProgress) {
+    HttpRequest r;
+    r.url = url;
+    return request(std::move(r), std::move(onComplete), std::move(onProgress));
+}
+
+HttpClient::Id HttpClient::post(const std::string& url, std::string body, std::string contentType,
+                                Complete onComplete, Progress onProgress) {
+    HttpRequest r;
+    r.method = "POST";
+    r.url = url;
+    r.body = std::move(body);
+    r.contentType = std::move(contentType);
+    return request(std::move(r), std::move(onComplete), std::move(onProgress));
+}
+
+void HttpClient::cancel(Id id) {
+    Impl& d = *impl_;
+    auto it = d.transfers.find(id);
+    if (it == d.transfers.end()) {
+        if (Impl::Transfer* t = d.find(id)) { // finished, its callbacks being delivered
+            t->onComplete = nullptr;
+            t->onProgress = nullptr;
+        }
+        return;
+    }
+    if (it->second->easy)
+        curl_multi_remove_handle(d.multi.get(), it->second->easy.get());
+    d.transfers.erase(it);
+}
+
+bool HttpClient::active(Id id) const {
+    return impl_->transfers.count(id) != 0;
+}
+
+std::size_t HttpClient::activeCount() const {
+    return impl_->transfers.size();
+}
+
+std::vector<std::string> HttpClient::cookies() const {
+    std::vector<std::string> out;
+    EasyPtr e(curl_easy_init());
+    if (!e)
+        return out;
+    curl_easy_setopt(e.get(), CURLOPT_SHARE, impl_->share.get());
+    curl_slist* list = nullptr;
+    if (curl_easy_getinfo(e.get(), CURLINFO_COOKIELIST, &list) == CURLE_OK && list) {
+        for (curl_slist* l = list; l; l = l->next)
+            out.emplace_back(l->data);
+        curl_slist_free_all(list);
+    }
+    return out;
+}
+
+void HttpClient::clearCookies() {
+    EasyPtr e(curl_easy_init());
+    if (!e)
+        return;
+    curl_easy_setopt(e.get(), CURLOPT_SHARE, impl_->share.get());
+    curl_easy_setopt(e.get(), CURLOPT_COOKIELIST, "ALL");
+}
+
+} // namespace engine

@@ -1,0 +1,94 @@
+#pragma once
+// HTTP(S) transfers on the loop, through libcurl's multi interface.
+//
+//   auto& http = engine::HttpClient::shared();           // the client of Loop::current()
+//   auto id = http.post(url, "{\"a\":1}", "text/xml",
+//       [](engine::HttpReply& r) { if (r.ok) use(r.body); else report(r.error); },
+//       [](std::uint64_t loaded, std::uint64_t total) { ... });
+//   http.cancel(id);                                        // no callback after this
+//
+// * Never blocks the loop: curl's sockets are watched with Loop::watchFd and its timer is kept on
+//   the real clock (a poller bounds the loop's wait), so transfers also run under virtual time
+//   while a test waits with Loop::waitUntil.
+// * Completion (and progress) always arrive on a later turn of the loop, never inside the call
+//   that started the transfer.
+// * One in-memory cookie jar per client: the cookies of every reply go back with every later
+//   request of the same client. `shared()` is the one client of the program's loop, so the game's
+//   session cookie is shared by all requests.
+// * Only http and https are accepted (also for redirects); other schemes fail with a clear error.
+// * An HTTP status of 400 or more is a failure: `ok` is false and `error` reads
+//   "HTTP 404 for <url>"; the status and the body are kept. Connection problems give readable
+//   texts such as "connection refused for <url>: ...".
+// * The client owns no time-out: callers that need one keep their own timer and cancel.
+#include "engine/core/Loop.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+struct HttpRequest {
+    std::string method = "GET"; // "GET" or "POST"
+    std::string url;
+    std::string body;        // POST body, sent as is
+    std::string contentType; // Content-Type of the body; empty: none
+    std::vector<std::pair<std::string, std::string>> headers;
+};
+
+struct HttpReply {
+    bool ok = false;
+    long status = 0;                 // HTTP status; 0 when no reply arrived
+    std::string body;                // the reply's bytes
+    std::string error;               // why it failed; empty when ok
+    std::int64_t contentLength = -1; // the announced Content-Length, -1 when none
+    std::string url;
+};
+
+class HttpClient {
+public:
+    using Id = std::uint64_t;
+    using Complete = std::function<void(HttpReply&)>;
+    using Progress = std::function<void(std::uint64_t loaded, std::uint64_t total)>;
+
+    explicit HttpClient(Loop& loop);
+    // Abandons every open transfer; none of their callbacks run.
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // The client of Loop::current(), made on first use. When a new loop becomes current (tests),
+    // the client of the old one is dropped and a new one with an empty cookie jar is made.
+    static HttpClient& shared();
+
+    // Starts a transfer. `onComplete` runs exactly once, on a later loop turn, unless the
+    // transfer is cancelled first. `total` of a progress report is 0 while unknown.
+    Id request(HttpRequest request, Complete onComplete, Progress onProgress = {});
+    Id get(const std::string& url, Complete onComplete, Progress onProgress = {});
+    Id post(const std::string& url, std::string body, std::string contentType, Complete onComplete,
+            Progress onProgress = {});
+
+    // Abandons a transfer: no callback of it runs any more. Unknown or finished ids are ignored.
+    void cancel(Id id);
+    bool active(Id id) const;
+    std::size_t activeCount() const;
+
+    // The cookie jar, in Netscape cookie-file lines (tests and diagnostics), and emptying it.
+    std::vector<std::string> cookies() const;
+    void clearCookies();
+
+    Loop& loop() const { return loop_; }
+
+    struct Impl;
+
+private:
+    friend struct Impl;
+    Loop& loop_;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace engine

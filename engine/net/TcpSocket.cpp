@@ -1,0 +1,301 @@
+#include "engine/net/TcpSocket.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace engine {
+namespace {
+
+// Length of the unfinished UTF-8 sequence at the end of `s` (0 when it ends on a boundary).
+std::size_t unfinishedTail(const std::string& s) {
+    std::size_t n = s.size();
+    for (std::size_t back = 1; back <= 3 && back <= n; ++back) {
+        unsigned char c = static_cast<unsigned char>(s[n - back]);
+        if ((c & 0xC0) == 0x80)
+            continue; // continuation byte: look further back
+        std::size_t need = (c & 0xE0) == 0xC0   ? 2
+                           : (c & 0xF0) == 0xE0 ? 3
+                           : (c & 0xF8) == 0xF0 ? 4
+                                                : 1;
+        return need > back ? back : 0;
+    }
+    return 0;
+}
+
+std::string errnoText(int e) {
+    return std::strerror(e);
+}
+
+} // namespace
+
+std::shared_ptr<TcpSocket> TcpSocket::create(Loop& loop) {
+    return std::make_shared<TcpSocket>(loop);
+}
+
+TcpSocket::TcpSocket(Loop& loop) : loop_(loop) {}
+
+TcpSocket::~TcpSocket() {
+    shut();
+}
+
+void TcpSocket::connect(const std::string& host, int port) {
+    shut();
+    host_ = host;
+    port_ = port;
+    in_.clear();
+    out_.clear();
+    if (port <= 0 || port > 65535) {
+        std::weak_ptr<TcpSocket> weak = std::static_pointer_cast<TcpSocket>(shared_from_this());
+        state_ = State::Resolving;
+        loop_.post(
+            [weak, port] {
+                if (auto s = weak.lock())
+                    s->fail("invalid port " + std::to_string(port));
+            },
+            "tcp connect");
+        return;
+    }
+    state_ = State::Resolving;
+    resolve_ = std::make_shared<Resolve>();
+    resolve_->loop = &loop_;
+    std::weak_ptr<TcpSocket> weak = std::static_pointer_cast<TcpSocket>(shared_from_this());
+    std::thread([job = resolve_, weak, host, port] {
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* res = nullptr;
+        int rc = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &res);
+        std::vector<std::string> addrs;
+        std::string error;
+        if (rc != 0) {
+            error = "host not found: " + host + " (" + gai_strerror(rc) + ")";
+        } else {
+            for (addrinfo* a = res; a; a = a->ai_next)
+                addrs.emplace_back(reinterpret_cast<const char*>(a->ai_addr), a->ai_addrlen);
+            ::freeaddrinfo(res);
+        }
+        std::lock_guard<std::mutex> lock(job->mutex);
+        if (!job->loop)
+            return; // the socket was closed meanwhile
+        job->loop->post(
+            [weak, addrs = std::move(addrs), error = std::move(error)]() mutable {
+                if (auto s = weak.lock())
+                    s->resolved(std::move(addrs), std::move(error));
+            },
+            "tcp resolved");
+    }).detach();
+}
+
+void TcpSocket::resolved(std::vector<std::string> addrs, std::string error) {
+    if (state_ != State::Resolving)
+        return;
+    resolve_.reset();
+    if (!error.empty()) {
+        fail(error);
+        return;
+    }
+    addrs_ = std::move(addrs);
+    state_ = State::Connecting;
+    tryNext();
+}
+
+void TcpSocket::tryNext() {
+    while (!addrs_.empty()) {
+        std::string addr = std::move(addrs_.front());
+        addrs_.erase(addrs_.begin());
+        auto* sa = reinterpret_cast<const sockaddr*>(addr.data());
+        int fd = ::socket(sa->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            lastError_ = errnoText(errno);
+            continue;
+        }
+        int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        int rc = ::connect(fd, sa, static_cast<socklen_t>(addr.size()));
+        if (rc != 0 && errno != EINPROGRESS) {
+            lastError_ = errnoText(errno);
+            ::close(fd);
+            continue;
+        }
+        fd_ = fd;
+        std::weak_ptr<TcpSocket> weak = std::static_pointer_cast<TcpSocket>(shared_from_this());
+        watch_ = loop_.watchFd(
+            fd_, POLLOUT,
+            [weak](short rev) {
+                if (auto s = weak.lock())
+                    s->onIo(rev);
+            },
+            "tcp socket");
+        return;
+    }
+    fail("connection refused: " + host_ + ":" + std::to_string(port_) +
+         (lastError_.empty() ? "" : " (" + lastError_ + ")"));
+}
+
+void TcpSocket::updateWatch() {
+    if (!watch_)
+        return;
+    short ev = POLLIN;
+    if (state_ == State::Connecting || !out_.empty())
+        ev |= POLLOUT;
+    loop_.updateFd(watch_, ev);
+}
+
+void TcpSocket::onIo(short revents) {
+    auto keep = shared_from_this(); // a listener may drop the last owner
+    if (state_ == State::Connecting) {
+        int err = 0;
+        socklen_t len = sizeof err;
+        ::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &err, &len);
+        if (err == 0 && (revents & POLLOUT) && !(revents & POLLERR)) {
+            state_ = State::Connected;
+            updateWatch();
+            Event e(Event::CONNECT);
+            dispatchEvent(e);
+            return;
+        }
+        lastError_ = errnoText(err ? err : ECONNREFUSED);
+        loop_.unwatchFd(watch_);
+        watch_ = 0;
+        ::close(fd_);
+        fd_ = -1;
+        tryNext();
+        return;
+    }
+    if (state_ != State::Connected)
+        return;
+    if (revents & POLLOUT)
+        flush();
+    if (state_ != State::Connected)
+        return;
+    if (revents & (POLLIN | POLLHUP | POLLERR)) {
+        char buf[16384];
+        std::size_t got = 0;
+        bool eof = false;
+        int error = 0;
+        while (got < kReadChunk) {
+            ssize_t n = ::recv(fd_, buf, std::min(sizeof buf, kReadChunk - got), 0);
+            if (n > 0) {
+                in_.append(buf, static_cast<std::size_t>(n));
+                got += static_cast<std::size_t>(n);
+                continue;
+            }
+            if (n == 0)
+                eof = true;
+            else if (errno == EINTR)
+                continue;
+            else if (errno != EAGAIN && errno != EWOULDBLOCK)
+                error = errno;
+            break;
+        }
+        if (got > 0) {
+            Event e(SOCKET_DATA);
+            dispatchEvent(e);
+            if (state_ != State::Connected)
+                return;
+        }
+        if (error) {
+            fail("connection broken: " + host_ + ":" + std::to_string(port_) + " (" +
+                 errnoText(error) + ")");
+        } else if (eof) {
+            shut();
+            state_ = State::Closed;
+            Event e(Event::CLOSE);
+            dispatchEvent(e);
+        }
+    }
+}
+
+std::string TcpSocket::readUTFBytes() {
+    std::size_t tail = unfinishedTail(in_);
+    std::string out = in_.substr(0, in_.size() - tail);
+    in_.erase(0, in_.size() - tail);
+    return out;
+}
+
+std::string TcpSocket::readBytes() {
+    std::string out;
+    out.swap(in_);
+    return out;
+}
+
+void TcpSocket::writeBytes(std::string_view bytes) {
+    if (state_ != State::Connected)
+        throw std::runtime_error("the socket is not connected");
+    if (out_.size() + bytes.size() > kMaxPendingWrite)
+        throw std::runtime_error("the socket's send buffer is full");
+    out_.append(bytes);
+}
+
+void TcpSocket::flush() {
+    if (state_ != State::Connected)
+        throw std::runtime_error("the socket is not connected");
+    while (!out_.empty()) {
+        ssize_t n = ::send(fd_, out_.data(), out_.size(), MSG_NOSIGNAL);
+        if (n > 0) {
+            out_.erase(0, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        int e = errno;
+        // Reported on a later turn, as every event of the socket.
+        std::weak_ptr<TcpSocket> weak = std::static_pointer_cast<TcpSocket>(shared_from_this());
+        std::string text =
+            "connection broken: " + host_ + ":" + std::to_string(port_) + " (" + errnoText(e) + ")";
+        shut();
+        state_ = State::Closed;
+        loop_.post(
+            [weak, text] {
+                if (auto s = weak.lock()) {
+                    IOErrorEvent ev(Event::IO_ERROR, text);
+                    s->dispatchEvent(ev);
+                }
+            },
+            "tcp error");
+        return;
+    }
+    updateWatch();
+}
+
+void TcpSocket::fail(const std::string& text) {
+    shut();
+    state_ = State::Closed;
+    IOErrorEvent e(Event::IO_ERROR, text);
+    dispatchEvent(e);
+}
+
+void TcpSocket::shut() {
+    if (resolve_) {
+        std::lock_guard<std::mutex> lock(resolve_->mutex);
+        resolve_->loop = nullptr;
+    }
+    resolve_.reset();
+    if (watch_)
+        loop_.unwatchFd(watch_);
+    watch_ = 0;
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    addrs_.clear();
+    out_.clear();
+}
+
+void TcpSocket::close() {
+    shut();
+    state_ = State::Closed;
+}
+
+} // namespace engine

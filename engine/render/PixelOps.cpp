@@ -1,0 +1,295 @@
+#include "engine/render/PixelOps.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace engine::pixel {
+namespace {
+// 255 * 65536 / a, for unpremultiplying with a multiply instead of a division.
+const std::array<std::uint32_t, 256>& reciprocals() {
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t a = 1; a < 256; ++a)
+            t[a] = (255u * 65536u + a / 2) / a;
+        return t;
+    }();
+    return table;
+}
+
+inline std::uint32_t div255(std::uint32_t v) {
+    return (v + 128 + ((v + 128) >> 8)) >> 8;
+}
+inline int clamp255(int v) {
+    return v < 0 ? 0 : v > 255 ? 255 : v;
+}
+
+// Scratch memory reused by every blur (the renderer runs on one thread).
+std::vector<std::uint8_t>& scratchBytes() {
+    static thread_local std::vector<std::uint8_t> v;
+    return v;
+}
+std::vector<std::uint32_t>& scratchWords() {
+    static thread_local std::vector<std::uint32_t> v;
+    return v;
+}
+
+inline std::uint32_t reciprocal(int window) {
+    return static_cast<std::uint32_t>((std::uint64_t(1) << 24) / std::uint64_t(window));
+}
+inline std::uint8_t average(std::uint32_t sum, std::uint32_t mul) {
+    std::uint64_t v = (std::uint64_t(sum) * mul + (1u << 23)) >> 24;
+    return static_cast<std::uint8_t>(v > 255 ? 255 : v);
+}
+
+// One horizontal pass over one row: src and dst must not overlap.
+void blurRow(const std::uint8_t* src, std::uint8_t* dst, int n, int r, std::uint8_t edge,
+             std::uint32_t mul) {
+    std::int64_t sum = std::int64_t(edge) * r;
+    for (int i = 0; i <= r; ++i)
+        sum += i < n ? src[i] : edge;
+    for (int i = 0; i < n; ++i) {
+        dst[i] = average(static_cast<std::uint32_t>(sum), mul);
+        int add = i + r + 1, rem = i - r;
+        sum += (add < n ? src[add] : edge) - (rem >= 0 ? src[rem] : edge);
+    }
+}
+
+// One vertical pass over all columns at once (rows stay contiguous in memory).
+void blurColumns(const std::uint8_t* src, std::uint8_t* dst, int w, int h, int r, std::uint8_t edge,
+                 std::uint32_t mul, std::uint32_t* sums) {
+    for (int x = 0; x < w; ++x)
+        sums[x] = std::uint32_t(edge) * std::uint32_t(r);
+    for (int j = 0; j <= r; ++j) {
+        if (j < h) {
+            const std::uint8_t* s = src + std::ptrdiff_t(j) * w;
+            for (int x = 0; x < w; ++x)
+                sums[x] += s[x];
+        } else {
+            for (int x = 0; x < w; ++x)
+                sums[x] += edge;
+        }
+    }
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* d = dst + std::ptrdiff_t(y) * w;
+        for (int x = 0; x < w; ++x)
+            d[x] = average(sums[x], mul);
+        int add = y + r + 1, rem = y - r;
+        const std::uint8_t* a = add < h ? src + std::ptrdiff_t(add) * w : nullptr;
+        const std::uint8_t* m = rem >= 0 ? src + std::ptrdiff_t(rem) * w : nullptr;
+        for (int x = 0; x < w; ++x)
+            sums[x] += std::uint32_t(a ? a[x] : edge) - (m ? m[x] : edge);
+    }
+}
+} // namespace
+
+std::uint32_t premultiply(std::uint32_t argb) {
+    std::uint32_t a = argb >> 24;
+    if (a == 255)
+        return argb;
+    if (a == 0)
+        return 0;
+    auto ch = [&](int shift) { return div255(((argb >> shift) & 0xff) * a); };
+    return (a << 24) | (ch(16) << 16) | (ch(8) << 8) | ch(0);
+}
+
+std::uint32_t unpremultiply(std::uint32_t p) {
+    std::uint32_t a = p >> 24;
+    if (a == 255)
+        return p;
+    if (a == 0)
+        return 0;
+    std::uint32_t k = reciprocals()[a];
+    auto ch = [&](int shift) {
+        return std::min<std::uint32_t>(255, (((p >> shift) & 0xff) * k + 0x8000) >> 16);
+    };
+    return (a << 24) | (ch(16) << 16) | (ch(8) << 8) | ch(0);
+}
+
+void applyColorTransform(const View& v, const ColorTransform& ct, bool transparentToo) {
+    if (ct.isIdentity())
+        return;
+    auto fixed = [](double d) {
+        return static_cast<int>(std::lround(std::clamp(d, -64.0, 64.0) * 256));
+    };
+    auto offset = [](double d) {
+        return static_cast<int>(std::lround(std::clamp(d, -512.0, 512.0) * 256));
+    };
+    int rm = fixed(ct.redMultiplier), gm = fixed(ct.greenMultiplier), bm = fixed(ct.blueMultiplier),
+        am = fixed(ct.alphaMultiplier);
+    int ro = offset(ct.redOffset), go = offset(ct.greenOffset), bo = offset(ct.blueOffset),
+        ao = offset(ct.alphaOffset);
+    const auto& rec = reciprocals();
+    bool scaleOnly = ro == 0 && go == 0 && bo == 0 && ao == 0 && rm >= 0 && rm <= 256 && gm >= 0 &&
+                     gm <= 256 && bm >= 0 && bm <= 256 && am >= 0 && am <= 256;
+    if (scaleOnly) {
+        // Premultiplied channels scale by the colour and the alpha multiplier together.
+        std::uint32_t kr = std::uint32_t(rm * am), kg = std::uint32_t(gm * am),
+                      kb = std::uint32_t(bm * am), ka = std::uint32_t(am * 256);
+        for (int y = 0; y < v.height; ++y) {
+            std::uint32_t* p = v.row(y);
+            for (int x = 0; x < v.width; ++x) {
+                std::uint32_t c = p[x];
+                if (!c)
+                    continue; // stays 0 even with transparentToo: no offsets here
+                std::uint32_t a = ((c >> 24) * ka + 32768) >> 16;
+                std::uint32_t r = (((c >> 16) & 0xff) * kr + 32768) >> 16;
+                std::uint32_t g = (((c >> 8) & 0xff) * kg + 32768) >> 16;
+                std::uint32_t b = ((c & 0xff) * kb + 32768) >> 16;
+                p[x] = (a << 24) | (std::min(r, a) << 16) | (std::min(g, a) << 8) | std::min(b, a);
+            }
+        }
+        return;
+    }
+    for (int y = 0; y < v.height; ++y) {
+        std::uint32_t* p = v.row(y);
+        for (int x = 0; x < v.width; ++x) {
+            std::uint32_t c = p[x];
+            std::uint32_t a = c >> 24;
+            if (a == 0 && !transparentToo)
+                continue;
+            std::uint32_t k = rec[a];
+            int r = int(std::min<std::uint32_t>(255, (((c >> 16) & 0xff) * k + 0x8000) >> 16));
+            int g = int(std::min<std::uint32_t>(255, (((c >> 8) & 0xff) * k + 0x8000) >> 16));
+            int b = int(std::min<std::uint32_t>(255, ((c & 0xff) * k + 0x8000) >> 16));
+            std::uint32_t na = std::uint32_t(clamp255((int(a) * am + ao + 128) >> 8));
+            if (na == 0) {
+                p[x] = 0;
+                continue;
+            }
+            std::uint32_t nr = std::uint32_t(clamp255((r * rm + ro + 128) >> 8));
+            std::uint32_t ng = std::uint32_t(clamp255((g * gm + go + 128) >> 8));
+            std::uint32_t nb = std::uint32_t(clamp255((b * bm + bo + 128) >> 8));
+            p[x] = (na << 24) | (div255(nr * na) << 16) | (div255(ng * na) << 8) | div255(nb * na);
+        }
+    }
+}
+
+void applyColorMatrix(const View& v, const double (&m)[20]) {
+    // 16.16 fixed point; offsets are in 0..255 units.
+    std::int64_t k[20];
+    for (int i = 0; i < 20; ++i) {
+        double f = std::clamp(m[i], -1e4, 1e4);
+        k[i] = std::llround(f * 65536.0);
+    }
+    const auto& rec = reciprocals();
+    auto out = [](std::int64_t v) {
+        v = (v + 32768) >> 16;
+        return static_cast<std::uint32_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+    };
+    for (int y = 0; y < v.height; ++y) {
+        std::uint32_t* p = v.row(y);
+        for (int x = 0; x < v.width; ++x) {
+            std::uint32_t c = p[x];
+            std::uint32_t a = c >> 24;
+            std::int64_t r = 0, g = 0, b = 0;
+            if (a) {
+                std::uint32_t q = rec[a];
+                r = std::min<std::uint32_t>(255, (((c >> 16) & 0xff) * q + 0x8000) >> 16);
+                g = std::min<std::uint32_t>(255, (((c >> 8) & 0xff) * q + 0x8000) >> 16);
+                b = std::min<std::uint32_t>(255, ((c & 0xff) * q + 0x8000) >> 16);
+            }
+            std::int64_t al = a;
+            std::uint32_t nr = out(k[0] * r + k[1] * g + k[2] * b + k[3] * al + k[4] * 65536);
+            std::uint32_t ng = out(k[5] * r + k[6] * g + k[7] * b + k[8] * al + k[9] * 65536);
+            std::uint32_t nb = out(k[10] * r + k[11] * g + k[12] * b + k[13] * al + k[14] * 65536);
+            std::uint32_t na = out(k[15] * r + k[16] * g + k[17] * b + k[18] * al + k[19] * 65536);
+            p[x] = na == 0 ? 0
+                           : (na << 24) | (div255(nr * na) << 16) | (div255(ng * na) << 8) |
+                                 div255(nb * na);
+        }
+    }
+}
+
+void boxBlurPlane(std::uint8_t* plane, int w, int h, int rx, int ry, int passes,
+                  std::uint8_t edge) {
+    if (w <= 0 || h <= 0 || passes <= 0 || (rx <= 0 && ry <= 0))
+        return;
+    auto& tmp = scratchBytes();
+    std::size_t n = std::size_t(w) * std::size_t(h);
+    if (tmp.size() < n + std::size_t(w))
+        tmp.resize(n + std::size_t(w));
+    auto& sums = scratchWords();
+    if (sums.size() < std::size_t(w))
+        sums.resize(std::size_t(w));
+    std::uint32_t mulX = reciprocal(2 * rx + 1), mulY = reciprocal(2 * ry + 1);
+    for (int pass = 0; pass < passes; ++pass) {
+        if (rx > 0) {
+            std::uint8_t* line =
+                tmp.data() + n; // one row of source, so the row is written in place
+            for (int y = 0; y < h; ++y) {
+                std::uint8_t* row = plane + std::ptrdiff_t(y) * w;
+                std::memcpy(line, row, std::size_t(w));
+                blurRow(line, row, w, rx, edge, mulX);
+            }
+        }
+        if (ry > 0) {
+            std::memcpy(tmp.data(), plane, n);
+            blurColumns(tmp.data(), plane, w, h, ry, edge, mulY, sums.data());
+        }
+    }
+}
+
+void boxBlurArgb(const View& v, int rx, int ry, int passes) {
+    int w = v.width, h = v.height;
+    if (w <= 0 || h <= 0 || passes <= 0 || (rx <= 0 && ry <= 0))
+        return;
+    auto& buf = scratchWords();
+    std::size_t need = std::size_t(std::max(w, h)) * 5; // a line of pixels + 4 sums per column
+    if (buf.size() < need)
+        buf.resize(need);
+    std::uint32_t mulX = reciprocal(2 * rx + 1), mulY = reciprocal(2 * ry + 1);
+    auto pack = [](const std::uint32_t* s, std::uint32_t mul) {
+        return (std::uint32_t(average(s[0], mul)) << 24) |
+               (std::uint32_t(average(s[1], mul)) << 16) |
+               (std::uint32_t(average(s[2], mul)) << 8) | average(s[3], mul);
+    };
+    auto addPx = [](std::uint32_t* s, std::uint32_t p, int sign) {
+        s[0] += std::uint32_t(sign * int(p >> 24));
+        s[1] += std::uint32_t(sign * int((p >> 16) & 0xff));
+        s[2] += std::uint32_t(sign * int((p >> 8) & 0xff));
+        s[3] += std::uint32_t(sign * int(p & 0xff));
+    };
+    for (int pass = 0; pass < passes; ++pass) {
+        if (rx > 0) {
+            std::uint32_t* line = buf.data();
+            for (int y = 0; y < h; ++y) {
+                std::uint32_t* row = v.row(y);
+                std::memcpy(line, row, std::size_t(w) * 4);
+                std::uint32_t s[4] = {0, 0, 0, 0};
+                for (int i = 0; i <= rx && i < w; ++i)
+                    addPx(s, line[i], 1);
+                for (int i = 0; i < w; ++i) {
+                    row[i] = pack(s, mulX);
+                    if (i + rx + 1 < w)
+                        addPx(s, line[i + rx + 1], 1);
+                    if (i - rx >= 0)
+                        addPx(s, line[i - rx], -1);
+                }
+            }
+        }
+        if (ry > 0) {
+            // Columns one at a time through a copy of the column (keeps the code simple; rows of
+            // a column are a stride apart, so copy them out first).
+            std::uint32_t* col = buf.data();
+            for (int x = 0; x < w; ++x) {
+                for (int y = 0; y < h; ++y)
+                    col[y] = v.row(y)[x];
+                std::uint32_t s[4] = {0, 0, 0, 0};
+                for (int i = 0; i <= ry && i < h; ++i)
+                    addPx(s, col[i], 1);
+                for (int y = 0; y < h; ++y) {
+                    v.row(y)[x] = pack(s, mulY);
+                    if (y + ry + 1 < h)
+                        addPx(s, col[y + ry + 1], 1);
+                    if (y - ry >= 0)
+                        addPx(s, col[y - ry], -1);
+                }
+            }
+        }
+    }
+}
+
+} // namespace engine::pixel

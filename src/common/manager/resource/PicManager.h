@@ -1,0 +1,14 @@
+#pragma once
+#include "common/manager/base/BaseResourceManager.h"
+
+namespace common {
+
+// Pictures by id; the pixels of each loaded picture are also cached in BitFactory under its id.
+class PicManager : public BaseResourceManager {
+public:
+    // Throws std::runtime_error when a loaded record holds no bitmap (a wrong type in config.xml).
+    void push(const std::shared_ptr<ResourceVo>& resource) override;
+    std::shared_ptr<ResourceVo> remove(const std::string& id) override;
+};
+
+} // namespace common

@@ -1,0 +1,89 @@
+#include "myapp/Launcher.h"
+
+#include "common/center/LoaderCenter.h"
+#include "common/manager/resource/RM.h"
+#include "common/net/resource/ConfigLoader.h"
+#include "common/system/SysSetting.h"
+#include "engine/display/Stage.h"
+#include "mkit/utils/debug/CT.h"
+
+namespace myapp {
+
+void Launcher::initialize() {
+    addEventListener(engine::Event::ADDED_TO_STAGE, engine::bind(this, &Launcher::onAddedToStage));
+}
+
+void Launcher::onAddedToStage(engine::Event&) {
+    removeEventListener(engine::Event::ADDED_TO_STAGE, engine::bind(this, &Launcher::onAddedToStage));
+    if (!web_ && stage()) {
+        stage()->setAlign("TL");
+        stage()->setScaleMode("noScale");
+    }
+    state_ = State::LoadingConfig;
+    std::weak_ptr<Launcher> weak = self<Launcher>();
+    common::ConfigLoader::getInstance()->loadConfig(
+        common::SysSetting::configFileSrc,
+        [weak] {
+            if (auto s = weak.lock()) s->configLoaded();
+        },
+        [weak](engine::IOErrorEvent& e) {
+            if (auto s = weak.lock()) s->configError(e);
+        });
+}
+
+void Launcher::configError(engine::IOErrorEvent& e) {
+    if (web_) mkit::CT::trace("加载配置文件出错");
+    fail("cannot load the resource list " + common::SysSetting::configFileSrc + ": " + e.text);
+}
+
+void Launcher::configLoaded() {
+    state_ = State::LoadingStartGroup;
+    std::weak_ptr<Launcher> weak = self<Launcher>();
+    startLoader_ = common::LoaderCenter::getInstance()->loadWhenStart(
+        [weak] {
+            if (auto s = weak.lock()) s->startGroupLoaded();
+        },
+        nullptr, [](engine::IOErrorEvent&) {},
+        [weak](const std::string& message) {
+            if (auto s = weak.lock()) s->fail("cannot start: " + message);
+        });
+}
+
+void Launcher::startGroupLoaded() {
+    const std::string* bytes = common::RM::BYTE()->getBytes("app");
+    if (!bytes) {
+        fail("the start-up group of " + common::SysSetting::configFileSrc +
+             " holds no resource \"app\" (the game module)");
+        return;
+    }
+    state_ = State::Instantiating;
+    std::weak_ptr<Launcher> weak = self<Launcher>();
+    appLoader_.loadBytes(
+        decode(*bytes, ""),
+        [weak](std::shared_ptr<engine::DisplayObject> root) {
+            if (auto s = weak.lock()) s->moduleComplete(std::move(root));
+        },
+        [weak](const std::string& m) {
+            if (auto s = weak.lock()) s->moduleError(m);
+        });
+}
+
+void Launcher::moduleComplete(std::shared_ptr<engine::DisplayObject> root) {
+    moduleRoot_ = root;
+    addChild(root);
+    state_ = State::Added;
+    if (onModuleAdded) onModuleAdded();
+}
+
+void Launcher::moduleError(const std::string& message) {
+    if (web_) mkit::CT::trace("null");
+    fail("cannot start the game module: " + message);
+}
+
+void Launcher::fail(const std::string& message) {
+    if (state_ == State::Failed) return;
+    state_ = State::Failed;
+    if (onFailure) onFailure(message);
+}
+
+} // namespace myapp

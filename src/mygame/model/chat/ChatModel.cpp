@@ -1,0 +1,99 @@
+#include "mygame/model/chat/ChatModel.h"
+
+#include "mkit/utils/debug/CT.h"
+#include "mygame/model/chat/event/ChatDataEvent.h"
+#include "mygame/net/ServerSettings.h"
+#include "mygame/vc/controlpanel/event/ControllPanelEvent.h"
+
+namespace mygame {
+
+const std::string& ChatModel::CHATROOM_SERVER() {
+    return ServerSettings::current().chatServer;
+}
+
+ChatModel::~ChatModel() {
+    if (socket_)
+        socket_->close();
+}
+
+std::string ChatModel::wireText(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '-')
+            out += "\xEF\xBC\x8D"; // U+FF0D
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string ChatModel::red(const std::string& text) {
+    return "<font color='#ff0000'>" + text + "</font>";
+}
+
+void ChatModel::startConnecting() {
+    if (socket_)
+        return; // one connection per run
+    socket_ = engine::TcpSocket::create();
+    using engine::Callback;
+    using engine::Event;
+    // The socket belongs to this model, so its listeners never outlive it.
+    socket_->addEventListener(Event::CONNECT, Callback<Event&>([this](Event& e) { onConnect(e); }));
+    socket_->addEventListener(Event::CLOSE, Callback<Event&>([this](Event& e) { onClose(e); }));
+    socket_->addEventListener(Event::IO_ERROR,
+                              Callback<Event&>([this](Event& e) { onIoError(e); }));
+    socket_->addEventListener(Event::SECURITY_ERROR,
+                              Callback<Event&>([this](Event& e) { onSecurityError(e); }));
+    socket_->addEventListener(engine::TcpSocket::SOCKET_DATA,
+                              Callback<Event&>([this](Event& e) { onData(e); }));
+    socket_->connect(host_.empty() ? CHATROOM_SERVER() : host_, port_);
+}
+
+void ChatModel::send(const std::string& text) {
+    if (!bus_)
+        return;
+    ControllPanelEvent e(ControllPanelEvent::SEND_MSG, text);
+    bus_->dispatchEvent(e);
+}
+
+void ChatModel::sendToServer(const std::string& text) {
+    try {
+        if (!socket_)
+            throw std::runtime_error("the socket is not connected");
+        socket_->writeUTFBytes(wireText(text));
+        socket_->flush();
+    } catch (const std::exception& e) {
+        mkit::CT::trace("[ChatModel]" + std::string(e.what()));
+    }
+}
+
+void ChatModel::onConnect(engine::Event&) {
+    send(CONNECTED);
+    if (bus_) {
+        ChatDataEvent e(ChatDataEvent::CONNECT_SUCCESS);
+        bus_->dispatchEvent(e);
+    }
+}
+
+void ChatModel::onClose(engine::Event&) {
+    send(red(CLOSED));
+}
+
+void ChatModel::onIoError(engine::Event& e) {
+    if (auto* io = e.as<engine::IOErrorEvent>())
+        mkit::CT::trace("[ChatModel]" + io->text);
+    send(red(FAILED));
+}
+
+void ChatModel::onSecurityError(engine::Event&) {
+    send(red(SECURITY));
+}
+
+void ChatModel::onData(engine::Event&) {
+    std::string text = socket_->readUTFBytes();
+    if (!text.empty())
+        sendFromChat(text);
+}
+
+} // namespace mygame

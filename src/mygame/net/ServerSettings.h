@@ -1,0 +1,34 @@
+#pragma once
+// The deployment values of the settings file "setting.xml" that the network code uses: the game
+// server's base and footer, and the chat server's host. Read once, at first use, from the text
+// that `source` yields (the launcher points it at the loaded settings resource); without a source,
+// or while the settings file is not loaded, the built-in defaults hold.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace mygame {
+
+struct ServerSettings {
+    static constexpr const char* DEFAULT_HEADER = "http://127.0.0.1:8080/index.php?/";
+    static constexpr const char* DEFAULT_CHAT_SERVER = "127.0.0.1";
+
+    std::string serverHeader = DEFAULT_HEADER;
+    std::string serverFooter;
+    std::string chatServer = DEFAULT_CHAT_SERVER;
+
+    // The values of a settings document. A missing `serverHeader` or `serverFooter` element reads
+    // as an empty text; a missing `chatServer` keeps the default. Malformed XML throws
+    // std::runtime_error.
+    static ServerSettings fromXml(std::string_view xml);
+
+    // The values for this run, read on the first call.
+    static const ServerSettings& current();
+    // Where current() reads the settings text from; none yields the defaults.
+    static inline std::function<std::optional<std::string>()> source;
+    // Forgets what was read (tests, or a new settings file).
+    static void reset();
+};
+
+} // namespace mygame

@@ -1,0 +1,22 @@
+#include "mynet/NetModule.h"
+
+#include "mynet/NetModuleContext.h"
+
+namespace mynet {
+
+NetModule::~NetModule() = default;
+
+void NetModule::setParentInjector(std::shared_ptr<engine::app::Injector> parent) {
+    if (context_)
+        return;
+    context_ = engine::app::Context::create<NetModuleContext>(appLayer_, std::move(parent), true);
+}
+
+void NetModule::dispose() {
+    if (context_)
+        context_->dispose();
+    context_.reset();
+    removeFromParent();
+}
+
+} // namespace mynet

@@ -1,0 +1,29 @@
+#pragma once
+// The network module's view. The shell hands it the app layer and its own injector; with the
+// injector it creates its context, whose view root is the app layer.
+#include "engine/app/Injector.h"
+#include "engine/display/Sprite.h"
+#include "mkit/interfaces/IDispose.h"
+
+#include <memory>
+
+namespace mynet {
+
+class NetModuleContext;
+
+class NetModule : public engine::Sprite, public mkit::IDispose {
+public:
+    ~NetModule() override;
+    void setAppLayer(std::shared_ptr<engine::DisplayContainer> appLayer) { appLayer_ = appLayer; }
+    const std::shared_ptr<engine::DisplayContainer>& appLayer() const { return appLayer_; }
+    // Creates the context (once), with the app layer as view root and `parent` as its parent.
+    void setParentInjector(std::shared_ptr<engine::app::Injector> parent);
+    const std::shared_ptr<NetModuleContext>& context() const { return context_; }
+    void dispose() override;
+
+private:
+    std::shared_ptr<engine::DisplayContainer> appLayer_;
+    std::shared_ptr<NetModuleContext> context_;
+};
+
+} // namespace mynet
