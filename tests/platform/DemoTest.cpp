@@ -25,11 +25,18 @@ struct DemoFixture : ::testing::Test {
 TEST_F(DemoFixture, TheHoveredPortraitIsHighlightedAndADraggedOneFollowsThePointer) {
     auto p5 = h.findAs<Sprite>("demo/portraits/portrait_5");
     auto p6 = h.findAs<Sprite>("demo/portraits/portrait_6");
+    // Just outside the portrait's left edge: the glow shows there, and goes with the pointer.
+    const int gx = int(p5->x()) - 3, gy = int(p5->y() + DemoScene::kPortraitH / 2.0);
+    const std::uint32_t plain = h.pixel(gx, gy);
     h.hoverObject(p5);
     EXPECT_TRUE(scene->highlighted(*p5));
+    const std::uint32_t lit = h.pixel(gx, gy);
+    EXPECT_NE(lit, plain);
+    EXPECT_GT((lit >> 16) & 0xff, (plain >> 16) & 0xff); // warmer: yellow over the sky
     h.hoverObject(p6);
     EXPECT_FALSE(scene->highlighted(*p5));
     EXPECT_TRUE(scene->highlighted(*p6));
+    EXPECT_EQ(h.pixel(gx, gy), plain);
 
     const Point start{p5->x(), p5->y()};
     const Point grab = headless::Harness::centreOf(*p5);

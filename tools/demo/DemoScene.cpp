@@ -7,6 +7,7 @@
 #include "engine/display/Shape.h"
 #include "engine/display/Stage.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/Filters.h"
 #include "engine/tween/Tween.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ constexpr double kGlideMs = 2200;  // one leg
 constexpr double kPortraitAlpha = 0.82;
 } // namespace
 
-DemoScene::DemoScene() {
+DemoScene::DemoScene() : glow_(std::make_shared<engine::GlowFilter>(0xfff27a, 1, 16, 16, 3, 2)) {
     setName("demo");
 }
 
@@ -57,13 +58,6 @@ std::shared_ptr<Sprite> DemoScene::makePortrait(int index) {
     p->setName("portrait_" + std::to_string(index));
     p->setMouseChildren(false);
     p->setButtonMode(true);
-
-    auto glow = engine::make<engine::Shape>();
-    glow->setName("highlight");
-    glow->graphics().beginFill(0xfff27a, 0.9);
-    glow->graphics().drawRoundRect(-5, -5, kPortraitW + 10, kPortraitH + 10, 18);
-    glow->setVisible(false);
-    p->addChild(glow);
 
     auto picture = engine::make<engine::Bitmap>(
         portrait(kPortraitW, kPortraitH, static_cast<std::uint32_t>(index)));
@@ -105,13 +99,14 @@ std::shared_ptr<Sprite> DemoScene::makePortrait(int index) {
 }
 
 void DemoScene::highlight(Sprite& portrait, bool on) {
-    if (auto glow = portrait.getChildByName("highlight"))
-        glow->setVisible(on);
+    if (on)
+        portrait.setFilters({glow_});
+    else
+        portrait.setFilters({});
 }
 
 bool DemoScene::highlighted(const Sprite& portrait) const {
-    auto glow = portrait.getChildByName("highlight");
-    return glow && glow->visible();
+    return !portrait.filters().empty();
 }
 
 void DemoScene::buildControlBar() {

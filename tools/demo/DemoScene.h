@@ -54,6 +54,7 @@ private:
     std::shared_ptr<engine::Sprite> layer_; // the portraits, drawn above the landscape
     std::vector<std::shared_ptr<engine::Sprite>> portraits_;
     std::shared_ptr<ShapeButton> playButton_;
+    std::shared_ptr<engine::Filter> glow_; // shared by whichever portrait is highlighted
     std::weak_ptr<engine::Sprite> dragged_;
     engine::Point dragOffset_;
     bool gliding_ = true;
