@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Smoke test of the real window: starts Xvfb, opens the SDL window of platform_sdl_smoke (a blue
+# stage with a red rectangle), reads the screen back with xwd and checks pixels from outside the
+# program; then runs the demo for a few frames on the same display.
+#
+# Skips (exit 77) only when Xvfb itself cannot start on this machine; under CI that is a failure.
+set -uo pipefail
+smoke=$1 probe=$2 demo=${3:-}
+
+skip() {
+  if [ "${CI:-}" = "true" ]; then echo "FAIL: $*" >&2; exit 1; fi
+  echo "SKIP: $*" >&2
+  exit 77
+}
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+command -v Xvfb >/dev/null || skip "Xvfb is not installed (package xvfb)"
+command -v xwd >/dev/null || fail "xwd is not installed (package x11-apps)"
+
+work=$(mktemp -d)
+xvfb_pid= smoke_pid=
+cleanup() {
+  [ -n "$smoke_pid" ] && kill "$smoke_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display itself and writes its number once it accepts clients.
+mkfifo "$work/displayfd"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/displayfd" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+display=
+read -r -t 10 display <"$work/displayfd" || true
+if [ -z "$display" ]; then
+  skip "Xvfb cannot start: $(tail -n 3 "$work/xvfb.log" | tr '\n' ' ')"
+fi
+export DISPLAY=":$display"
+unset SDL_VIDEODRIVER
+# Under the sanitizers: a system library's leak at exit is not ours.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+echo "Xvfb on $DISPLAY"
+
+# The window stays up while its standard input is open.
+coproc SMOKE { exec "$smoke" 2>"$work/smoke.log"; }
+smoke_pid=$SMOKE_PID
+ready=
+read -r -t 15 -u "${SMOKE[0]}" ready || true
+case "$ready" in
+  ready*) ;;
+  *) fail "the smoke window did not come up: $(cat "$work/smoke.log")" ;;
+esac
+read -r _ wx wy inside <<<"$ready"
+echo "window at $wx,$wy; its surface shows $inside"
+[ "$inside" = "E01010" ] || fail "the window surface shows $inside inside the rectangle, not E01010"
+
+xwd -root -silent >"$work/screen.xwd" || fail "xwd cannot read the screen"
+# Closing its input ends the window.
+eval "exec ${SMOKE[1]}>&-"
+wait "$smoke_pid"; rc=$?
+smoke_pid=
+[ "$rc" -eq 0 ] || fail "the smoke window exited with $rc: $(cat "$work/smoke.log")"
+
+# Inside the rectangle (50,40 60x30), the stage beside it, and the desktop outside the window.
+mapfile -t px < <("$probe" "$work/screen.xwd" $((wx + 60)) $((wy + 50)) $((wx + 10)) $((wy + 10)) \
+  $((wx + 199)) $((wy + 149)) $((wx + 300)) $((wy + 300)))
+[ "${#px[@]}" -eq 4 ] || fail "cannot read the screen dump"
+echo "screen: rectangle ${px[0]}, stage ${px[1]} and ${px[2]}, outside ${px[3]}"
+[ "${px[0]}" = "E01010" ] || fail "the screen shows ${px[0]} inside the rectangle, not E01010"
+[ "${px[1]}" = "2040C0" ] || fail "the screen shows ${px[1]} on the stage, not 2040C0"
+[ "${px[2]}" = "2040C0" ] || fail "the screen shows ${px[2]} at the stage's corner, not 2040C0"
+[ "${px[3]}" != "2040C0" ] || fail "the stage colour reaches beyond the window"
+
+# The demo in a real window for a few frames, with its own screenshot.
+if [ -n "$demo" ]; then
+  "$demo" --frames 10 --screenshot "$work/demo.png" >"$work/demo.log" 2>&1 ||
+    fail "the demo failed in a window: $(cat "$work/demo.log")"
+  [ -s "$work/demo.png" ] || fail "the demo wrote no screenshot"
+  echo "demo ran 10 frames in a window"
+fi
+echo "PASS"

@@ -1,0 +1,65 @@
+#pragma once
+// The engine demo: a landscape, 40 portraits to drag around (the one under the pointer glows, one
+// glides back and forth on its own) and a control bar of shape buttons: pause/resume the glide,
+// scatter the portraits, put them back in rows.
+//
+// Dragging listens for "mouseDown" on a portrait and for "mouseMove"/"mouseUp" on the stage, so
+// it follows the pointer even when the pointer runs ahead of the portrait.
+#include "ShapeButton.h"
+
+#include "engine/display/Sprite.h"
+
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace demo {
+
+class DemoScene : public engine::Sprite {
+public:
+    static constexpr int kWidth = 900, kHeight = 600, kPortraits = 40;
+    static constexpr int kPortraitW = 64, kPortraitH = 80;
+    static constexpr double kBarHeight = 56;
+
+    DemoScene();
+    void initialize(); // builds the scene (called by make)
+
+    const std::vector<std::shared_ptr<engine::Sprite>>& portraits() const { return portraits_; }
+    // The portrait that glides on its own (a tween back and forth).
+    const std::shared_ptr<engine::Sprite>& glider() const { return portraits_.front(); }
+    bool gliding() const { return gliding_; }
+    std::shared_ptr<engine::Sprite> dragged() const { return dragged_.lock(); }
+
+    // Whether a portrait is shown highlighted (the pointer is over it).
+    bool highlighted(const engine::Sprite& portrait) const;
+
+    void setGliding(bool on);
+    void scatter();
+    void arrange();
+
+private:
+    std::shared_ptr<engine::Sprite> makePortrait(int index);
+    void buildControlBar();
+    // The one place that decides how a highlighted portrait looks.
+    void highlight(engine::Sprite& portrait, bool on);
+
+    void onAddedToStage(engine::Event&);
+    void onRemovedFromStage(engine::Event&);
+    // One leg of the glide, to the right end or back to the left; the next leg follows it.
+    void glide(bool rightwards);
+    void restartGlide();
+    void onStageMouseMove(engine::Event&);
+    void onStageMouseUp(engine::Event&);
+
+    std::shared_ptr<engine::Sprite> layer_; // the portraits, drawn above the landscape
+    std::vector<std::shared_ptr<engine::Sprite>> portraits_;
+    std::shared_ptr<ShapeButton> playButton_;
+    std::shared_ptr<engine::Filter> glow_; // shared by whichever portrait is highlighted
+    std::weak_ptr<engine::Sprite> dragged_;
+    engine::Point dragOffset_;
+    bool gliding_ = true;
+    double glideLeft_ = 0, glideRight_ = 0;
+    std::mt19937 rng_{2024};
+};
+
+} // namespace demo

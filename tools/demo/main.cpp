@@ -1,0 +1,146 @@
+// varnok-demo: shows what the engine can do in one window (see DemoScene.h).
+//
+//   varnok-demo [--frames N] [--screenshot PATH] [--headless]
+//
+// --frames N        run N frames, then exit (without it the window stays until closed; the
+//                   headless engine runs 30 frames)
+// --screenshot PATH write the stage as a PNG after the frames
+// --headless        no window: the headless engine in virtual time
+#include "DemoScene.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Loop.h"
+#include "engine/display/BitmapData.h"
+#include "engine/display/Stage.h"
+#include "engine/platform/headless/Headless.h"
+#include "engine/platform/sdl/SdlPlatform.h"
+
+#include <charconv>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+struct Options {
+    std::optional<long> frames;
+    std::string screenshot;
+    bool headless = false;
+};
+
+constexpr const char* kUsage = "usage: varnok-demo [--frames N] [--screenshot PATH] [--headless]\n";
+
+// Returns the options, or an error message.
+std::optional<Options> parse(int argc, char** argv, std::string& error) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        auto value = [&](std::string_view name) -> const char* {
+            if (i + 1 >= argc) {
+                error = std::string(name) + " needs a value";
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--frames") {
+            const char* v = value(a);
+            if (!v)
+                return std::nullopt;
+            long n = 0;
+            std::string_view s = v;
+            auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+            if (ec != std::errc() || end != s.data() + s.size() || n < 1 || n > 1000000) {
+                error =
+                    "--frames needs a whole number from 1 to 1000000, not '" + std::string(s) + "'";
+                return std::nullopt;
+            }
+            o.frames = n;
+        } else if (a == "--screenshot") {
+            const char* v = value(a);
+            if (!v)
+                return std::nullopt;
+            o.screenshot = v;
+            if (o.screenshot.empty()) {
+                error = "--screenshot needs a file name";
+                return std::nullopt;
+            }
+        } else if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        } else {
+            error = "unknown option '" + std::string(a) + "'";
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+void save(engine::Stage& stage, const std::string& path) {
+    stage.renderFrame();
+    stage.backBuffer()->savePng(path);
+    engine::logInfo("screenshot written to " + path);
+}
+
+int runHeadless(const Options& o) {
+    engine::headless::Headless h(demo::DemoScene::kWidth, demo::DemoScene::kHeight, 0x000000);
+    h.platform().setTitle("Varnok engine demo");
+    h.stage()->addChild(engine::make<demo::DemoScene>());
+    h.frames(static_cast<int>(o.frames.value_or(30)));
+    if (!o.screenshot.empty())
+        h.screenshot(o.screenshot);
+    return 0;
+}
+
+int runWindow(const Options& o) {
+    engine::Loop loop;
+    auto platform = engine::sdl::SdlPlatform::open(
+        {"Varnok engine demo", demo::DemoScene::kWidth, demo::DemoScene::kHeight, false, "",
+         SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED});
+    // Closes the window however this function ends.
+    struct Close {
+        std::shared_ptr<engine::sdl::SdlPlatform> p;
+        ~Close() { p->close(); }
+    } closer{platform};
+    auto stage = engine::make<engine::Stage>(demo::DemoScene::kWidth, demo::DemoScene::kHeight);
+    stage->setColor(0x000000);
+    stage->addChild(engine::make<demo::DemoScene>());
+    platform->attach(stage, loop);
+    std::uint64_t counter = 0;
+    if (o.frames) {
+        const std::uint64_t last = loop.frameCount() + static_cast<std::uint64_t>(*o.frames);
+        // After the stage has drawn and presented the frame.
+        counter = loop.addFrameHandler(
+            1000,
+            [&loop, last] {
+                if (loop.frameCount() >= last)
+                    loop.quit();
+            },
+            "frame limit");
+    }
+    loop.run();
+    if (counter)
+        loop.removeFrameHandler(counter);
+    if (!o.screenshot.empty())
+        save(*stage, o.screenshot);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    auto options = parse(argc, argv, error);
+    if (!options) {
+        std::fprintf(stderr, "varnok-demo: %s\n%s", error.c_str(), kUsage);
+        return 2;
+    }
+    try {
+        return options->headless ? runHeadless(*options) : runWindow(*options);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "varnok-demo: %s\n", e.what());
+        return 1;
+    }
+}
