@@ -19,6 +19,11 @@ std::string& baseSlot() {
     return b;
 }
 
+FetchLimits& limitsSlot() {
+    static FetchLimits l;
+    return l;
+}
+
 bool startsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
 
 // Percent-decodes the path of a file:// URL ("file:///a%20b" -> "/a b").
@@ -139,6 +144,9 @@ private:
 
 void Fetcher::setBase(const std::string& base) { baseSlot() = base.empty() ? "." : base; }
 const std::string& Fetcher::base() { return baseSlot(); }
+
+void Fetcher::setLimits(const FetchLimits& limits) { limitsSlot() = limits; }
+const FetchLimits& Fetcher::limits() { return limitsSlot(); }
 
 bool Fetcher::isHttp(const std::string& a) {
     return startsWith(a, "http://") || startsWith(a, "https://");

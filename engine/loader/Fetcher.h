@@ -28,8 +28,20 @@ public:
     virtual bool finished() const = 0;
 };
 
+// Time limits of the fetcher's HTTP transfers. A file whose data stops arriving (a server that
+// accepts the request and never answers) fails after `stallSeconds` without a byte, so the loader
+// above it can retry or report it instead of waiting for good.
+struct FetchLimits {
+    long connectTimeoutMs = 15000;
+    long stallSeconds = 30; // at less than one byte per second; 0: no limit
+};
+
 class Fetcher {
 public:
+    // The limits for HTTP fetches started from now on.
+    static void setLimits(const FetchLimits& limits);
+    static const FetchLimits& limits();
+
     // The base that relative sources are joined to: a folder or an http(s) URL ("." by default).
     static void setBase(const std::string& base);
     static const std::string& base();

@@ -29,8 +29,12 @@ std::shared_ptr<FetchHandle> httpGet(const std::string& url, FetchHandlers handl
     handle->client_ = &client;
     handle->client_serial_ = Loop::current().serial();
     auto shared = std::make_shared<FetchHandlers>(std::move(handlers));
-    handle->id_ = client.get(
-        url,
+    HttpRequest request;
+    request.url = url;
+    request.connectTimeoutMs = Fetcher::limits().connectTimeoutMs;
+    request.stallSeconds = Fetcher::limits().stallSeconds;
+    handle->id_ = client.request(
+        std::move(request),
         [weak, shared](HttpReply& r) {
             auto h = weak.lock();
             if (!h || h->finished_) return;

@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -48,7 +49,7 @@ std::string failureText(CURLcode code, const std::string& url, const char* detai
         what = "host not found";
         break;
     case CURLE_OPERATION_TIMEDOUT:
-        what = "connection timed out";
+        what = "timed out";
         break;
     case CURLE_UNSUPPORTED_PROTOCOL:
         what = "unsupported protocol (only http and https)";
@@ -396,7 +397,12 @@ HttpClient::Id HttpClient::request(HttpRequest req, Complete onComplete, Progres
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, 60L);
+    if (r.connectTimeoutMs > 0)
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, r.connectTimeoutMs);
+    if (r.stallSeconds > 0) {
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, std::max(1L, r.stallBytesPerSecond));
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, r.stallSeconds);
+    }
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, raw->errbuf);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::onWrite);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, raw);

@@ -19,7 +19,10 @@
 // * An HTTP status of 400 or more is a failure: `ok` is false and `error` reads
 //   "HTTP 404 for <url>"; the status and the body are kept. Connection problems give readable
 //   texts such as "connection refused for <url>: ...".
-// * The client owns no time-out: callers that need one keep their own timer and cancel.
+// * Time limits are per request and off by default but for a 60 s connection limit: a stall
+//   limit (`stallSeconds`) fails a transfer that moves fewer than `stallBytesPerSecond` bytes per
+//   second for that long, waiting for the reply included ("timed out for <url>: ..."). A limit on
+//   the whole call, whatever its progress, is the caller's own timer and cancel().
 #include "engine/core/Loop.h"
 
 #include <cstdint>
@@ -38,6 +41,9 @@ struct HttpRequest {
     std::string body;        // POST body, sent as is
     std::string contentType; // Content-Type of the body; empty: none
     std::vector<std::pair<std::string, std::string>> headers;
+    long connectTimeoutMs = 60000; // to set up the connection; 0: curl's default
+    long stallSeconds = 0;         // 0: a transfer may wait for data forever
+    long stallBytesPerSecond = 1;
 };
 
 struct HttpReply {

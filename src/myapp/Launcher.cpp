@@ -6,6 +6,7 @@
 #include "common/system/SysSetting.h"
 #include "engine/display/Stage.h"
 #include "mkit/utils/debug/CT.h"
+#include "myapp/ResourceWiring.h"
 
 namespace myapp {
 
@@ -50,6 +51,7 @@ void Launcher::configLoaded() {
 }
 
 void Launcher::startGroupLoaded() {
+    wireSettings();
     const std::string* bytes = common::RM::BYTE()->getBytes("app");
     if (!bytes) {
         fail("the start-up group of " + common::SysSetting::configFileSrc +

@@ -3,12 +3,11 @@
 #include "common/system/SysSetting.h"
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
-#include "engine/display/BitmapData.h"
 #include "engine/display/Stage.h"
 #include "engine/loader/Fetcher.h"
-#include "engine/platform/Platform.h"
-
-#include <SDL.h>
+#include "engine/media/Sound.h"
+#include "engine/platform/headless/Headless.h"
+#include "engine/platform/sdl/SdlPlatform.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +26,7 @@ namespace {
 struct Options {
     std::string base;
     bool headless = false;
+    bool mute = false;
     int frames = 30;
     std::string screenshot;
     int width = 1000, height = 650;
@@ -41,6 +41,7 @@ void usage(const LauncherKind& k, std::FILE* out) {
                  "  --headless         no window: boot in virtual time, render offscreen\n"
                  "  --frames N         with --headless: frames to render after the module is up (30)\n"
                  "  --screenshot PATH  with --headless: write the last frame as PNG\n"
+                 "  --mute             no sound\n"
                  "%s"
                  "  --help             this text\n",
                  k.program.c_str(),
@@ -82,6 +83,8 @@ std::optional<Options> parse(int argc, char** argv, const LauncherKind& k, bool&
             o.base = *v;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--mute") {
+            o.mute = true;
         } else if (a == "--frames") {
             auto v = value("--frames");
             if (!v) return std::nullopt;
@@ -116,55 +119,40 @@ std::optional<Options> parse(int argc, char** argv, const LauncherKind& k, bool&
     return o;
 }
 
-// A plain SDL window that shows the stage's frames (software blit of the back buffer).
-class WindowPlatform : public engine::Platform {
-public:
-    explicit WindowPlatform(SDL_Window* w) : window_(w) {}
-    void present(const engine::BitmapData& frame, const std::vector<engine::Rectangle>&) override {
-        SDL_Surface* target = SDL_GetWindowSurface(window_);
-        if (!target) return;
-        std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> src(
-            SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(frame.data()), frame.width(),
-                                               frame.height(), 32, frame.stride() * 4,
-                                               SDL_PIXELFORMAT_ARGB8888),
-            SDL_FreeSurface);
-        if (!src) return;
-        SDL_SetSurfaceBlendMode(src.get(), SDL_BLENDMODE_NONE);
-        SDL_BlitSurface(src.get(), nullptr, target, nullptr);
-        SDL_UpdateWindowSurface(window_);
+// The stage of both launchers: the web preloader's is fixed at 900 x 600, 30 fps, 0xaaaaaa.
+void setUpStage(engine::Stage& stage, const LauncherKind& k) {
+    if (k.web) {
+        stage.setFrameRate(30);
+        stage.setColor(0xaaaaaa);
     }
-    void setTitle(const std::string& t) override { SDL_SetWindowTitle(window_, t.c_str()); }
-
-private:
-    SDL_Window* window_;
-};
+}
 
 int runHeadless(const Options& o, const LauncherKind& k) {
-    engine::Loop loop(engine::Loop::Time::Virtual);
+    // Virtual time has no use for a sound device: sounds decode and play silently.
+    engine::Mixer::forceNull(true);
     int w = k.web ? 900 : o.width, h = k.web ? 600 : o.height;
-    auto stage = engine::make<engine::Stage>(w, h);
-    if (k.web) {
-        stage->setFrameRate(30);
-        stage->setColor(0xaaaaaa);
-    }
+    engine::headless::Headless engine(w, h, k.web ? 0xaaaaaa : 0xffffff);
+    setUpStage(*engine.stage(), k);
     auto launcher = k.create();
     std::string failure;
     launcher->onFailure = [&](const std::string& m) { failure = m; };
-    stage->addChild(launcher);
-    loop.waitUntil([&] { return !failure.empty() || launcher->state() == Launcher::State::Added; },
-                   60000);
+    engine.stage()->addChild(launcher);
+    // Loading waits on real I/O (files, HTTP); the bound only guards against a boot that never
+    // ends, which the fetcher's own stall limit and the retries already rule out.
+    engine.loop().waitUntil(
+        [&] { return !failure.empty() || launcher->state() == Launcher::State::Added; }, 300000);
     if (!failure.empty()) {
         std::fprintf(stderr, "%s: %s\n", k.program.c_str(), failure.c_str());
         return 1;
     }
     if (launcher->state() != Launcher::State::Added) {
-        std::fprintf(stderr, "%s: the boot did not finish within 60 s\n", k.program.c_str());
+        std::fprintf(stderr, "%s: the boot did not finish within 5 minutes\n", k.program.c_str());
         return 1;
     }
-    loop.advance(o.frames * 1000.0 / stage->frameRate());
+    engine.frames(o.frames);
     if (!o.screenshot.empty()) {
         try {
-            stage->backBuffer()->savePng(o.screenshot);
+            engine.screenshot(o.screenshot);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s: %s\n", k.program.c_str(), e.what());
             return 1;
@@ -174,67 +162,65 @@ int runHeadless(const Options& o, const LauncherKind& k) {
     return 0;
 }
 
+// The window's icon: img/icon.png of a local resource folder; none when the base is a URL.
+std::string iconPath() {
+    const std::string src = "img/icon.png";
+    if (!engine::Fetcher::isLocal(src)) return "";
+    std::string path = engine::Fetcher::resolve(src);
+    if (path.rfind("file://", 0) == 0) path.erase(0, 7);
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec) ? path : "";
+}
+
+// Without a display SDL falls back to a driver whose window nobody sees ("offscreen"; "dummy"
+// only on request). Such a window is only wanted when SDL_VIDEODRIVER asks for it by name.
+bool invisibleDriver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return true;
+    const std::string d = driver;
+    if (d != "offscreen" && d != "dummy") return false;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return !asked || std::string(asked).find(d) == std::string::npos;
+}
+
 int runWindow(const Options& o, const LauncherKind& k) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "%s: cannot open a window (%s); try --headless\n", k.program.c_str(),
-                     SDL_GetError());
+    engine::sdl::WindowOptions wo;
+    wo.title = "Varnok";
+    wo.width = k.web ? 900 : o.width;
+    wo.height = k.web ? 600 : o.height;
+    wo.resizable = !k.web;
+    wo.iconPath = iconPath();
+    std::shared_ptr<engine::sdl::SdlPlatform> platform;
+    try {
+        platform = engine::sdl::SdlPlatform::open(wo);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s; without a display, try --headless\n", k.program.c_str(),
+                     e.what());
         return 1;
     }
-    int w = k.web ? 900 : o.width, h = k.web ? 600 : o.height;
-    std::unique_ptr<SDL_Window, void (*)(SDL_Window*)> window(
-        SDL_CreateWindow("Varnok", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                         k.web ? 0 : SDL_WINDOW_RESIZABLE),
-        SDL_DestroyWindow);
-    if (!window) {
-        std::fprintf(stderr, "%s: cannot open a window (%s); try --headless\n", k.program.c_str(),
-                     SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (invisibleDriver()) {
+        platform->close();
+        std::fprintf(stderr, "%s: cannot open a window: no display found (is DISPLAY set?); "
+                             "without a display, try --headless\n", k.program.c_str());
         return 1;
     }
-    engine::Platform::install(std::make_shared<WindowPlatform>(window.get()));
     int status = 0;
     {
         engine::Loop loop;
-        auto stage = engine::make<engine::Stage>(w, h);
-        if (k.web) {
-            stage->setFrameRate(30);
-            stage->setColor(0xaaaaaa);
-        }
+        auto stage = engine::make<engine::Stage>(wo.width, wo.height);
+        setUpStage(*stage, k);
         auto launcher = k.create();
         launcher->onFailure = [&](const std::string& m) {
             std::fprintf(stderr, "%s: %s\n", k.program.c_str(), m.c_str());
             status = 1;
             loop.quit();
         };
+        platform->attach(stage, loop);
         stage->addChild(launcher);
-        auto pump = loop.addPoller(
-            [&] {
-                SDL_Event e;
-                while (SDL_PollEvent(&e)) {
-                    switch (e.type) {
-                    case SDL_QUIT: loop.quit(); break;
-                    case SDL_WINDOWEVENT:
-                        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !k.web)
-                            stage->resize(e.window.data1, e.window.data2);
-                        break;
-                    case SDL_MOUSEMOTION: stage->injectMouseMove(e.motion.x, e.motion.y); break;
-                    case SDL_MOUSEBUTTONDOWN:
-                        stage->injectMouseDown(e.button.x, e.button.y, e.button.button == SDL_BUTTON_RIGHT);
-                        break;
-                    case SDL_MOUSEBUTTONUP:
-                        stage->injectMouseUp(e.button.x, e.button.y, e.button.button == SDL_BUTTON_RIGHT);
-                        break;
-                    default: break;
-                    }
-                }
-            },
-            10, "window events");
-        loop.run();
-        loop.removePoller(pump);
+        loop.run(); // until the window is closed or the boot fails
+        platform->detach();
     }
-    engine::Platform::install(nullptr);
-    window.reset();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    platform->close();
     return status;
 }
 
@@ -249,6 +235,7 @@ int runLauncher(int argc, char** argv, const LauncherKind& kind) {
     }
     if (!o) return 2;
     engine::Fetcher::setBase(o->base);
+    if (o->mute) engine::Mixer::instance().setMuted(true);
     return o->headless ? runHeadless(*o, kind) : runWindow(*o, kind);
 }
 

@@ -8,6 +8,9 @@
 #include "engine/loader/Fetcher.h"
 #include "engine/skin/SkinLibrary.h"
 #include "myapp/Launcher.h"
+#include "mygame/Setting.h"
+#include "mygame/net/RemoteList.h"
+#include "mygame/net/ServerSettings.h"
 #include "tests/support/HttpTestServer.h"
 
 #include <gtest/gtest.h>
@@ -134,4 +137,102 @@ TEST(Boot, DecodeReturnsItsInput) {
     std::string bytes("\0\x01\xff" "abc", 6);
     EXPECT_EQ(Launcher::decode(bytes, ""), bytes);
     EXPECT_EQ(Launcher::decode(bytes, "key"), bytes);
+}
+
+namespace {
+
+// Restores the settings that a boot wires from setting.xml.
+struct SettingsGuard {
+    std::string imgSecurity = mygame::Setting::imgSecurity;
+    ~SettingsGuard() {
+        mygame::Setting::imgSecurity = imgSecurity;
+        mygame::ServerSettings::source = nullptr;
+        mygame::ServerSettings::reset();
+    }
+};
+
+} // namespace
+
+TEST(Boot, SettingsFileReachesTheServerSettingsAndTheImagePrefix) {
+    const std::string defaultPrefix = mygame::Setting::imgSecurity;
+    struct Case {
+        const char* name;
+        std::string body; // inside <setting>
+        std::string header, footer, chat, prefix;
+    } cases[] = {
+        {"all given",
+         "<serverHeader> http://game.example:9000/index.php?/ </serverHeader><serverFooter>&amp;x=1</serverFooter>"
+         "<loginBg>img/a.jpg</loginBg><chatServer>chat.example</chatServer>"
+         "<imgSecurity>https://pics.example/p/</imgSecurity>",
+         "http://game.example:9000/index.php?/", "&x=1", "chat.example", "https://pics.example/p/"},
+        {"empty prefix and no chat host keep the defaults",
+         "<serverHeader>http://h/index.php?/</serverHeader><serverFooter/><imgSecurity>  </imgSecurity>",
+         "http://h/index.php?/", "", mygame::ServerSettings::DEFAULT_CHAT_SERVER, defaultPrefix},
+        {"a prefix that is no web address is refused",
+         "<serverHeader>http://h/index.php?/</serverHeader><imgSecurity>file:///etc/</imgSecurity>",
+         "http://h/index.php?/", "", mygame::ServerSettings::DEFAULT_CHAT_SERVER, defaultPrefix},
+    };
+    for (auto& c : cases) {
+        SettingsGuard guard;
+        fixtures::TempDir tmp;
+        makeAssets(tmp.path);
+        fixtures::write(tmp.path / "setting.xml",
+                        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<setting>" + c.body + "</setting>\n");
+        mygame::ServerSettings::reset();
+        (void)mygame::ServerSettings::current(); // an early read must not stick
+        Boot b(tmp.str());
+        ASSERT_TRUE(b.run()) << c.name;
+        ASSERT_EQ(b.failure, "") << c.name;
+        EXPECT_EQ(mygame::RemoteList::header(), c.header) << c.name;
+        EXPECT_EQ(mygame::RemoteList::footer(), c.footer) << c.name;
+        EXPECT_EQ(mygame::ServerSettings::current().chatServer, c.chat) << c.name;
+        EXPECT_EQ(mygame::Setting::imgSecurity, c.prefix) << c.name;
+    }
+}
+
+TEST(Boot, ShippedSettingsHoldTheDeploymentDefaults) {
+    SettingsGuard guard;
+    fixtures::TempDir tmp;
+    makeAssets(tmp.path);
+    mygame::Setting::imgSecurity = "http://elsewhere/";
+    Boot b(tmp.str());
+    ASSERT_TRUE(b.run());
+    ASSERT_EQ(b.failure, "");
+    EXPECT_EQ(mygame::RemoteList::header(), "http://127.0.0.1:8080/index.php?/");
+    EXPECT_EQ(mygame::RemoteList::footer(), "");
+    EXPECT_EQ(mygame::ServerSettings::current().chatServer, "127.0.0.1");
+    EXPECT_EQ(mygame::Setting::imgSecurity, "http://127.0.0.1:8080/pics/");
+    auto doc = common::RM::XML()->getXML("setting");
+    std::string loginBg = doc->child("setting").child_value("loginBg");
+    EXPECT_FALSE(loginBg.empty());
+    auto assets = std::filesystem::path(std::getenv("VARNOK_SOURCE_DIR")) / "assets";
+    for (std::size_t at = 0; at <= loginBg.size();) { // every login background is shipped
+        auto comma = std::min(loginBg.find(',', at), loginBg.size());
+        EXPECT_TRUE(std::filesystem::exists(assets / loginBg.substr(at, comma - at))) << loginBg;
+        at = comma + 1;
+    }
+}
+
+TEST(Boot, AStartUpFileThatNeverArrivesFailsAfterItsRetries) {
+    fixtures::TempDir tmp;
+    makeAssets(tmp.path);
+    testsupport::HttpTestServer server;
+    for (auto f : {"config.xml", "AppShell.bin", "baseui.skin", "level_static_table.csv",
+                   "point_static_table.csv", "sound/button1.mp3"})
+        server.route("GET", std::string("/") + f, testsupport::HttpTestResponse::text(fixtures::read(tmp.path / f)));
+    server.route("GET", "/setting.xml", testsupport::HttpTestResponse::never());
+    const auto limits = engine::Fetcher::limits();
+    const int retries = common::SysSetting::maxRetry;
+    engine::Fetcher::setLimits({2000, 1}); // stalled after one second without data
+    common::SysSetting::maxRetry = 1;
+    engine::LogCapture log;
+    Boot b(server.url("/"));
+    const bool ended = b.run();
+    engine::Fetcher::setLimits(limits);
+    common::SysSetting::maxRetry = retries;
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(b.launcher->state(), Launcher::State::Failed);
+    EXPECT_NE(b.failure.find("资源setting.xml加载失败!"), std::string::npos) << b.failure;
+    EXPECT_EQ(server.count("/setting.xml"), 2); // the first attempt and one retry
+    EXPECT_TRUE(log.contains("timed out")) << log.text();
 }
