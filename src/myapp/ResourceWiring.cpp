@@ -18,7 +18,8 @@ constexpr const char* kSettingId = "setting";
 
 std::string trim(const std::string& s) {
     auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return "";
+    if (b == std::string::npos)
+        return "";
     return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
 }
 
@@ -31,7 +32,8 @@ bool isHttpAddress(const std::string& s) {
 void wireSettings() {
     auto doc = common::RM::XML()->getXML(kSettingId);
     pugi::xml_node root = doc->child("setting");
-    if (!root) root = doc->document_element();
+    if (!root)
+        root = doc->document_element();
 
     std::optional<std::string> text;
     if (root) {
@@ -42,9 +44,11 @@ void wireSettings() {
     mygame::ServerSettings::source = [text] { return text; };
     mygame::ServerSettings::reset(); // read the new values at the next use
 
-    if (!root) return;
+    if (!root)
+        return;
     const std::string prefix = trim(root.child("imgSecurity").text().get());
-    if (prefix.empty()) return;
+    if (prefix.empty())
+        return;
     if (!isHttpAddress(prefix)) {
         mkit::CT::trace("setting.xml的imgSecurity不是http(s)地址:", prefix);
         return;
