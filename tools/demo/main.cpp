@@ -156,8 +156,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     // A folder that is not there leaves the demo silent; it says so and goes on.
-    if (std::error_code ec; !std::filesystem::is_directory(options->assets, ec))
+    if (std::error_code ec; !std::filesystem::is_directory(options->assets, ec)) {
         engine::logWarning("demo: no assets folder at " + options->assets + ", no sound");
+        options->assets.clear();
+    }
     // Virtual time has no place for a sound card: the headless demo plays on the null backend.
     if (options->headless)
         engine::Mixer::forceNull(true);
