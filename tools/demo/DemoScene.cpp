@@ -157,15 +157,15 @@ void DemoScene::buildEntry() {
 }
 
 void DemoScene::buildControlBar() {
-    struct Spec {
+    struct ButtonDef {
         const char* name;
         Icon icon;
     };
-    const Spec specs[] = {{"btn_play", Icon::Pause},
+    const ButtonDef buttons[] = {{"btn_play", Icon::Pause},
                           {"btn_scatter", Icon::Shuffle},
                           {"btn_arrange", Icon::Grid},
                           {"btn_music", Icon::Music}};
-    constexpr int count = int(std::size(specs));
+    constexpr int count = int(std::size(buttons));
 
     auto bar = engine::make<Sprite>();
     bar->setName("controls");
@@ -178,8 +178,8 @@ void DemoScene::buildControlBar() {
 
     std::weak_ptr<DemoScene> weak = self<DemoScene>();
     for (int i = 0; i < count; ++i) {
-        auto b = engine::make<ShapeButton>(specs[i].icon);
-        b->setName(specs[i].name);
+        auto b = engine::make<ShapeButton>(buttons[i].icon);
+        b->setName(buttons[i].name);
         b->setPosition(12 + i * 48, 4);
         bar->addChild(b);
         if (i == 0)
