@@ -187,7 +187,12 @@ std::shared_ptr<SoundChannel> Mixer::play(const std::shared_ptr<Sound>& sound, d
     if (!sound) return nullptr;
     if (!Loop::exists()) throw std::logic_error("sound playback needs an engine::Loop");
     startMs = std::max(0.0, startMs);
-    if (sound->ready() && startMs >= sound->length() && sound->length() > 0) {
+    if (sound->ready() && (sound->failed() || sound->length() <= 0)) {
+        // Nothing to play: refusing keeps an endless repeat from spinning on an empty sound.
+        logWarning("sound " + sound->name() + " has nothing to play");
+        return nullptr;
+    }
+    if (sound->ready() && startMs >= sound->length()) {
         logWarning("sound " + sound->name() + ": start position lies past its end");
         return nullptr;
     }

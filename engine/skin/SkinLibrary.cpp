@@ -391,7 +391,7 @@ std::shared_ptr<DisplayObject> makeTextField(const ChildData& d) {
 
 // ---- library
 
-SkinLibrary::SkinLibrary() = default;
+SkinLibrary::SkinLibrary(Key) {}
 SkinLibrary::~SkinLibrary() = default;
 
 bool SkinLibrary::looksLikeLibrary(std::string_view b) {
@@ -435,7 +435,7 @@ std::shared_ptr<SkinLibrary> SkinLibrary::parse(std::string_view bytes, const st
         c.fail(rootNode, "the root element must be <skin>, not <" + std::string(rootNode.name()) + ">");
     if (auto v = rootNode.attribute("version"); v && std::string(v.value()) != "1")
         c.fail(rootNode, "unsupported format version " + std::string(v.value()));
-    std::shared_ptr<SkinLibrary> lib(new SkinLibrary());
+    auto lib = std::make_shared<SkinLibrary>(Key{});
     lib->file_ = file;
     lib->name_ = rootNode.attribute("name").as_string(file.c_str());
 

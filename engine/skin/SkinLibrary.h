@@ -52,9 +52,16 @@ public:
     // The nine-slice grid of a clip symbol, in its own coordinates.
     std::optional<Rectangle> scale9Grid(const std::string& symbol) const;
 
+    // Only the library's own loader makes libraries (the key is private to it).
+    struct Key {
+    private:
+        friend class SkinLibrary;
+        Key() = default;
+    };
+    explicit SkinLibrary(Key);
+
 private:
     struct Private;
-    SkinLibrary();
     std::shared_ptr<DisplayObject> createChild(const std::string& symbol) const;
     std::shared_ptr<BitmapData> pixels(const SymbolData& s) const;
 

@@ -175,3 +175,18 @@ TEST_F(SoundCenterTest, SoundsComeFromTheSoundManagerByResourceId) {
         EXPECT_EQ(std::string(e.what()), "sound_nowhere的声音文件哪里都没有啊亲!");
     }
 }
+
+TEST_F(SoundCenterTest, MusicThatCannotBeFetchedEndsInsteadOfRepeatingForever) {
+    engine::LogCapture log;
+    auto missing = engine::Sound::stream("/nonexistent/varnok/bgm.mp3");
+    int stops = 0;
+    bgm().play(std::make_shared<MoSound>("sound_bgm_missing", missing), [&] { ++stops; });
+    ASSERT_TRUE(loop.waitUntil([&] { return missing->ready(); }, 5000));
+    loop.advance(1000); // would never return if every refused pass started the next at once
+    EXPECT_EQ(bgm().mysound()->status(), MoSound::STOPPED);
+    EXPECT_TRUE(log.contains("bgm.mp3"));
+    // An effect the mixer refuses is not counted against its name.
+    sounds["sound_empty"] = missing;
+    EXPECT_EQ(center().play("sound_empty"), nullptr);
+    EXPECT_EQ(center().playing("sound_empty"), 0);
+}

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 namespace demo {
@@ -26,7 +27,9 @@ constexpr double kGlideMs = 2200;  // one leg
 constexpr double kPortraitAlpha = 0.82;
 } // namespace
 
-DemoScene::DemoScene() : glow_(std::make_shared<engine::GlowFilter>(0xfff27a, 1, 16, 16, 3, 2)) {
+DemoScene::DemoScene(std::string assetsDir)
+    : glow_(std::make_shared<engine::GlowFilter>(0xfff27a, 1, 16, 16, 3, 2)),
+      sound_(std::move(assetsDir)) {
     setName("demo");
 }
 
@@ -44,6 +47,7 @@ void DemoScene::initialize() {
     // The glider passes over its neighbours.
     layer_->setChildIndex(glider(), layer_->numChildren() - 1);
 
+    buildEntry();
     buildControlBar();
 
     addEventListener(Event::ADDED_TO_STAGE,
@@ -109,30 +113,81 @@ bool DemoScene::highlighted(const Sprite& portrait) const {
     return !portrait.filters().empty();
 }
 
+void DemoScene::buildEntry() {
+    // A dark plate behind the caption and the field keeps both readable over the sky.
+    auto panel = engine::make<Sprite>();
+    panel->setName("entry");
+    panel->setPosition(10, 6);
+    addChild(panel);
+
+    auto caption = engine::make<engine::TextField>();
+    caption->setName("label_entry");
+    caption->setMouseEnabled(false);
+    caption->setSelectable(false);
+    engine::TextFormat captionFormat;
+    captionFormat.size = 14;
+    captionFormat.color = 0xf4f8fc;
+    caption->setDefaultTextFormat(captionFormat);
+    caption->setAutoSize(engine::TextFieldAutoSize::Left);
+    caption->setText("输入 / Type here:");
+    caption->setPosition(8, 6);
+    panel->addChild(caption);
+
+    entry_ = engine::make<engine::TextField>();
+    entry_->setName("text_entry");
+    entry_->setType(engine::TextFieldType::Input);
+    entry_->setBorder(true);
+    entry_->setBorderColor(0x9cc3e6);
+    entry_->setBackground(true);
+    entry_->setBackgroundColor(0xfdfdf8);
+    engine::TextFormat entryFormat;
+    entryFormat.size = 15;
+    entryFormat.color = 0x10263d;
+    entry_->setDefaultTextFormat(entryFormat);
+    entry_->setMaxChars(200);
+    const double fieldX = caption->x() + caption->fieldWidth() + 8;
+    entry_->setSize(kEntryWidth, 24);
+    entry_->setPosition(fieldX, 4);
+    panel->addChild(entry_);
+
+    auto& g = panel->graphics();
+    g.beginFill(0x10263d, 0.72);
+    g.drawRoundRect(0, 0, fieldX + kEntryWidth + 6, 32, 12);
+    g.endFill();
+}
+
 void DemoScene::buildControlBar() {
+    struct ButtonDef {
+        const char* name;
+        Icon icon;
+    };
+    const ButtonDef buttons[] = {{"btn_play", Icon::Pause},
+                          {"btn_scatter", Icon::Shuffle},
+                          {"btn_arrange", Icon::Grid},
+                          {"btn_music", Icon::Music}};
+    constexpr int count = int(std::size(buttons));
+
     auto bar = engine::make<Sprite>();
     bar->setName("controls");
     auto& g = bar->graphics();
     g.beginFill(0x10263d, 0.72);
-    g.drawRoundRect(0, 0, 3 * 48 + 16, kBarHeight - 12, 16);
+    g.drawRoundRect(0, 0, count * 48 + 16, kBarHeight - 12, 16);
     g.endFill();
-    bar->setPosition((kWidth - (3 * 48 + 16)) / 2.0, kHeight - kBarHeight + 4);
+    bar->setPosition((kWidth - (count * 48 + 16)) / 2.0, kHeight - kBarHeight + 4);
     addChild(bar);
 
-    struct Spec {
-        const char* name;
-        Icon icon;
-    };
-    const Spec specs[] = {
-        {"btn_play", Icon::Pause}, {"btn_scatter", Icon::Shuffle}, {"btn_arrange", Icon::Grid}};
     std::weak_ptr<DemoScene> weak = self<DemoScene>();
-    for (int i = 0; i < 3; ++i) {
-        auto b = engine::make<ShapeButton>(specs[i].icon);
-        b->setName(specs[i].name);
+    for (int i = 0; i < count; ++i) {
+        auto b = engine::make<ShapeButton>(buttons[i].icon);
+        b->setName(buttons[i].name);
         b->setPosition(12 + i * 48, 4);
         bar->addChild(b);
         if (i == 0)
             playButton_ = b;
+        b->addEventListener(MouseEvent::MOUSE_DOWN, [weak](Event&) {
+            if (auto scene = weak.lock())
+                scene->sound_.click();
+        });
         b->addEventListener(MouseEvent::CLICK, [weak, i](Event&) {
             auto scene = weak.lock();
             if (!scene)
@@ -143,6 +198,8 @@ void DemoScene::buildControlBar() {
                 scene->scatter();
             if (i == 2)
                 scene->arrange();
+            if (i == 3)
+                scene->sound_.nextMusic();
         });
     }
 }
@@ -199,6 +256,10 @@ void DemoScene::glide(bool rightwards) {
 }
 
 void DemoScene::onAddedToStage(Event&) {
+    if (!musicStarted_) {
+        musicStarted_ = true;
+        sound_.nextMusic();
+    }
     if (auto* s = stage()) {
         s->addEventListener(MouseEvent::MOUSE_MOVE,
                             engine::bind(self<DemoScene>(), &DemoScene::onStageMouseMove));

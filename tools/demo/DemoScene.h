@@ -1,16 +1,21 @@
 #pragma once
 // The engine demo: a landscape, 40 portraits to drag around (the one under the pointer glows, one
 // glides back and forth on its own) and a control bar of shape buttons: pause/resume the glide,
-// scatter the portraits, put them back in rows.
+// scatter the portraits, put them back in rows, and go over to the next background music. Every
+// press of a bar button clicks. At the top left an input field takes typed, composed (input method)
+// and pasted text.
 //
 // Dragging listens for "mouseDown" on a portrait and for "mouseMove"/"mouseUp" on the stage, so
 // it follows the pointer even when the pointer runs ahead of the portrait.
+#include "DemoSound.h"
 #include "ShapeButton.h"
 
 #include "engine/display/Sprite.h"
+#include "engine/text/TextField.h"
 
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace demo {
@@ -20,8 +25,11 @@ public:
     static constexpr int kWidth = 900, kHeight = 600, kPortraits = 40;
     static constexpr int kPortraitW = 64, kPortraitH = 80;
     static constexpr double kBarHeight = 56;
+    static constexpr double kEntryWidth = 320;
 
-    DemoScene();
+    // `assetsDir`: where the sounds are (`<assetsDir>/sound/`); empty: a silent demo. The music
+    // starts when the scene first comes onto the stage.
+    explicit DemoScene(std::string assetsDir = {});
     void initialize(); // builds the scene (called by make)
 
     const std::vector<std::shared_ptr<engine::Sprite>>& portraits() const { return portraits_; }
@@ -33,6 +41,9 @@ public:
     // Whether a portrait is shown highlighted (the pointer is over it).
     bool highlighted(const engine::Sprite& portrait) const;
 
+    const std::shared_ptr<engine::TextField>& entry() const { return entry_; }
+    const DemoSound& sound() const { return sound_; }
+
     void setGliding(bool on);
     void scatter();
     void arrange();
@@ -40,6 +51,7 @@ public:
 private:
     std::shared_ptr<engine::Sprite> makePortrait(int index);
     void buildControlBar();
+    void buildEntry();
     // The one place that decides how a highlighted portrait looks.
     void highlight(engine::Sprite& portrait, bool on);
 
@@ -54,12 +66,15 @@ private:
     std::shared_ptr<engine::Sprite> layer_; // the portraits, drawn above the landscape
     std::vector<std::shared_ptr<engine::Sprite>> portraits_;
     std::shared_ptr<ShapeButton> playButton_;
+    std::shared_ptr<engine::TextField> entry_;
     std::shared_ptr<engine::Filter> glow_; // shared by whichever portrait is highlighted
     std::weak_ptr<engine::Sprite> dragged_;
     engine::Point dragOffset_;
     bool gliding_ = true;
     double glideLeft_ = 0, glideRight_ = 0;
     std::mt19937 rng_{2024};
+    DemoSound sound_;
+    bool musicStarted_ = false;
 };
 
 } // namespace demo

@@ -89,6 +89,19 @@ void ShapeButton::redraw() {
                 g.drawRect(s * (0.27 + 0.26 * i) + o, s * (0.27 + 0.26 * j) + o, s * 0.2, s * 0.2);
         g.endFill();
         break;
+    case Icon::Music: // a pair of quavers under one beam
+        g.beginFill(ink);
+        g.drawEllipse(s * 0.22 + o, s * 0.62 + o, s * 0.2, s * 0.15);
+        g.drawEllipse(s * 0.56 + o, s * 0.56 + o, s * 0.2, s * 0.15);
+        g.drawRect(s * 0.36 + o, s * 0.26 + o, s * 0.06, s * 0.44);
+        g.drawRect(s * 0.70 + o, s * 0.2 + o, s * 0.06, s * 0.44);
+        g.moveTo(s * 0.36 + o, s * 0.26 + o);
+        g.lineTo(s * 0.76 + o, s * 0.2 + o);
+        g.lineTo(s * 0.76 + o, s * 0.3 + o);
+        g.lineTo(s * 0.36 + o, s * 0.36 + o);
+        g.lineTo(s * 0.36 + o, s * 0.26 + o);
+        g.endFill();
+        break;
     }
 }
 

@@ -5,7 +5,7 @@
 
 namespace demo {
 
-enum class Icon { Play, Pause, Shuffle, Grid };
+enum class Icon { Play, Pause, Shuffle, Grid, Music };
 
 class ShapeButton : public engine::Sprite {
 public:

@@ -1,22 +1,26 @@
 // varnok-demo: shows what the engine can do in one window (see DemoScene.h).
 //
-//   varnok-demo [--frames N] [--screenshot PATH] [--headless]
+//   varnok-demo [--frames N] [--screenshot PATH] [--headless] [--assets DIR] [--mute]
 //
 // --frames N        run N frames, then exit (without it the window stays until closed; the
 //                   headless engine runs 30 frames)
 // --screenshot PATH write the stage as a PNG after the frames
 // --headless        no window: the headless engine in virtual time
+// --assets DIR      the folder with sound/ (default: the source tree's assets folder)
+// --mute            play every sound at volume 0
 #include "DemoScene.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
 #include "engine/display/BitmapData.h"
 #include "engine/display/Stage.h"
+#include "engine/media/Sound.h"
 #include "engine/platform/headless/Headless.h"
 #include "engine/platform/sdl/SdlPlatform.h"
 
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,9 +31,12 @@ struct Options {
     std::optional<long> frames;
     std::string screenshot;
     bool headless = false;
+    bool mute = false;
+    std::string assets = VARNOK_DEMO_ASSETS;
 };
 
-constexpr const char* kUsage = "usage: varnok-demo [--frames N] [--screenshot PATH] [--headless]\n";
+constexpr const char* kUsage = "usage: varnok-demo [--frames N] [--screenshot PATH] [--headless] "
+                               "[--assets DIR] [--mute]\n";
 
 // Returns the options, or an error message.
 std::optional<Options> parse(int argc, char** argv, std::string& error) {
@@ -45,6 +52,17 @@ std::optional<Options> parse(int argc, char** argv, std::string& error) {
         };
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--mute") {
+            o.mute = true;
+        } else if (a == "--assets") {
+            const char* v = value(a);
+            if (!v)
+                return std::nullopt;
+            o.assets = v;
+            if (o.assets.empty()) {
+                error = "--assets needs a folder";
+                return std::nullopt;
+            }
         } else if (a == "--frames") {
             const char* v = value(a);
             if (!v)
@@ -87,7 +105,7 @@ void save(engine::Stage& stage, const std::string& path) {
 int runHeadless(const Options& o) {
     engine::headless::Headless h(demo::DemoScene::kWidth, demo::DemoScene::kHeight, 0x000000);
     h.platform().setTitle("Varnok engine demo");
-    h.stage()->addChild(engine::make<demo::DemoScene>());
+    h.stage()->addChild(engine::make<demo::DemoScene>(o.assets));
     h.frames(static_cast<int>(o.frames.value_or(30)));
     if (!o.screenshot.empty())
         h.screenshot(o.screenshot);
@@ -106,7 +124,7 @@ int runWindow(const Options& o) {
     } closer{platform};
     auto stage = engine::make<engine::Stage>(demo::DemoScene::kWidth, demo::DemoScene::kHeight);
     stage->setColor(0x000000);
-    stage->addChild(engine::make<demo::DemoScene>());
+    stage->addChild(engine::make<demo::DemoScene>(o.assets));
     platform->attach(stage, loop);
     std::uint64_t counter = 0;
     if (o.frames) {
@@ -137,6 +155,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "varnok-demo: %s\n%s", error.c_str(), kUsage);
         return 2;
     }
+    // A folder that is not there leaves the demo silent; it says so and goes on.
+    if (std::error_code ec; !std::filesystem::is_directory(options->assets, ec)) {
+        engine::logWarning("demo: no assets folder at " + options->assets + ", no sound");
+        options->assets.clear();
+    }
+    // Virtual time has no place for a sound card: the headless demo plays on the null backend.
+    if (options->headless)
+        engine::Mixer::forceNull(true);
+    engine::Mixer::instance().setMuted(options->mute);
     try {
         return options->headless ? runHeadless(*options) : runWindow(*options);
     } catch (const std::exception& e) {

@@ -62,6 +62,10 @@ std::shared_ptr<mkit::MoSound> SoundCenter::play(const std::string& requested, d
         if (c != counts_.end() && c->second > 0) c->second -= 1;
     });
     sound->play(1);
+    if (sound->status() == mkit::MoSound::STOPPED) { // refused by the mixer: not counted
+        counts_[name] -= 1;
+        return nullptr;
+    }
     return sound;
 }
 

@@ -15,9 +15,15 @@ MoSound::~MoSound() {
 
 void MoSound::start() {
     channel_ = engine::Mixer::instance().play(sound_, position_, volume_, pan_);
-    if (channel_)
-        channel_->addEventListener(engine::Event::SOUND_COMPLETE,
-                                   engine::bind(this, &MoSound::onPassComplete));
+    if (!channel_) {
+        // The mixer refused the pass (no channel free, nothing to play): the sound is stopped.
+        status_ = STOPPED;
+        position_ = 0;
+        loops_ = 0;
+        return;
+    }
+    channel_->addEventListener(engine::Event::SOUND_COMPLETE,
+                               engine::bind(this, &MoSound::onPassComplete));
 }
 
 void MoSound::dropChannel() {

@@ -1,5 +1,7 @@
 #include "mynet/controller/ReplyDecoder.h"
 
+#include "engine/text/Utf8.h"
+
 namespace mynet {
 namespace {
 
@@ -25,24 +27,6 @@ long hexAt(std::string_view text, std::size_t i, std::size_t n) {
         v = v * 16 + h;
     }
     return v;
-}
-
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // Length of the valid UTF-8 sequence at text[i], or 0.
@@ -109,7 +93,7 @@ void appendJsonEscaped(std::string& out, char32_t cp) {
         out += hex[(cp >> 4) & 15];
         out += hex[cp & 15];
     } else {
-        appendUtf8(out, cp);
+        engine::utf8::append(out, cp);
     }
 }
 
@@ -178,12 +162,12 @@ std::string percentDecode(std::string_view text) {
         if (text[i] == '%') {
             auto [cp, len] = unitAt(text, i, false);
             if (len) {
-                appendUtf8(out, cp);
+                engine::utf8::append(out, cp);
                 i += len;
                 continue;
             }
             if (long v = hexAt(text, i + 1, 2); v >= 0) {
-                appendUtf8(out, static_cast<char32_t>(v));
+                engine::utf8::append(out, static_cast<char32_t>(v));
                 i += 3;
                 continue;
             }

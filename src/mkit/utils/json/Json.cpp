@@ -1,4 +1,5 @@
 #include "mkit/utils/json/Json.h"
+#include "mkit/utils/debug/CT.h"
 
 #include <cerrno>
 #include <cmath>
@@ -65,17 +66,8 @@ std::string Json::toText(const nlohmann::json& value) {
         return value.get<bool>() ? "true" : "false";
     if (value.is_number_integer())
         return value.dump();
-    if (value.is_number_float()) {
-        double v = value.get<double>();
-        if (v == std::floor(v) && std::abs(v) < 1e15) {
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "%.0f", v);
-            return buf;
-        }
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%.15g", v);
-        return buf;
-    }
+    if (value.is_number_float())
+        return CT::formatNumber(value.get<double>());
     return encode(value);
 }
 
