@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Starts the main job from a build folder: the local servers when they are built, then the game
-# (or, until the game exists, the engine demo).
+# Starts the main job from a build folder: the local servers, then the engine demo - the game's
+# screens do not exist yet, so the demo is what a person can try. `--launcher` starts the desktop
+# launcher instead, which boots the resource folder through to the game module's root.
 set -euo pipefail
 build=$1; shift
 top=$(cd "$(dirname "$0")/.." && pwd)
+launcher=0
+if [ "${1:-}" = "--launcher" ]; then launcher=1; shift; fi
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap cleanup EXIT
@@ -12,7 +15,7 @@ if [ -x "$build/server/varnok-server" ]; then
   pids+=($!)
   sleep 0.5
 fi
-if [ -x "$build/src/varnok" ]; then
+if [ "$launcher" = 1 ] && [ -x "$build/src/varnok" ]; then
   "$build/src/varnok" --base "$top/assets" "$@"
 else
   "$build/tools/demo/varnok-demo" "$@"
