@@ -231,7 +231,19 @@ TEST(Managers, PicturesGoToTheBitmapCacheAndAWrongTypeIsAnError) {
     EXPECT_EQ(px->width(), 4);
     EXPECT_EQ(px->getPixel32(0, 0), 0xffff0000u);
     EXPECT_EQ(px->getPixel32(3, 0) >> 24, 0u);
+    // Each getPIC is a new bitmap over the cached pixels, not a copy of them.
+    auto a = RM::PIC()->getPIC("dot"), b = RM::PIC()->getPIC("dot");
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a->bitmapData(), px);
+    EXPECT_EQ(b->bitmapData(), px);
+    {
+        engine::LogCapture log;
+        EXPECT_EQ(RM::PIC()->getPIC("nope"), nullptr);
+        EXPECT_TRUE(log.contains("没有id为nope的资源"));
+    }
     RM::PIC()->remove("dot");
+    EXPECT_EQ(RM::PIC()->getPIC("dot"), nullptr);
     EXPECT_FALSE(mkit::BitFactory::hasBitmapData("dot"));
     auto wrong = res("w", "config.xml", "jpg");
     wrong->setData(std::string("<config/>"));

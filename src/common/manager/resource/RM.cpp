@@ -63,6 +63,13 @@ void PicManager::push(const std::shared_ptr<ResourceVo>& r) {
     mkit::BitFactory::mappingBitmapData(r->id, pixels);
 }
 
+std::shared_ptr<engine::Bitmap> PicManager::getPIC(const std::string& id) const {
+    if (!getResource(id)) return nullptr;
+    auto& cache = mkit::BitFactory::bitmapdataData();
+    auto it = cache.find(id);
+    return engine::make<engine::Bitmap>(it == cache.end() ? nullptr : it->second);
+}
+
 std::shared_ptr<ResourceVo> PicManager::remove(const std::string& id) {
     auto it = pool.find(id);
     if (it != pool.end() && it->second->loaded()) mkit::BitFactory::removeBitmapDataMapping(id);
