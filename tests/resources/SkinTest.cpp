@@ -146,7 +146,7 @@ TEST(BitFactory, CachesAndFallbacks) {
     auto missing = mkit::BitFactory::createBitFrameCollector("skin.Missing");
     EXPECT_EQ(missing->length(), 1u);
     EXPECT_EQ(missing->get(0)->bitmapData()->width(), 2);
-    EXPECT_TRUE(log.contains("skin.Missing,没有找到相应的类"));
+    EXPECT_TRUE(log.contains("] ReferenceError,没有找到相应的类"));
     EXPECT_EQ(mkit::BitFactory::createBitFrameCollector("skin.Missing"), missing);
 
     auto box = mkit::BitFactory::createBitmapData("skin.Box"); // a vector symbol's frame 1

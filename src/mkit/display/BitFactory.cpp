@@ -32,7 +32,7 @@ BitFactory::createBitFrameCollector(const std::string& className, const std::str
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     std::shared_ptr<engine::Clip> clip = domain->createClip(className);
     if (!clip) {
-        CT::trace("ReferenceError: " + className + ",没有找到相应的类");
+        CT::trace("ReferenceError,没有找到相应的类");
         clip = engine::make<engine::Clip>();
         clip->addFrame({});
     }
