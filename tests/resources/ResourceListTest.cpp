@@ -1,19 +1,39 @@
 #include "Fixtures.h"
 #include "common/manager/resource/ConfigManager.h"
+#include "mkit/utils/Paster.h"
 #include "engine/loader/Decode.h"
 
 #include <gtest/gtest.h>
 
 using common::ConfigManager;
 
-TEST(ConfigManager, SizeFormat) {
+// The size attribute of every row becomes bytes by the one size conversion of the text toolbox,
+// sizes beyond the 32-bit range included.
+TEST(ConfigManager, RowSizesAreTheTextToolboxConversion) {
     struct Case {
         const char* text;
         std::int32_t bytes;
-    } cases[] = {{"3000", 3000}, {"-1", -1},     {"2KB", 2048},   {"2kb", 2048},
-                 {"1.5MB", 1572864}, {"300b", 300}, {"", 0},      {"lots", 0},
-                 {"4b", 4},      {"1.9", 1}};
-    for (auto& c : cases) EXPECT_EQ(ConfigManager::sizeFormat(c.text), c.bytes) << c.text;
+    } cases[] = {{"3000", 3000},          {"-1", -1},
+                 {"2KB", 2048},           {"2kb", 2048},
+                 {"1.5MB", 1572864},      {"300b", 300},
+                 {"", 0},                 {"lots", 0},
+                 {"4b", 4},               {"1.9", 1},
+                 {"99999mb", 2147483647}, {"-99999mb", -2147483647 - 1},
+                 {"5000000000", 2147483647}};
+    std::string xml = "<config>";
+    for (auto& c : cases) xml += std::string("<resource id='r' size='") + c.text + "'/>";
+    xml += "</config>";
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(xml.c_str()));
+    ConfigManager::getInstance()->destory(); // a fresh list
+    auto cm = ConfigManager::getInstance();
+    cm->setup(doc);
+    ASSERT_EQ(cm->resourceList().size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(cm->resourceList()[i]->size, cases[i].bytes) << cases[i].text;
+        EXPECT_EQ(cm->resourceList()[i]->size, mkit::Paster::sizeFormat(cases[i].text))
+            << cases[i].text;
+    }
 }
 
 TEST(ConfigManager, TheShippedListGroupsAndStartUpRows) {

@@ -1,5 +1,7 @@
 #include "common/manager/resource/ConfigManager.h"
 
+#include "mkit/utils/Paster.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -34,21 +36,8 @@ std::int32_t toInt32(double v) {
 } // namespace
 
 std::int32_t ConfigManager::sizeFormat(const std::string& size) {
-    std::string s = size;
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    double factor = 1;
-    if (auto p = s.find("mb"); p != std::string::npos) {
-        s.erase(p, 2);
-        factor = 1048576;
-    } else if (auto k = s.find("kb"); k != std::string::npos) {
-        s.erase(k, 2);
-        factor = 1024;
-    } else if (auto b = s.find('b'); b != std::string::npos) {
-        s.erase(b, 1);
-    }
-    double v = 0;
-    if (!readNumber(s, v)) return 0;
-    return toInt32(v * factor);
+    // One conversion for every size text: the resource list reads its sizes like everyone else.
+    return mkit::Paster::sizeFormat(size);
 }
 
 void ConfigManager::setup(const pugi::xml_document& doc) {

@@ -22,7 +22,8 @@ public:
     const ResourceList& resourceList() const { return list_; }
     const pugi::xml_document& document() const { return doc_; }
 
-    // The size attribute in bytes: "3000", "-1", "2KB" (x1024), "1.5mb" (x1048576), "300b".
+    // The size attribute in bytes: "3000", "-1", "2KB" (x1024), "1.5mb" (x1048576), "300b"; the
+    // conversion of mkit::Paster::sizeFormat.
     static std::int32_t sizeFormat(const std::string& size);
 
 private:
