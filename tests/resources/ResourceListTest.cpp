@@ -19,7 +19,8 @@ TEST(ConfigManager, RowSizesAreTheTextToolboxConversion) {
                  {"", 0},                 {"lots", 0},
                  {"4b", 4},               {"1.9", 1},
                  {"99999mb", 2147483647}, {"-99999mb", -2147483647 - 1},
-                 {"5000000000", 2147483647}};
+                 {"5000000000", 2147483647}, {"inf", 0},
+                 {"nan", 0},              {"-infinity", 0}};
     std::string xml = "<config>";
     for (auto& c : cases) xml += std::string("<resource id='r' size='") + c.text + "'/>";
     xml += "</config>";

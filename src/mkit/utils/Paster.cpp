@@ -103,10 +103,11 @@ std::int32_t Paster::sizeFormat(std::string_view size) {
     } else if (auto at = s.find('b'); at != std::string::npos) {
         s.erase(at, 1);
     }
-    double v = readNumber(s) * factor;
-    if (std::isnan(v))
+    // "inf", "nan" and the like are no sizes: only finite readings count.
+    double n = readNumber(s);
+    if (!std::isfinite(n))
         return 0;
-    v = std::trunc(v);
+    double v = std::trunc(n * factor);
     constexpr double lo = std::numeric_limits<std::int32_t>::min();
     constexpr double hi = std::numeric_limits<std::int32_t>::max();
     if (v <= lo)

@@ -29,7 +29,8 @@ public:
                             std::optional<std::string> color = std::nullopt,
                             std::optional<int> size = std::nullopt, bool bold = false);
     // A size text of the resource list in bytes: "3000", "2kb", "1.5MB", "4b", "-1"; what does
-    // not read as a number is 0. Results beyond the 32-bit range stop at its ends.
+    // not read as a finite number ("inf", "nan") is 0. Results beyond the 32-bit range stop at its
+    // ends.
     static std::int32_t sizeFormat(std::string_view size);
     // UTF-8 bytes of a text, without length prefix or byte-order mark.
     static std::vector<std::uint8_t> string2Bytes(std::string_view text);
