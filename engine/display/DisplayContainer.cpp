@@ -49,6 +49,8 @@ DisplayContainer::Ptr DisplayContainer::addChildAt(Ptr child, int index) {
         return child;
     }
     checkIndex(index, numChildren());
+    // Listeners of the events below may drop this container's last owner.
+    auto keepSelf = weak_from_this().lock();
     if (child->parent()) child->parent()->removeChild(child.get());
     index = std::min(index, numChildren()); // its removal may have shortened this list
     child->willChange();
@@ -72,6 +74,8 @@ DisplayContainer::Ptr DisplayContainer::removeChild(const DisplayObject* child) 
 
 DisplayContainer::Ptr DisplayContainer::removeChildAt(int index) {
     checkIndex(index, numChildren() - 1);
+    // Listeners of the events below may drop this container's last owner.
+    auto keepSelf = weak_from_this().lock();
     Ptr child = children_[index];
     Event removed(Event::REMOVED, true);
     child->dispatchEvent(removed);
