@@ -44,3 +44,34 @@ TEST(TreeLifetime, ContainerDroppedWhileItAddsAChild) {
     raw->addChild(kid);
     EXPECT_EQ(stage->numChildren(), 0);
 }
+
+// A "removed" listener that puts the moving child into a third container: the child must end up
+// with exactly one parent, and the parent it names must hold it.
+TEST(TreeLifetime, ChildReparentedByARemovedListenerWhileMoving) {
+    Loop loop{Loop::Time::Virtual};
+    auto stage = make<Stage>(50, 50);
+    auto a = make<Sprite>(), b = make<Sprite>(), c = make<Sprite>();
+    auto kid = make<Shape>();
+    stage->addChild(a);
+    stage->addChild(b);
+    stage->addChild(c);
+    a->addChild(kid);
+    bool once = false;
+    kid->addEventListener(Event::REMOVED, [&](Event&) {
+        if (once) return;
+        once = true;
+        c->addChild(kid);
+    });
+    b->addChild(kid);
+    int holders = a->numChildren() + b->numChildren() + c->numChildren();
+    EXPECT_EQ(holders, 1);
+    ASSERT_NE(kid->parent(), nullptr);
+    EXPECT_GE(kid->parent()->getChildIndex(kid), 0);
+    // Dropping every container must leave no dangling parent behind.
+    a.reset();
+    b.reset();
+    c.reset();
+    stage.reset();
+    EXPECT_EQ(kid->parent(), nullptr);
+    EXPECT_EQ(kid->stage(), nullptr);
+}
