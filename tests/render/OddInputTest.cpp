@@ -1,0 +1,46 @@
+// Odd sizes and coordinates: NaN, infinities, huge values, 1x1 bitmaps. Nothing may read or write
+// outside the pixels, and the result must be what a sane caller would expect.
+#include "engine/core/Loop.h"
+#include "engine/display/Bitmap.h"
+#include "engine/display/BitmapData.h"
+#include "engine/display/Shape.h"
+#include "engine/display/Stage.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace engine;
+
+namespace {
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+} // namespace
+
+TEST(OddInput, FillRectWithNonFiniteSidesFillsNothing) {
+    const Rectangle cases[] = {
+        {0, 0, kNaN, 3}, {0, 0, 3, kNaN}, {kNaN, 0, 3, 3}, {0, kNaN, 3, 3}, {-kInf, 0, kInf, 3},
+    };
+    for (const auto& r : cases) {
+        auto bd = BitmapData::create(4, 4, true, 0);
+        bd->fillRect(r, 0xffff0000);
+        EXPECT_EQ(bd->opaqueBounds(), Rectangle{}) << r.x << "," << r.y << " " << r.width << "x"
+                                                   << r.height;
+    }
+    // An infinite rectangle that is well formed covers the bitmap.
+    auto bd = BitmapData::create(1, 1, true, 0);
+    bd->fillRect({-kInf, -kInf, kInf, kInf}, 0xff00ff00);
+    EXPECT_EQ(bd->getPixel32(0, 0), 0u); // -inf + inf has no right edge
+    bd->fillRect({0, 0, kInf, kInf}, 0xff00ff00);
+    EXPECT_EQ(bd->getPixel32(0, 0), 0xff00ff00u);
+}
+
+TEST(OddInput, NonFiniteRectanglesAreEmpty) {
+    EXPECT_TRUE((Rectangle{0, 0, kNaN, 1}.isEmpty()));
+    EXPECT_TRUE((Rectangle{0, 0, 1, kNaN}.isEmpty()));
+    EXPECT_FALSE((Rectangle{0, 0, 1, 1}.isEmpty()));
+    Rectangle r{1, 1, 2, 2};
+    EXPECT_EQ(r.united({0, 0, kNaN, 5}), r);
+    EXPECT_TRUE((Rectangle{kNaN, 0, 2, 2}.pixelAligned().isEmpty()));
+}
