@@ -44,3 +44,24 @@ TEST(OddInput, NonFiniteRectanglesAreEmpty) {
     EXPECT_EQ(r.united({0, 0, kNaN, 5}), r);
     EXPECT_TRUE((Rectangle{kNaN, 0, 2, 2}.pixelAligned().isEmpty()));
 }
+
+// A transform with NaN or infinite parts is refused like a NaN x or scale; the object stays where
+// it was and is still drawn.
+TEST(OddInput, NonFiniteMatrixIsIgnored) {
+    Loop loop{Loop::Time::Virtual};
+    auto stage = make<Stage>(20, 20);
+    auto s = make<Shape>();
+    s->graphics().beginFill(0xff0000);
+    s->graphics().drawRect(0, 0, 10, 10);
+    stage->addChild(s);
+    s->setPosition(5, 5);
+    stage->renderFrame();
+    const Matrix bad[] = {{kNaN, 0, 0, 1, 0, 0}, {1, 0, 0, 1, kInf, 0}, {1, kNaN, 0, 1, 0, 0}};
+    for (const auto& m : bad) {
+        s->setMatrix(m);
+        EXPECT_EQ(s->matrix(), Matrix::translation(5, 5));
+        EXPECT_EQ(s->x(), 5);
+        stage->renderFrame();
+        EXPECT_EQ(stage->backBuffer()->getPixel32(8, 8), 0xffff0000u);
+    }
+}
