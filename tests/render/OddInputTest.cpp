@@ -65,3 +65,26 @@ TEST(OddInput, NonFiniteMatrixIsIgnored) {
         EXPECT_EQ(stage->backBuffer()->getPixel32(8, 8), 0xffff0000u);
     }
 }
+
+// Far-away or non-finite rectangles and points copy nothing instead of overflowing the clipping
+// arithmetic; a sane copy next to them still works.
+TEST(OddInput, CopyPixelsWithHugeCoordinates) {
+    auto src = BitmapData::create(2, 2, true, 0xff0000ff);
+    struct Case {
+        Rectangle r;
+        Point at;
+    };
+    const Case cases[] = {
+        {{-1e300, 0, 2, 2}, {0, 0}},   {{0, 0, 2, 2}, {-1e300, 0}}, {{0, 0, 1e300, 1e300}, {0, 0}},
+        {{0, -1e19, 2, 1e19}, {0, 0}}, {{kNaN, 0, 2, 2}, {0, 0}},   {{0, 0, 2, 2}, {kNaN, kInf}},
+        {{-kInf, 0, kInf, 2}, {0, 0}}, {{0, 0, 2, 2}, {1e19, 1e19}},
+    };
+    for (const auto& c : cases) {
+        auto dst = BitmapData::create(1, 1, true, 0);
+        dst->copyPixels(*src, c.r, c.at);
+        dst->copyPixels(*dst, c.r, c.at, true);
+    }
+    auto dst = BitmapData::create(1, 1, true, 0);
+    dst->copyPixels(*src, {0, 0, 1e300, 1e300}, {0, 0});
+    EXPECT_EQ(dst->getPixel32(0, 0), 0xff0000ffu);
+}
