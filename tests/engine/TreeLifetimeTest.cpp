@@ -1,6 +1,7 @@
 // Adversarial tree changes made by listeners: the tree must stay consistent and nothing may be
 // touched after it is gone (the sanitizers catch that).
 #include "engine/core/Loop.h"
+#include "engine/display/BitmapData.h"
 #include "engine/display/Shape.h"
 #include "engine/display/Sprite.h"
 #include "engine/display/Stage.h"
@@ -74,4 +75,31 @@ TEST(TreeLifetime, ChildReparentedByARemovedListenerWhileMoving) {
     stage.reset();
     EXPECT_EQ(kid->parent(), nullptr);
     EXPECT_EQ(kid->stage(), nullptr);
+}
+
+// Copying one shape's drawing into another: the copy belongs to its own shape. Drawing on it
+// afterwards damages that shape (not the source), and the source may be gone by then.
+TEST(TreeLifetime, CopiedGraphicsBelongToTheirOwnShape) {
+    Loop loop{Loop::Time::Virtual};
+    auto stage = make<Stage>(40, 20);
+    auto a = make<Shape>();
+    auto b = make<Shape>();
+    b->graphics().beginFill(0x0000ff);
+    b->graphics().drawRect(0, 0, 10, 10);
+    stage->addChild(a);
+    a->setX(20);
+    stage->renderFrame();
+    a->graphics() = b->graphics(); // a shows b's drawing at its own place
+    stage->renderFrame();
+    EXPECT_EQ(stage->backBuffer()->getPixel32(25, 5), 0xff0000ffu);
+    b.reset();
+    a->graphics().clear();
+    a->graphics().beginFill(0x00ff00);
+    a->graphics().drawRect(0, 0, 10, 10);
+    stage->renderFrame();
+    EXPECT_EQ(stage->backBuffer()->getPixel32(25, 5), 0xff00ff00u);
+    Graphics loose = a->graphics(); // a free copy notifies nobody
+    loose.drawRect(0, 0, 1, 1);
+    a.reset();
+    loose.drawRect(0, 0, 2, 2);
 }
