@@ -103,3 +103,28 @@ TEST(TreeLifetime, CopiedGraphicsBelongToTheirOwnShape) {
     a.reset();
     loose.drawRect(0, 0, 2, 2);
 }
+
+// An event kept after its dispatch (queued, or copied by a listener) no longer names a target
+// that is gone.
+TEST(TreeLifetime, KeptEventForgetsATargetThatIsGone) {
+    Loop loop{Loop::Time::Virtual};
+    auto s = make<Sprite>();
+    auto plain = std::make_shared<EventDispatcher>();
+    Event kept("ping"), keptPlain("ping");
+    s->addEventListener("ping", [&](Event& e) { kept = e; });
+    plain->addEventListener("ping", [&](Event& e) { keptPlain = e; });
+    Event e("ping");
+    s->dispatchEvent(e);
+    Event f("ping");
+    plain->dispatchEvent(f);
+    EXPECT_EQ(kept.target(), s.get());
+    EXPECT_EQ(e.target(), s.get());
+    EXPECT_EQ(f.target(), plain.get());
+    s.reset();
+    plain.reset();
+    EXPECT_EQ(kept.target(), nullptr);
+    EXPECT_EQ(e.target(), nullptr);
+    EXPECT_EQ(keptPlain.target(), nullptr);
+    EXPECT_EQ(f.target(), nullptr);
+    EXPECT_EQ(kept.currentTarget(), nullptr);
+}
