@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using namespace engine;
 
@@ -28,4 +29,26 @@ TEST(LoopLifetime, LoopsEndedOutOfOrder) {
     first.reset();
     second.reset();
     EXPECT_FALSE(Loop::exists());
+}
+
+// An enter-frame listener that runs the loop itself (a modal wait) makes the broadcast tick
+// inside its own tick; the outer tick must go on with its own list.
+TEST(LoopLifetime, EnterFrameBroadcastInsideItsOwnTick) {
+    Loop loop{Loop::Time::Virtual};
+    auto a = make<Shape>(), b = make<Shape>();
+    std::vector<std::shared_ptr<Shape>> more;
+    int aCalls = 0, bCalls = 0, moreCalls = 0;
+    a->addEventListener(Event::ENTER_FRAME, [&](Event&) {
+        if (++aCalls != 1) return;
+        for (int i = 0; i < 16; ++i) {
+            more.push_back(make<Shape>());
+            more.back()->addEventListener(Event::ENTER_FRAME, [&](Event&) { ++moreCalls; });
+        }
+        loop.advance(100);
+    });
+    b->addEventListener(Event::ENTER_FRAME, [&](Event&) { ++bCalls; });
+    loop.advance(1000.0 / 30);
+    EXPECT_GT(aCalls, 1);
+    EXPECT_EQ(aCalls, bCalls);
+    EXPECT_EQ(moreCalls, 16 * (aCalls - 1));
 }
