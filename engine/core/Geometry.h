@@ -17,7 +17,8 @@ struct Rectangle {
     double top() const { return y; }
     double right() const { return x + width; }
     double bottom() const { return y + height; }
-    bool isEmpty() const { return width <= 0 || height <= 0; }
+    // A NaN side counts as empty, so that no caller turns it into a pixel count.
+    bool isEmpty() const { return !(width > 0 && height > 0); }
     bool contains(double px, double py) const {
         return px >= x && px < x + width && py >= y && py < y + height;
     }
@@ -26,9 +27,10 @@ struct Rectangle {
                o.bottom() > y;
     }
     Rectangle intersection(const Rectangle& o) const {
+        if (isEmpty() || o.isEmpty()) return {};
         double l = std::max(x, o.x), t = std::max(y, o.y);
         double r = std::min(right(), o.right()), b = std::min(bottom(), o.bottom());
-        if (r <= l || b <= t) return {};
+        if (!(r > l && b > t)) return {}; // NaN edges too
         return {l, t, r - l, b - t};
     }
     // Union that treats an empty rectangle as "nothing".

@@ -25,7 +25,17 @@ Loop::Loop(Time time) : virtual_(time == Time::Virtual), start_(std::chrono::ste
 }
 
 Loop::~Loop() {
-    g_current = previous_;
+    // Unlink this loop from the chain of live loops, wherever it stands: loops held by pointers
+    // may end in any order, and the current one must never be one that is gone.
+    if (g_current == this) {
+        g_current = previous_;
+    } else {
+        for (Loop* l = g_current; l; l = l->previous_)
+            if (l->previous_ == this) {
+                l->previous_ = previous_;
+                break;
+            }
+    }
     ::close(wakeFd_[0]);
     ::close(wakeFd_[1]);
 }

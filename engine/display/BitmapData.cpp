@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -91,7 +92,14 @@ void BitmapData::fillRect(const Rectangle& r, std::uint32_t argb) {
 void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRect, Point dest,
                             bool mergeAlpha) {
     if (!surface_ || !source.surface_) return;
-    auto whole = [](double v) { return static_cast<long long>(std::llround(v)); };
+    for (double v :
+         {sourceRect.x, sourceRect.y, sourceRect.width, sourceRect.height, dest.x, dest.y})
+        if (std::isnan(v)) return;
+    // Far beyond any bitmap either way: clamped first, so the clipping below cannot overflow.
+    auto whole = [](double v) {
+        constexpr double kFar = double(1LL << 40);
+        return static_cast<long long>(std::llround(std::clamp(v, -kFar, kFar)));
+    };
     long long sx = whole(sourceRect.x), sy = whole(sourceRect.y);
     long long w = whole(sourceRect.width), h = whole(sourceRect.height);
     long long dx = whole(dest.x), dy = whole(dest.y);

@@ -49,7 +49,14 @@ DisplayContainer::Ptr DisplayContainer::addChildAt(Ptr child, int index) {
         return child;
     }
     checkIndex(index, numChildren());
-    if (child->parent()) child->parent()->removeChild(child.get());
+    // Listeners of the events below may drop this container's last owner.
+    auto keepSelf = weak_from_this().lock();
+    if (child->parent()) {
+        child->parent()->removeChild(child.get());
+        // A listener of the removal placed it elsewhere: that placement stands (as when a
+        // listener moves a child that is being removed), or it would have two parents.
+        if (child->parent()) return child;
+    }
     index = std::min(index, numChildren()); // its removal may have shortened this list
     child->willChange();
     children_.insert(children_.begin() + index, child);
@@ -72,6 +79,8 @@ DisplayContainer::Ptr DisplayContainer::removeChild(const DisplayObject* child) 
 
 DisplayContainer::Ptr DisplayContainer::removeChildAt(int index) {
     checkIndex(index, numChildren() - 1);
+    // Listeners of the events below may drop this container's last owner.
+    auto keepSelf = weak_from_this().lock();
     Ptr child = children_[index];
     Event removed(Event::REMOVED, true);
     child->dispatchEvent(removed);

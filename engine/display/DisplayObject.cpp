@@ -80,6 +80,9 @@ void DisplayObject::setRotation(double degrees) {
 }
 
 void DisplayObject::setMatrix(const Matrix& m) {
+    // Like a NaN x or scale, a transform that maps nowhere is refused.
+    for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty})
+        if (!std::isfinite(v)) return;
     willMove();
     matrix_ = m;
     x_ = m.tx;

@@ -49,7 +49,9 @@ void FrameBroadcast::tick() {
     auto& s = state();
     std::size_t n = s.objects.size();
     if (n == 0) return;
-    auto& batch = s.batch; // reused between ticks
+    // The list is reused between ticks; a listener that runs the loop starts a tick inside this
+    // one, which must not touch the list being walked here.
+    auto batch = std::move(s.batch);
     batch.clear();
     for (std::size_t i = 0; i < n && i < s.objects.size(); ++i)
         if (auto o = s.objects[i].lock()) batch.push_back(std::move(o));
@@ -59,6 +61,7 @@ void FrameBroadcast::tick() {
         Loop::guard(Event::ENTER_FRAME, [&] { o->dispatchEvent(e); });
     }
     batch.clear();
+    if (batch.capacity() > s.batch.capacity()) s.batch = std::move(batch);
 }
 
 void FrameBroadcast::attachToLoop() { ensureHandler(); }

@@ -66,6 +66,14 @@ void Graphics::push(Cmd c) {
     bounds_.reset();
 }
 
+Graphics& Graphics::operator=(const Graphics& o) {
+    if (this == &o) return *this;
+    if (owner_) owner_->willChange();
+    cmds_ = o.cmds_;
+    bounds_ = o.bounds_;
+    return *this;
+}
+
 void Graphics::clear() {
     if (cmds_.empty()) return;
     if (owner_) owner_->willChange();

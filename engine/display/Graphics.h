@@ -38,6 +38,10 @@ struct LineStyle {
 class Graphics {
 public:
     explicit Graphics(DisplayObject* owner = nullptr) : owner_(owner) {}
+    // The owner is the object that holds this Graphics, never the one copied from: a copy
+    // belongs to nobody, and an assignment redraws the object that holds the target.
+    Graphics(const Graphics& o) : cmds_(o.cmds_), bounds_(o.bounds_) {}
+    Graphics& operator=(const Graphics& o);
 
     void clear();
     void beginFill(std::uint32_t color, double alpha = 1);
@@ -79,7 +83,7 @@ private:
     void push(Cmd c);
     void replay(cairo_t* cr, bool forHit, Point hit, bool* hitResult, double alpha) const;
 
-    DisplayObject* owner_;
+    DisplayObject* owner_ = nullptr;
     std::vector<Cmd> cmds_;
     mutable std::optional<Rectangle> bounds_;
 };

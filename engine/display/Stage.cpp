@@ -35,6 +35,7 @@ void Stage::initialize() {
 }
 
 void Stage::resize(int width, int height) {
+    auto keepStage = weak_from_this().lock(); // a listener may drop the stage's last owner
     if (width < 1 || height < 1) return;
     if (width == width_ && height == height_) return;
     width_ = width;
@@ -57,6 +58,7 @@ void Stage::setFrameRate(double fps) {
 }
 
 void Stage::setFocus(const std::shared_ptr<InteractiveObject>& obj) {
+    auto keepStage = weak_from_this().lock(); // a listener may drop the stage's last owner
     auto old = focus_.lock();
     if (old == obj) return;
     focus_ = obj;
@@ -135,6 +137,7 @@ void mergeRects(const std::vector<Rectangle>& rs, const Rectangle& bounds,
 } // namespace
 
 void Stage::renderFrame() {
+    auto keepStage = weak_from_this().lock(); // a listener may drop the stage's last owner
     if (renderRequested_) broadcastRender();
     // Objects changed since the last frame: their new looks are damaged too.
     static thread_local std::vector<std::weak_ptr<DisplayObject>> pending;

@@ -224,6 +224,7 @@ void Stage::hoverTick() {
 }
 
 void Stage::injectMouseMove(double x, double y) {
+    auto keepStage = weak_from_this().lock(); // a listener may drop the stage's last owner
     mouseX_ = x;
     mouseY_ = y;
     pointerInside_ = true;
@@ -253,6 +254,7 @@ void Stage::focusOnClick(const std::shared_ptr<InteractiveObject>& target) {
 }
 
 void Stage::injectMouseDown(double x, double y, int button) {
+    auto keepStage = weak_from_this().lock(); // a listener may drop the stage's last owner
     if (x != mouseX_ || y != mouseY_ || !pointerInside_)
         injectMouseMove(x, y);
     auto target = pickTarget(x, y);
@@ -271,6 +273,7 @@ void Stage::injectMouseDown(double x, double y, int button) {
 }
 
 void Stage::injectMouseUp(double x, double y, int button) {
+    auto keepStage = weak_from_this().lock(); // a listener may drop the stage's last owner
     if (x != mouseX_ || y != mouseY_ || !pointerInside_)
         injectMouseMove(x, y);
     auto target = pickTarget(x, y);
@@ -309,12 +312,14 @@ void Stage::injectMouseUp(double x, double y, int button) {
 }
 
 void Stage::injectMouseWheel(double x, double y, int delta) {
+    auto keepStage = weak_from_this().lock(); // a listener may drop the stage's last owner
     if (x != mouseX_ || y != mouseY_ || !pointerInside_)
         injectMouseMove(x, y);
     sendMouse(pickTarget(x, y), MouseEvent::MOUSE_WHEEL, true, delta);
 }
 
 void Stage::injectMouseLeave() {
+    auto keepStage = weak_from_this().lock(); // a listener may drop the stage's last owner
     pointerInside_ = false;
     updateHover(false);
     MouseEvent e(MouseEvent::MOUSE_LEAVE, false, mouseX_, mouseY_, mouseX_, mouseY_, buttonDown_);
@@ -333,6 +338,7 @@ std::shared_ptr<InteractiveObject> Stage::keyTarget() {
 }
 
 void Stage::injectKeyDown(std::uint32_t keyCode, std::uint32_t charCode, KeyModifiers mods) {
+    auto keepStage = weak_from_this().lock(); // a listener may drop the stage's last owner
     mods_ = mods;
     KeyboardEvent e(KeyboardEvent::KEY_DOWN, keyCode, charCode, mods.ctrl, mods.shift, mods.alt);
     bool go = keyTarget()->dispatchEvent(e);
@@ -341,12 +347,14 @@ void Stage::injectKeyDown(std::uint32_t keyCode, std::uint32_t charCode, KeyModi
 }
 
 void Stage::injectKeyUp(std::uint32_t keyCode, std::uint32_t charCode, KeyModifiers mods) {
+    auto keepStage = weak_from_this().lock(); // a listener may drop the stage's last owner
     mods_ = mods;
     KeyboardEvent e(KeyboardEvent::KEY_UP, keyCode, charCode, mods.ctrl, mods.shift, mods.alt);
     keyTarget()->dispatchEvent(e);
 }
 
 void Stage::injectTextInput(const std::string& utf8) {
+    auto keepStage = weak_from_this().lock(); // a listener may drop the stage's last owner
     if (utf8.empty())
         return;
     TextEvent e(TextEvent::TEXT_INPUT, utf8);
@@ -354,6 +362,7 @@ void Stage::injectTextInput(const std::string& utf8) {
 }
 
 void Stage::injectTextEditing(const std::string& utf8, int cursor, int length) {
+    auto keepStage = weak_from_this().lock(); // a listener may drop the stage's last owner
     TextEvent e(TextEvent::TEXT_EDITING, utf8, cursor, length);
     keyTarget()->dispatchEvent(e);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The base event: a type text, bubbling and cancel flags, and the propagation state that
 // EventDispatcher fills in while the event travels.
+#include <memory>
 #include <string>
 
 namespace engine {
@@ -45,9 +46,10 @@ public:
     bool bubbles() const { return bubbles_; }
     bool cancelable() const { return cancelable_; }
     Phase eventPhase() const { return phase_; }
-    // Non-owning: valid while the event is being dispatched.
-    EventDispatcher* target() const { return target_; }
-    EventDispatcher* currentTarget() const { return currentTarget_; }
+    // Non-owning. An event kept after its dispatch (or copied by a listener) reads nullptr once
+    // the dispatcher is gone, when that dispatcher was owned by a std::shared_ptr.
+    EventDispatcher* target() const { return live(target_, targetRef_); }
+    EventDispatcher* currentTarget() const { return live(currentTarget_, currentRef_); }
 
     void stopPropagation() { stopped_ = true; }
     void stopImmediatePropagation() { stopped_ = stoppedNow_ = true; }
@@ -67,8 +69,18 @@ private:
     bool bubbles_;
     bool cancelable_;
     Phase phase_ = Phase::None;
+    // A weak reference (empty for a dispatcher not owned by a shared_ptr) tells whether the
+    // plain pointer beside it may still be used.
+    struct Ref {
+        std::weak_ptr<EventDispatcher> weak;
+        bool tracked = false;
+    };
+    static EventDispatcher* live(EventDispatcher* p, const Ref& r) {
+        return p && r.tracked && r.weak.expired() ? nullptr : p;
+    }
     EventDispatcher* target_ = nullptr;
     EventDispatcher* currentTarget_ = nullptr;
+    Ref targetRef_, currentRef_;
     bool stopped_ = false;
     bool stoppedNow_ = false;
     bool prevented_ = false;

@@ -69,6 +69,8 @@ bool EventDispatcher::hasListener(const std::string& type, const CallbackKey& ke
 void EventDispatcher::prepare(Event& event, EventDispatcher* target) {
     event.target_ = target;
     event.currentTarget_ = target;
+    track(event.targetRef_, target);
+    event.currentRef_ = event.targetRef_;
     event.phase_ = Event::Phase::AtTarget;
     event.stopped_ = event.stoppedNow_ = event.prevented_ = false;
 }
@@ -106,8 +108,7 @@ void EventDispatcher::notify(Event& event, bool capturePhase) {
 bool EventDispatcher::dispatchEvent(Event& event) {
     prepare(event, this);
     notify(event, false);
-    event.currentTarget_ = nullptr;
-    event.phase_ = Event::Phase::None;
+    setPhase(event, Event::Phase::None, nullptr);
     return !event.isDefaultPrevented();
 }
 

@@ -70,6 +70,7 @@ protected:
     static void setPhase(Event& event, Event::Phase phase, EventDispatcher* current) {
         event.phase_ = phase;
         event.currentTarget_ = current;
+        track(event.currentRef_, current);
     }
     // Hook for subclasses that track which types they listen to (enter-frame broadcasting).
     virtual void listenersChanged(const std::string& /*type*/) {}
@@ -88,6 +89,10 @@ private:
         return Listener::withKey(key, [cb](Event& e) {
             if (auto* d = dynamic_cast<E*>(&e)) cb(*d);
         });
+    }
+    static void track(Event::Ref& ref, EventDispatcher* d) {
+        ref.weak = d ? d->weak_from_this() : std::weak_ptr<EventDispatcher>();
+        ref.tracked = !ref.weak.expired();
     }
     void eraseWhere(const std::string& type, const CallbackKey& key, bool capture);
 
