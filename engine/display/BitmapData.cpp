@@ -245,8 +245,9 @@ void BitmapData::changed() {
         changedWhileLocked_ = true;
         return;
     }
-    auto users = users_; // a redraw request never changes the list, but be safe
-    for (Bitmap* b : users) b->pixelsChanged();
+    // By index, without a copy: every pixel write comes here. A redraw request does not change
+    // the list, and the bound is read again on each step should it ever do so.
+    for (std::size_t i = 0; i < users_.size(); ++i) users_[i]->pixelsChanged();
 }
 
 void BitmapData::savePng(const std::string& path) const {
