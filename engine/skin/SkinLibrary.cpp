@@ -4,7 +4,6 @@
 #include "engine/display/Sprite.h"
 #include "engine/loader/Decode.h"
 #include "engine/skin/Base64.h"
-#include "engine/skin/StaticText.h"
 #include "engine/text/TextField.h"
 
 #include <pugixml.hpp>
@@ -47,7 +46,8 @@ struct ChildData {
     bool visible = true;
     // text fields
     std::string text;
-    TextStyle style;
+    TextFormat format;
+    bool multiline = false, wordWrap = false;
     double width = 100, height = 20;
     bool input = false, password = false, html = false;
     int line = 0;
@@ -300,17 +300,20 @@ void parseFrame(Ctx& c, const pugi::xml_node& fn, FrameData& f) {
             ch.width = number(c, e, "width", 100);
             ch.height = number(c, e, "height", 20);
             if (ch.width <= 0 || ch.height <= 0) c.fail(e, "a text field needs a positive size");
-            if (auto a = e.attribute("font")) ch.style.font = a.value();
-            ch.style.size = number(c, e, "size", 12);
-            if (ch.style.size <= 0) c.fail(e, "size must be positive");
-            if (auto a = e.attribute("color")) ch.style.color = color(c, e, a.value());
-            ch.style.bold = flag(c, e, "bold", false);
-            ch.style.italic = flag(c, e, "italic", false);
-            ch.style.align = e.attribute("align").as_string("left");
-            if (ch.style.align != "left" && ch.style.align != "center" && ch.style.align != "right")
-                c.fail(e, "align must be left, center or right");
-            ch.style.multiline = flag(c, e, "multiline", false);
-            ch.style.wordWrap = flag(c, e, "wordWrap", false);
+            if (auto a = e.attribute("font")) ch.format.font = a.value();
+            ch.format.size = number(c, e, "size", 12);
+            if (*ch.format.size <= 0) c.fail(e, "size must be positive");
+            ch.format.color = 0x000000;
+            if (auto a = e.attribute("color")) ch.format.color = color(c, e, a.value());
+            ch.format.bold = flag(c, e, "bold", false);
+            ch.format.italic = flag(c, e, "italic", false);
+            std::string align = e.attribute("align").as_string("left");
+            if (align == "left") ch.format.align = TextFormatAlign::Left;
+            else if (align == "center") ch.format.align = TextFormatAlign::Center;
+            else if (align == "right") ch.format.align = TextFormatAlign::Right;
+            else c.fail(e, "align must be left, center or right");
+            ch.multiline = flag(c, e, "multiline", false);
+            ch.wordWrap = flag(c, e, "wordWrap", false);
             ch.input = flag(c, e, "input", false);
             ch.password = flag(c, e, "password", false);
             ch.html = flag(c, e, "html", false);
@@ -362,20 +365,11 @@ void drawShapes(const std::vector<ShapeData>& shapes, Graphics& g) {
 // A symbol's text field becomes a live text field with the symbol's properties.
 std::shared_ptr<DisplayObject> makeTextField(const ChildData& d) {
     auto f = make<TextField>();
-    TextFormat fmt;
-    fmt.font = d.style.font;
-    fmt.size = d.style.size;
-    fmt.color = d.style.color;
-    fmt.bold = d.style.bold;
-    fmt.italic = d.style.italic;
-    fmt.align = d.style.align == "center"  ? TextFormatAlign::Center
-                : d.style.align == "right" ? TextFormatAlign::Right
-                                           : TextFormatAlign::Left;
-    f->setDefaultTextFormat(fmt);
+    f->setDefaultTextFormat(d.format);
     f->setType(d.input ? TextFieldType::Input : TextFieldType::Dynamic);
     f->setSelectable(d.input);
-    f->setMultiline(d.style.multiline);
-    f->setWordWrap(d.style.wordWrap);
+    f->setMultiline(d.multiline);
+    f->setWordWrap(d.wordWrap);
     f->setDisplayAsPassword(d.password);
     f->setSize(d.width, d.height);
     // Labels let the mouse through to what lies below; input fields keep it.

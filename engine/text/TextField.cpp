@@ -119,6 +119,19 @@ std::shared_ptr<TextField> TextField::me() {
     return std::static_pointer_cast<TextField>(shared_from_this());
 }
 
+std::shared_ptr<TextField> TextField::label(std::string_view text, const TextFormat& format,
+                                            double width, double height, bool wrap) {
+    auto f = make<TextField>();
+    f->setDefaultTextFormat(format);
+    f->setSelectable(false);
+    f->setMultiline(wrap);
+    f->setWordWrap(wrap);
+    f->setSize(width, height);
+    f->setMouseEnabled(false);
+    f->setText(text);
+    return f;
+}
+
 void TextField::initialize() {
     addEventListener(KeyboardEvent::KEY_DOWN, engine::bind(me(), &TextField::onKeyDown));
     // Low priority: listeners of the program run first and may cancel the input.

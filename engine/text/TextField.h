@@ -49,6 +49,9 @@ public:
     TextField();
     ~TextField() override;
     void initialize();
+    // A caption: a dynamic field of a fixed size that lets the mouse through.
+    static std::shared_ptr<TextField> label(std::string_view text, const TextFormat& format,
+                                            double width, double height, bool wrap = false);
 
     // --- content
     std::string text() const { return content_.text(); }

@@ -3,7 +3,7 @@
 #include "engine/core/Loop.h"
 #include "engine/display/Sprite.h"
 #include "engine/loader/Decode.h"
-#include "engine/skin/StaticText.h"
+#include "engine/text/TextField.h"
 
 #include <sstream>
 #include <stdexcept>
@@ -64,10 +64,10 @@ std::shared_ptr<engine::DisplayObject> BuiltinModule::createRoot() {
     root->graphics().beginFill(0x2b4a6f);
     root->graphics().drawRoundRect(20, 20, 360, 64, 12);
     root->graphics().endFill();
-    engine::skin::TextStyle style;
-    style.size = 20;
-    style.color = 0xffffff;
-    auto text = engine::make<engine::skin::StaticText>("AppShell module started", style, 330, 40);
+    engine::TextFormat format;
+    format.size = 20;
+    format.color = 0xffffff;
+    auto text = engine::TextField::label("AppShell module started", format, 330, 40);
     text->setName("text_status");
     text->setPosition(36, 36);
     root->addChild(text);

@@ -6,7 +6,6 @@
 #include "engine/core/Loop.h"
 #include "engine/display/Stage.h"
 #include "engine/skin/SkinLibrary.h"
-#include "engine/skin/StaticText.h"
 #include "mkit/MkitSetting.h"
 #include "mkit/display/BitFactory.h"
 #include "mkit/utils/FrameCatcher.h"

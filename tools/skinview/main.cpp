@@ -7,7 +7,7 @@
 #include "engine/display/Bitmap.h"
 #include "engine/display/Sprite.h"
 #include "engine/skin/SkinLibrary.h"
-#include "engine/skin/StaticText.h"
+#include "engine/text/TextField.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -69,10 +69,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<Cell> cells;
-    skin::TextStyle note;
+    TextFormat note;
     note.size = 11;
     note.color = 0x444444;
-    note.multiline = note.wordWrap = true;
     for (auto& name : lib->symbolNames()) {
         switch (*lib->kind(name)) {
         case skin::SymbolKind::Clip: {
@@ -91,9 +90,9 @@ int main(int argc, char** argv) {
             cells.push_back({name + " (bitmap)", make<Bitmap>(lib->createBitmapData(name))});
             break;
         case skin::SymbolKind::Sound:
-            cells.push_back({name, make<skin::StaticText>(
+            cells.push_back({name, TextField::label(
                                        "sound, " + std::to_string(lib->createSound(name)->bytes.size()) + " bytes",
-                                       note, cellW - 8, 40)});
+                                       note, cellW - 8, 40, true)});
             break;
         }
     }
@@ -105,7 +104,7 @@ int main(int argc, char** argv) {
     int cols = std::min<int>(columns, static_cast<int>(cells.size()));
     int rows = (static_cast<int>(cells.size()) + cols - 1) / cols;
     auto sheet = BitmapData::create(cols * cellW, rows * (cellH + labelH), false, 0xffffffff);
-    skin::TextStyle labelStyle;
+    TextFormat labelStyle;
     labelStyle.size = 10;
     for (std::size_t i = 0; i < cells.size(); ++i) {
         int cx = static_cast<int>(i) % cols * cellW, cy = static_cast<int>(i) / cols * (cellH + labelH);
@@ -122,7 +121,7 @@ int main(int argc, char** argv) {
         m.tx += cx + 4 + (avail - b.width * scale) / 2;
         m.ty += cy + 4 + (availH - b.height * scale) / 2;
         sheet->draw(*c.content, m);
-        auto label = make<skin::StaticText>(c.label, labelStyle, cellW, labelH);
+        auto label = TextField::label(c.label, labelStyle, cellW, labelH);
         sheet->draw(*label, Matrix::translation(cx, cy + cellH));
         sheet->fillRect({double(cx + cellW - 1), double(cy), 1, double(cellH + labelH)}, 0xffcccccc);
         sheet->fillRect({double(cx), double(cy + cellH + labelH - 1), double(cellW), 1}, 0xffcccccc);
