@@ -81,25 +81,28 @@ void Graphics::clear() {
     bounds_.reset();
 }
 
-void Graphics::beginFill(std::uint32_t color, double alpha) {
+Graphics::Cmd Graphics::cmd(Op op, std::initializer_list<double> values) {
     Cmd c;
-    c.op = Op::Fill;
+    c.op = op;
+    std::copy(values.begin(), values.begin() + std::min<std::size_t>(values.size(), 6), c.v);
+    return c;
+}
+
+void Graphics::beginFill(std::uint32_t color, double alpha) {
+    Cmd c = cmd(Op::Fill, {alpha});
     c.color = color;
-    c.v[0] = alpha;
     push(std::move(c));
 }
 
 void Graphics::beginGradientFill(GradientFill fill) {
-    Cmd c;
-    c.op = Op::Gradient;
+    Cmd c = cmd(Op::Gradient);
     c.gradient = std::make_shared<GradientFill>(std::move(fill));
     push(std::move(c));
 }
 
 void Graphics::beginBitmapFill(std::shared_ptr<BitmapData> bitmap, std::optional<Matrix> matrix,
                                bool repeat, bool smooth) {
-    Cmd c;
-    c.op = Op::BitmapFill;
+    Cmd c = cmd(Op::BitmapFill);
     c.bitmap = std::move(bitmap);
     c.m = matrix.value_or(Matrix{});
     c.repeat = repeat;
@@ -107,77 +110,38 @@ void Graphics::beginBitmapFill(std::shared_ptr<BitmapData> bitmap, std::optional
     push(std::move(c));
 }
 
-void Graphics::endFill() { Cmd c;
-    c.op = Op::EndFill;
-    push(std::move(c)); }
+void Graphics::endFill() { push(cmd(Op::EndFill)); }
 
 void Graphics::lineStyle(double thickness, std::uint32_t color, double alpha) {
-    Cmd c;
-    c.op = Op::Line;
-    c.v[0] = thickness;
-    c.v[1] = alpha;
+    Cmd c = cmd(Op::Line, {thickness, alpha});
     c.color = color;
     push(std::move(c));
 }
 
-void Graphics::moveTo(double x, double y) {
-    Cmd c;
-    c.op = Op::Move;
-    c.v[0] = x;
-    c.v[1] = y;
-    push(std::move(c));
-}
+void Graphics::moveTo(double x, double y) { push(cmd(Op::Move, {x, y})); }
 
-void Graphics::lineTo(double x, double y) {
-    Cmd c;
-    c.op = Op::LineTo;
-    c.v[0] = x;
-    c.v[1] = y;
-    push(std::move(c));
-}
+void Graphics::lineTo(double x, double y) { push(cmd(Op::LineTo, {x, y})); }
 
 void Graphics::curveTo(double cx, double cy, double x, double y) {
-    Cmd c;
-    c.op = Op::Curve;
-    c.v[0] = cx;
-    c.v[1] = cy;
-    c.v[2] = x;
-    c.v[3] = y;
-    push(std::move(c));
+    push(cmd(Op::Curve, {cx, cy, x, y}));
 }
 
 void Graphics::cubicCurveTo(double c1x, double c1y, double c2x, double c2y, double x, double y) {
-    Cmd c;
-    c.op = Op::Cubic;
-    double v[6] = {c1x, c1y, c2x, c2y, x, y};
-    std::copy(v, v + 6, c.v);
-    push(std::move(c));
+    push(cmd(Op::Cubic, {c1x, c1y, c2x, c2y, x, y}));
 }
 
 void Graphics::drawRect(double x, double y, double w, double h) {
-    Cmd c;
-    c.op = Op::Rect;
-    double v[4] = {x, y, w, h};
-    std::copy(v, v + 4, c.v);
-    push(std::move(c));
+    push(cmd(Op::Rect, {x, y, w, h}));
 }
 
 void Graphics::drawRoundRect(double x, double y, double w, double h, double ew, double eh) {
-    Cmd c;
-    c.op = Op::RoundRect;
-    double v[6] = {x, y, w, h, ew, eh < 0 ? ew : eh};
-    std::copy(v, v + 6, c.v);
-    push(std::move(c));
+    push(cmd(Op::RoundRect, {x, y, w, h, ew, eh < 0 ? ew : eh}));
 }
 
 void Graphics::drawCircle(double x, double y, double r) { drawEllipse(x - r, y - r, 2 * r, 2 * r); }
 
 void Graphics::drawEllipse(double x, double y, double w, double h) {
-    Cmd c;
-    c.op = Op::Ellipse;
-    double v[4] = {x, y, w, h};
-    std::copy(v, v + 4, c.v);
-    push(std::move(c));
+    push(cmd(Op::Ellipse, {x, y, w, h}));
 }
 
 Rectangle Graphics::bounds() const {

@@ -4,6 +4,7 @@
 #include "engine/core/Geometry.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -81,6 +82,8 @@ private:
         Matrix m;
     };
     void push(Cmd c);
+    // A command of the given kind with its numbers.
+    static Cmd cmd(Op op, std::initializer_list<double> values = {});
     void replay(cairo_t* cr, bool forHit, Point hit, bool* hitResult, double alpha) const;
 
     DisplayObject* owner_ = nullptr;
