@@ -265,13 +265,6 @@ struct Scene {
     }
 };
 
-std::string compareWithFullRedraw(const Stage& stage) {
-    BitmapData full(stage.stageWidth(), stage.stageHeight(), true, 0);
-    Renderer::renderStage(
-        stage, full, {Rectangle{0, 0, double(stage.stageWidth()), double(stage.stageHeight())}},
-        false);
-    return testpx::firstDifference(*stage.backBuffer(), full);
-}
 } // namespace
 
 TEST(DirtyRegions, EachMutationAloneRedrawsLikeAFullFrame) {
@@ -279,11 +272,11 @@ TEST(DirtyRegions, EachMutationAloneRedrawsLikeAFullFrame) {
     for (std::size_t m = 0; m < table.size(); ++m) {
         Scene scene(unsigned(100 + m));
         scene.stage->renderFrame();
-        ASSERT_EQ(compareWithFullRedraw(*scene.stage), "") << "first frame";
+        ASSERT_EQ(testpx::differenceFromFullRedraw(*scene.stage), "") << "first frame";
         for (int round = 0; round < 6; ++round) {
             table[m].second(scene);
             scene.stage->renderFrame();
-            std::string diff = compareWithFullRedraw(*scene.stage);
+            std::string diff = testpx::differenceFromFullRedraw(*scene.stage);
             ASSERT_TRUE(diff.empty()) << table[m].first << ", round " << round << ": " << diff;
         }
     }
@@ -304,7 +297,7 @@ TEST(DirtyRegions, RandomMutationSequencesRedrawLikeFullFrames) {
                 fn(scene);
             }
             scene.stage->renderFrame();
-            std::string diff = compareWithFullRedraw(*scene.stage);
+            std::string diff = testpx::differenceFromFullRedraw(*scene.stage);
             ASSERT_TRUE(diff.empty())
                 << "seed " << seed << " frame " << frame << " after " << log << ": " << diff;
             // A frame without changes draws nothing.

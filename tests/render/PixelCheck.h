@@ -1,6 +1,8 @@
 #pragma once
 // Pixel comparisons for render tests: channel tolerance and the first difference of two images.
 #include "engine/display/BitmapData.h"
+#include "engine/display/Stage.h"
+#include "engine/render/Renderer.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -44,6 +46,15 @@ inline std::string firstDifference(const engine::BitmapData& a, const engine::Bi
         return {};
     out << " and " << count - 1 << " more";
     return out.str();
+}
+
+// Empty when the stage's back buffer equals a full redraw of the stage without any cache.
+inline std::string differenceFromFullRedraw(const engine::Stage& stage) {
+    engine::BitmapData full(stage.stageWidth(), stage.stageHeight(), true, 0);
+    engine::Renderer::renderStage(
+        stage, full,
+        {engine::Rectangle{0, 0, double(stage.stageWidth()), double(stage.stageHeight())}}, false);
+    return firstDifference(*stage.backBuffer(), full);
 }
 
 } // namespace testpx

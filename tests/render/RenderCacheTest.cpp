@@ -37,13 +37,6 @@ public:
     std::shared_ptr<int> n;
 };
 
-std::string differenceFromUncached(const Stage& stage) {
-    BitmapData full(stage.stageWidth(), stage.stageHeight(), true, 0);
-    Renderer::renderStage(
-        stage, full, {Rectangle{0, 0, double(stage.stageWidth()), double(stage.stageHeight())}},
-        false);
-    return testpx::firstDifference(*stage.backBuffer(), full);
-}
 } // namespace
 
 TEST(RenderCache, FilteredSubtreeIsReusedUntilItChanges) {
@@ -94,7 +87,7 @@ TEST(RenderCache, FilteredSubtreeIsReusedUntilItChanges) {
         stage->renderFrame();
         EXPECT_EQ(*applies - applies0, s.applies) << s.what;
         EXPECT_EQ(art->draws - draws0, s.draws) << s.what;
-        EXPECT_EQ(differenceFromUncached(*stage), "") << s.what;
+        EXPECT_EQ(testpx::differenceFromFullRedraw(*stage), "") << s.what;
     }
     stage->removeChild(glowing);
     EXPECT_EQ(glowing->renderCache(), nullptr) << "an object off the stage keeps no images";
@@ -130,15 +123,15 @@ TEST(RenderCache, CacheAsBitmapKeepsThePixelsAndDropsItsImageWhenTurnedOff) {
     }
     EXPECT_EQ(a->draws, drawsA);
     EXPECT_EQ(b->draws, drawsB);
-    EXPECT_EQ(differenceFromUncached(*stage), "");
+    EXPECT_EQ(testpx::differenceFromFullRedraw(*stage), "");
     drawsA = a->draws;
     b->setVisible(false);
     stage->renderFrame();
     EXPECT_EQ(a->draws, drawsA) << "the unchanged child is composited from its own image";
-    EXPECT_EQ(differenceFromUncached(*stage), "");
+    EXPECT_EQ(testpx::differenceFromFullRedraw(*stage), "");
 
     panel->setCacheAsBitmap(false);
     stage->renderFrame();
     EXPECT_EQ(panel->renderCache()->group.pixels, nullptr);
-    EXPECT_EQ(differenceFromUncached(*stage), "");
+    EXPECT_EQ(testpx::differenceFromFullRedraw(*stage), "");
 }
