@@ -33,8 +33,10 @@ struct CallbackKey {
 
 struct CallbackKeyHash {
     std::size_t operator()(const CallbackKey& k) const noexcept {
-        std::size_t h = std::hash<const void*>()(k.object) ^ (std::hash<std::uint64_t>()(k.id) << 1);
-        for (unsigned char c : k.method) h = h * 131 + c;
+        std::size_t h =
+            std::hash<const void*>()(k.object) ^ (std::hash<std::uint64_t>()(k.id) << 1);
+        for (unsigned char c : k.method)
+            h = h * 131 + c;
         return h;
     }
 };
@@ -60,9 +62,8 @@ public:
     Callback(std::nullptr_t) {}
 
     // Any callable: a fresh key of its own.
-    template <class F,
-              class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, Callback> &&
-                                       std::is_invocable_v<F&, A...>>>
+    template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, Callback> &&
+                                                std::is_invocable_v<F&, A...>>>
     Callback(F f) : fn_(std::move(f)) {
         key_.id = detail::nextCallbackId();
     }
@@ -79,7 +80,8 @@ public:
     }
 
     void operator()(A... args) const {
-        if (fn_ && !expired()) fn_(std::forward<A>(args)...);
+        if (fn_ && !expired())
+            fn_(std::forward<A>(args)...);
     }
     bool expired() const { return tracked_ && owner_.expired(); }
     const CallbackKey& key() const { return key_; }
@@ -102,15 +104,15 @@ Callback<A...> bind(const std::shared_ptr<T>& obj, R (U::*method)(A...)) {
     return Callback<A...>::withKey(
         key,
         [weak, method](A... args) {
-            if (auto o = weak.lock()) ((*o).*method)(std::forward<A>(args)...);
+            if (auto o = weak.lock())
+                ((*o).*method)(std::forward<A>(args)...);
         },
         std::weak_ptr<const void>(obj), true);
 }
 
 // bind(this, &T::method): weak when the object is already owned by a shared_ptr, otherwise
 // untracked (see the header comment).
-template <class T, class U, class R, class... A>
-Callback<A...> bind(T* obj, R (U::*method)(A...)) {
+template <class T, class U, class R, class... A> Callback<A...> bind(T* obj, R (U::*method)(A...)) {
     static_assert(std::is_base_of_v<U, T>);
     if constexpr (requires { obj->weak_from_this(); }) {
         auto w = obj->weak_from_this();
@@ -121,9 +123,8 @@ Callback<A...> bind(T* obj, R (U::*method)(A...)) {
         }
     }
     CallbackKey key{static_cast<const void*>(obj), detail::methodBytes(method), 0};
-    return Callback<A...>::withKey(key, [obj, method](A... args) {
-        (obj->*method)(std::forward<A>(args)...);
-    });
+    return Callback<A...>::withKey(
+        key, [obj, method](A... args) { (obj->*method)(std::forward<A>(args)...); });
 }
 
 using VoidCallback = Callback<>;

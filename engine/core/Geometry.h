@@ -27,16 +27,20 @@ struct Rectangle {
                o.bottom() > y;
     }
     Rectangle intersection(const Rectangle& o) const {
-        if (isEmpty() || o.isEmpty()) return {};
+        if (isEmpty() || o.isEmpty())
+            return {};
         double l = std::max(x, o.x), t = std::max(y, o.y);
         double r = std::min(right(), o.right()), b = std::min(bottom(), o.bottom());
-        if (!(r > l && b > t)) return {}; // NaN edges too
+        if (!(r > l && b > t))
+            return {}; // NaN edges too
         return {l, t, r - l, b - t};
     }
     // Union that treats an empty rectangle as "nothing".
     Rectangle united(const Rectangle& o) const {
-        if (isEmpty()) return o;
-        if (o.isEmpty()) return *this;
+        if (isEmpty())
+            return o;
+        if (o.isEmpty())
+            return *this;
         double l = std::min(x, o.x), t = std::min(y, o.y);
         double r = std::max(right(), o.right()), b = std::max(bottom(), o.bottom());
         return {l, t, r - l, b - t};
@@ -46,7 +50,8 @@ struct Rectangle {
     }
     // Smallest rectangle of whole pixels that covers this one.
     Rectangle pixelAligned() const {
-        if (isEmpty()) return {};
+        if (isEmpty())
+            return {};
         double l = std::floor(x), t = std::floor(y);
         return {l, t, std::ceil(right()) - l, std::ceil(bottom()) - t};
     }
@@ -64,22 +69,27 @@ struct Matrix {
     Point applyDelta(Point p) const { return {a * p.x + c * p.y, b * p.x + d * p.y}; }
     // this * then: first apply this, then `then`.
     Matrix concat(const Matrix& then) const {
-        return {then.a * a + then.c * b,  then.b * a + then.d * b,
-                then.a * c + then.c * d,  then.b * c + then.d * d,
-                then.a * tx + then.c * ty + then.tx, then.b * tx + then.d * ty + then.ty};
+        return {then.a * a + then.c * b,
+                then.b * a + then.d * b,
+                then.a * c + then.c * d,
+                then.b * c + then.d * d,
+                then.a * tx + then.c * ty + then.tx,
+                then.b * tx + then.d * ty + then.ty};
     }
     double determinant() const { return a * d - b * c; }
     bool invertible() const { return std::abs(determinant()) > 1e-12; }
     Matrix inverted() const {
         double det = determinant();
-        if (std::abs(det) < 1e-12) return {0, 0, 0, 0, 0, 0};
+        if (std::abs(det) < 1e-12)
+            return {0, 0, 0, 0, 0, 0};
         double ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
         return {ia, ib, ic, id, -(ia * tx + ic * ty), -(ib * tx + id * ty)};
     }
     bool isTranslation() const { return a == 1 && b == 0 && c == 0 && d == 1; }
     // Axis-aligned bounds of a rectangle after this transform.
     Rectangle transformRect(const Rectangle& r) const {
-        if (r.isEmpty()) return {};
+        if (r.isEmpty())
+            return {};
         Point p[4] = {apply({r.x, r.y}), apply({r.right(), r.y}), apply({r.x, r.bottom()}),
                       apply({r.right(), r.bottom()})};
         double l = p[0].x, t = p[0].y, rr = p[0].x, bb = p[0].y;

@@ -15,8 +15,10 @@ Loop* g_current = nullptr;
 }
 
 Loop::Loop(Time time) : virtual_(time == Time::Virtual), start_(std::chrono::steady_clock::now()) {
-    if (::pipe(wakeFd_) != 0) throw std::runtime_error("cannot create the loop's wake-up pipe");
-    for (int fd : wakeFd_) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    if (::pipe(wakeFd_) != 0)
+        throw std::runtime_error("cannot create the loop's wake-up pipe");
+    for (int fd : wakeFd_)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     nextFrame_ = 1000.0 / fps_;
     static std::uint64_t serials = 0;
     serial_ = ++serials;
@@ -41,14 +43,18 @@ Loop::~Loop() {
 }
 
 Loop& Loop::current() {
-    if (!g_current) throw std::logic_error("no engine::Loop exists");
+    if (!g_current)
+        throw std::logic_error("no engine::Loop exists");
     return *g_current;
 }
 
-bool Loop::exists() { return g_current != nullptr; }
+bool Loop::exists() {
+    return g_current != nullptr;
+}
 
 double Loop::now() const {
-    if (virtual_) return virtualNow_;
+    if (virtual_)
+        return virtualNow_;
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_)
         .count();
 }
@@ -80,13 +86,17 @@ Loop::TimerId Loop::setInterval(double ms, std::function<void()> fn, std::string
     return id;
 }
 
-void Loop::clearTimer(TimerId id) { timers_.erase(id); }
+void Loop::clearTimer(TimerId id) {
+    timers_.erase(id);
+}
 
-bool Loop::hasTimer(TimerId id) const { return timers_.count(id) != 0; }
+bool Loop::hasTimer(TimerId id) const {
+    return timers_.count(id) != 0;
+}
 
 std::uint64_t Loop::addFrameHandler(int order, std::function<void()> fn, std::string name) {
-    auto h = std::make_shared<FrameHandler>(FrameHandler{nextHandler_++, order, std::move(fn),
-                                                         std::move(name)});
+    auto h = std::make_shared<FrameHandler>(
+        FrameHandler{nextHandler_++, order, std::move(fn), std::move(name)});
     auto pos = std::upper_bound(frameHandlers_.begin(), frameHandlers_.end(), order,
                                 [](int o, const auto& e) { return o < e->order; });
     frameHandlers_.insert(pos, h);
@@ -104,7 +114,8 @@ void Loop::removeFrameHandler(std::uint64_t id) {
 }
 
 void Loop::setFrameRate(double fps) {
-    if (!(fps > 0) || fps > 1000) throw std::invalid_argument("frame rate out of range");
+    if (!(fps > 0) || fps > 1000)
+        throw std::invalid_argument("frame rate out of range");
     fps_ = fps;
     nextFrame_ = std::min(nextFrame_, now() + 1000.0 / fps_);
 }
@@ -126,10 +137,13 @@ Loop::FdId Loop::watchFd(int fd, short events, std::function<void(short)> fn, st
 
 void Loop::updateFd(FdId id, short events) {
     auto it = fds_.find(id);
-    if (it != fds_.end()) it->second.events = events;
+    if (it != fds_.end())
+        it->second.events = events;
 }
 
-void Loop::unwatchFd(FdId id) { fds_.erase(id); }
+void Loop::unwatchFd(FdId id) {
+    fds_.erase(id);
+}
 
 std::uint64_t Loop::addPoller(std::function<void()> fn, double maxWaitMs, std::string name) {
     std::uint64_t id = nextPoller_++;
@@ -137,7 +151,9 @@ std::uint64_t Loop::addPoller(std::function<void()> fn, double maxWaitMs, std::s
     return id;
 }
 
-void Loop::removePoller(std::uint64_t id) { pollers_.erase(id); }
+void Loop::removePoller(std::uint64_t id) {
+    pollers_.erase(id);
+}
 
 void Loop::runTasks() {
     std::vector<std::pair<std::function<void()>, std::string>> batch;
@@ -145,18 +161,21 @@ void Loop::runTasks() {
         std::lock_guard<std::mutex> lock(taskMutex_);
         batch.swap(tasks_);
     }
-    for (auto& [fn, name] : batch) guard(name, fn);
+    for (auto& [fn, name] : batch)
+        guard(name, fn);
 }
 
 bool Loop::runOneTimer() {
     while (!timerQueue_.empty()) {
         auto it = timerQueue_.begin();
-        if (it->first > now()) return false;
+        if (it->first > now())
+            return false;
         TimerId id = it->second;
         double due = it->first;
         timerQueue_.erase(it);
         auto t = timers_.find(id);
-        if (t == timers_.end() || t->second.due != due) continue; // cleared or stale entry
+        if (t == timers_.end() || t->second.due != due)
+            continue; // cleared or stale entry
         std::function<void()> fn = t->second.fn;
         std::string name = t->second.name;
         if (t->second.interval > 0) {
@@ -176,7 +195,8 @@ void Loop::runFrame() {
     // Handlers added during this frame wait for the next one; removed ones are skipped.
     auto snapshot = frameHandlers_;
     for (auto& h : snapshot) {
-        if (!h->removed) guard(h->name, h->fn);
+        if (!h->removed)
+            guard(h->name, h->fn);
     }
 }
 
@@ -188,19 +208,22 @@ void Loop::runDue() {
         double period = 1000.0 / fps_;
         // After a long stall, do not replay every missed frame.
         nextFrame_ = std::max(nextFrame_ + period, now() - period + 1e-9);
-        if (nextFrame_ <= now()) nextFrame_ = now() + period;
+        if (nextFrame_ <= now())
+            nextFrame_ = now() + period;
         runFrame();
     }
 }
 
 double Loop::nextDeadline() const {
     double d = nextFrame_;
-    if (!timerQueue_.empty()) d = std::min(d, timerQueue_.begin()->first);
+    if (!timerQueue_.empty())
+        d = std::min(d, timerQueue_.begin()->first);
     return d;
 }
 
 void Loop::pollIo(double waitMs) {
-    for (auto& [id, p] : pollers_) waitMs = std::min(waitMs, p.maxWait);
+    for (auto& [id, p] : pollers_)
+        waitMs = std::min(waitMs, p.maxWait);
     std::vector<pollfd> pfds;
     std::vector<FdId> ids;
     pfds.reserve(fds_.size() + 1);
@@ -211,26 +234,31 @@ void Loop::pollIo(double waitMs) {
     }
     int timeout = waitMs <= 0 ? 0 : static_cast<int>(std::min(waitMs, 1000.0) + 0.999);
     int n = ::poll(pfds.data(), pfds.size(), timeout);
-    if (n < 0 && errno != EINTR) logError("poll failed");
+    if (n < 0 && errno != EINTR)
+        logError("poll failed");
     if (pfds[0].revents & POLLIN) {
         char buf[256];
         while (::read(wakeFd_[0], buf, sizeof buf) > 0) {
         }
     }
     for (std::size_t i = 1; i < pfds.size(); ++i) {
-        if (!pfds[i].revents) continue;
+        if (!pfds[i].revents)
+            continue;
         auto it = fds_.find(ids[i - 1]);
-        if (it == fds_.end()) continue; // unwatched by an earlier callback
+        if (it == fds_.end())
+            continue; // unwatched by an earlier callback
         short rev = pfds[i].revents;
         auto fn = it->second.fn;
         guard(it->second.name, [&] { fn(rev); });
     }
     // Pollers run on every turn (they pump window-system events).
     std::vector<std::uint64_t> pids;
-    for (auto& [id, p] : pollers_) pids.push_back(id);
+    for (auto& [id, p] : pollers_)
+        pids.push_back(id);
     for (auto id : pids) {
         auto it = pollers_.find(id);
-        if (it == pollers_.end()) continue;
+        if (it == pollers_.end())
+            continue;
         auto fn = it->second.fn;
         guard(it->second.name, fn);
     }
@@ -240,27 +268,33 @@ void Loop::turn(double maxWaitMs) {
     double wait = maxWaitMs;
     {
         std::lock_guard<std::mutex> lock(taskMutex_);
-        if (!tasks_.empty()) wait = 0;
+        if (!tasks_.empty())
+            wait = 0;
     }
-    if (!virtual_) wait = std::min(wait, std::max(0.0, nextDeadline() - now()));
+    if (!virtual_)
+        wait = std::min(wait, std::max(0.0, nextDeadline() - now()));
     pollIo(wait);
     runDue();
 }
 
 void Loop::run() {
-    if (virtual_) throw std::logic_error("Loop::run needs real time; use advance() in tests");
+    if (virtual_)
+        throw std::logic_error("Loop::run needs real time; use advance() in tests");
     quit_ = false;
-    while (!quit_) turn(1000);
+    while (!quit_)
+        turn(1000);
 }
 
 void Loop::advance(double ms) {
-    if (!virtual_) throw std::logic_error("Loop::advance needs virtual time");
+    if (!virtual_)
+        throw std::logic_error("Loop::advance needs virtual time");
     double target = virtualNow_ + std::max(0.0, ms);
     for (;;) {
         pollIo(0);
         runDue();
         double next = nextDeadline();
-        if (next > target) break;
+        if (next > target)
+            break;
         virtualNow_ = std::max(virtualNow_, next);
     }
     virtualNow_ = target;
@@ -274,7 +308,8 @@ bool Loop::waitUntil(const std::function<bool()>& done, double realTimeoutMs) {
         double spent =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
-        if (spent >= realTimeoutMs) return done();
+        if (spent >= realTimeoutMs)
+            return done();
         turn(std::min(10.0, realTimeoutMs - spent));
     }
     return true;

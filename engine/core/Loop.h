@@ -115,12 +115,12 @@ private:
         std::string name;
     };
 
-    void runDue();           // timers and frame due at the current time
+    void runDue(); // timers and frame due at the current time
     void runTasks();
     void runFrame();
     void pollIo(double waitMs);
     double nextDeadline() const;
-    bool runOneTimer();      // the earliest due timer, if any is due now
+    bool runOneTimer(); // the earliest due timer, if any is due now
 
     bool virtual_;
     std::chrono::steady_clock::time_point start_;

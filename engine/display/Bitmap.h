@@ -31,7 +31,10 @@ public:
 private:
     friend class BitmapData;
     void paint(cairo_t* cr, double alpha) const;
-    void pixelsChanged() { willChange(); touchRevision(); }
+    void pixelsChanged() {
+        willChange();
+        touchRevision();
+    }
     std::shared_ptr<BitmapData> data_;
     PixelSnapping snapping_;
     bool smoothing_;

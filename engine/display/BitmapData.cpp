@@ -27,14 +27,17 @@ BitmapData::BitmapData(int width, int height, bool transparent, std::uint32_t fi
         throw std::runtime_error("cannot allocate a bitmap of " + std::to_string(width) + "x" +
                                  std::to_string(height));
     }
-    if (!transparent) fillColor |= 0xff000000;
-    if (fillColor != 0) fillRect(rect(), fillColor);
+    if (!transparent)
+        fillColor |= 0xff000000;
+    if (fillColor != 0)
+        fillRect(rect(), fillColor);
 }
 
 BitmapData::BitmapData(cairo_surface_t* adopt, bool transparent) : transparent_(transparent) {
     if (!adopt || cairo_surface_status(adopt) != CAIRO_STATUS_SUCCESS ||
         cairo_image_surface_get_format(adopt) != CAIRO_FORMAT_ARGB32) {
-        if (adopt) cairo_surface_destroy(adopt);
+        if (adopt)
+            cairo_surface_destroy(adopt);
         throw std::invalid_argument("not an ARGB32 image surface");
     }
     surface_ = adopt;
@@ -43,17 +46,20 @@ BitmapData::BitmapData(cairo_surface_t* adopt, bool transparent) : transparent_(
 }
 
 BitmapData::~BitmapData() {
-    if (surface_) cairo_surface_destroy(surface_);
+    if (surface_)
+        cairo_surface_destroy(surface_);
 }
 
 std::uint32_t* BitmapData::data() {
-    if (!surface_) return nullptr;
+    if (!surface_)
+        return nullptr;
     cairo_surface_flush(surface_);
     return reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface_));
 }
 
 const std::uint32_t* BitmapData::data() const {
-    if (!surface_) return nullptr;
+    if (!surface_)
+        return nullptr;
     cairo_surface_flush(surface_);
     return reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface_));
 }
@@ -63,23 +69,29 @@ int BitmapData::stride() const {
 }
 
 std::uint32_t BitmapData::getPixel32(int x, int y) const {
-    if (!surface_ || x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    if (!surface_ || x < 0 || y < 0 || x >= width_ || y >= height_)
+        return 0;
     return unpremultiply(data()[y * stride() + x]);
 }
 
 void BitmapData::setPixel32(int x, int y, std::uint32_t argb) {
-    if (!surface_ || x < 0 || y < 0 || x >= width_ || y >= height_) return;
-    if (!transparent_) argb |= 0xff000000;
+    if (!surface_ || x < 0 || y < 0 || x >= width_ || y >= height_)
+        return;
+    if (!transparent_)
+        argb |= 0xff000000;
     data()[y * stride() + x] = premultiply(argb);
     cairo_surface_mark_dirty(surface_);
     changed();
 }
 
 void BitmapData::fillRect(const Rectangle& r, std::uint32_t argb) {
-    if (!surface_) return;
+    if (!surface_)
+        return;
     Rectangle c = r.pixelAligned().intersection(rect());
-    if (c.isEmpty()) return;
-    if (!transparent_) argb |= 0xff000000;
+    if (c.isEmpty())
+        return;
+    if (!transparent_)
+        argb |= 0xff000000;
     std::uint32_t p = premultiply(argb);
     std::uint32_t* d = data();
     int s = stride();
@@ -91,10 +103,12 @@ void BitmapData::fillRect(const Rectangle& r, std::uint32_t argb) {
 
 void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRect, Point dest,
                             bool mergeAlpha) {
-    if (!surface_ || !source.surface_) return;
+    if (!surface_ || !source.surface_)
+        return;
     for (double v :
          {sourceRect.x, sourceRect.y, sourceRect.width, sourceRect.height, dest.x, dest.y})
-        if (std::isnan(v)) return;
+        if (std::isnan(v))
+            return;
     // Far beyond any bitmap either way: clamped first, so the clipping below cannot overflow.
     auto whole = [](double v) {
         constexpr double kFar = double(1LL << 40);
@@ -104,15 +118,32 @@ void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRec
     long long w = whole(sourceRect.width), h = whole(sourceRect.height);
     long long dx = whole(dest.x), dy = whole(dest.y);
     // Clip to the source, then to this bitmap, moving the other side along.
-    if (sx < 0) { dx -= sx; w += sx; sx = 0; }
-    if (sy < 0) { dy -= sy; h += sy; sy = 0; }
+    if (sx < 0) {
+        dx -= sx;
+        w += sx;
+        sx = 0;
+    }
+    if (sy < 0) {
+        dy -= sy;
+        h += sy;
+        sy = 0;
+    }
     w = std::min(w, source.width_ - sx);
     h = std::min(h, source.height_ - sy);
-    if (dx < 0) { sx -= dx; w += dx; dx = 0; }
-    if (dy < 0) { sy -= dy; h += dy; dy = 0; }
+    if (dx < 0) {
+        sx -= dx;
+        w += dx;
+        dx = 0;
+    }
+    if (dy < 0) {
+        sy -= dy;
+        h += dy;
+        dy = 0;
+    }
     w = std::min(w, width_ - dx);
     h = std::min(h, height_ - dy);
-    if (w <= 0 || h <= 0) return;
+    if (w <= 0 || h <= 0)
+        return;
     const std::uint32_t* src = source.data();
     int ss = source.stride();
     std::vector<std::uint32_t> copy;
@@ -153,7 +184,8 @@ void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRec
 }
 
 std::shared_ptr<BitmapData> BitmapData::clone() const {
-    if (!surface_) throw std::logic_error("clone of a disposed bitmap");
+    if (!surface_)
+        throw std::logic_error("clone of a disposed bitmap");
     auto copy = std::make_shared<BitmapData>(width_, height_, transparent_, 0);
     const std::uint32_t* s = data();
     std::uint32_t* d = copy->data();
@@ -164,7 +196,8 @@ std::shared_ptr<BitmapData> BitmapData::clone() const {
 }
 
 void BitmapData::dispose() {
-    if (!surface_) return;
+    if (!surface_)
+        return;
     changed();
     cairo_surface_destroy(surface_);
     surface_ = nullptr;
@@ -173,30 +206,36 @@ void BitmapData::dispose() {
 void BitmapData::draw(const DisplayObject& source, const std::optional<Matrix>& matrix,
                       const std::optional<ColorTransform>& ct, const std::optional<Rectangle>& clip,
                       bool smoothing) {
-    if (!surface_) return;
+    if (!surface_)
+        return;
     Renderer::drawInto(*this, source, matrix.value_or(Matrix{}), ct ? &*ct : nullptr,
                        clip ? &*clip : nullptr, smoothing);
     changed();
 }
 
 void BitmapData::colorTransform(const Rectangle& r, const ColorTransform& ct) {
-    if (!surface_) return;
+    if (!surface_)
+        return;
     Rectangle c = r.pixelAligned().intersection(rect());
-    if (c.isEmpty()) return;
+    if (c.isEmpty())
+        return;
     std::uint32_t* d = data();
     int s = stride();
     pixel::View v{d + int(c.y) * s + int(c.x), int(c.width), int(c.height), s};
     pixel::applyColorTransform(v, ct, true);
     if (!transparent_)
         for (int y = 0; y < v.height; ++y)
-            for (int x = 0; x < v.width; ++x) v.row(y)[x] |= 0xff000000;
+            for (int x = 0; x < v.width; ++x)
+                v.row(y)[x] |= 0xff000000;
     cairo_surface_mark_dirty(surface_);
     changed();
 }
 
 bool BitmapData::opaque() const {
-    if (!surface_) return false;
-    if (!transparent_) return true;
+    if (!surface_)
+        return false;
+    if (!transparent_)
+        return true;
     if (opaqueRevision_ != revision_) {
         opaqueRevision_ = revision_;
         opaque_ = true;
@@ -213,7 +252,8 @@ bool BitmapData::opaque() const {
 }
 
 void BitmapData::unlock() {
-    if (locks_ == 0) return;
+    if (locks_ == 0)
+        return;
     if (--locks_ == 0 && changedWhileLocked_) {
         changedWhileLocked_ = false;
         changed();
@@ -221,7 +261,8 @@ void BitmapData::unlock() {
 }
 
 Rectangle BitmapData::opaqueBounds() const {
-    if (!surface_) return {};
+    if (!surface_)
+        return {};
     const std::uint32_t* d = data();
     int s = stride();
     int l = width_, t = height_, r = -1, b = -1;
@@ -233,13 +274,15 @@ Rectangle BitmapData::opaqueBounds() const {
                 t = std::min(t, y);
                 b = std::max(b, y);
             }
-    if (r < 0) return {};
+    if (r < 0)
+        return {};
     return {double(l), double(t), double(r - l + 1), double(b - t + 1)};
 }
 
 void BitmapData::changed() {
     // Cairo must learn of writes through data(): it skips drawing from images it thinks clear.
-    if (surface_) cairo_surface_mark_dirty(surface_);
+    if (surface_)
+        cairo_surface_mark_dirty(surface_);
     ++revision_;
     if (locks_ > 0) {
         changedWhileLocked_ = true;
@@ -247,20 +290,25 @@ void BitmapData::changed() {
     }
     // By index, without a copy: every pixel write comes here. A redraw request does not change
     // the list, and the bound is read again on each step should it ever do so.
-    for (std::size_t i = 0; i < users_.size(); ++i) users_[i]->pixelsChanged();
+    for (std::size_t i = 0; i < users_.size(); ++i)
+        users_[i]->pixelsChanged();
 }
 
 void BitmapData::savePng(const std::string& path) const {
-    if (!surface_) throw std::runtime_error("cannot save a disposed bitmap");
+    if (!surface_)
+        throw std::runtime_error("cannot save a disposed bitmap");
     if (cairo_surface_write_to_png(surface_, path.c_str()) != CAIRO_STATUS_SUCCESS)
         throw std::runtime_error("cannot write PNG: " + path);
 }
 
-void BitmapData::attach(Bitmap* b) { users_.push_back(b); }
+void BitmapData::attach(Bitmap* b) {
+    users_.push_back(b);
+}
 
 void BitmapData::detach(Bitmap* b) {
     auto it = std::find(users_.begin(), users_.end(), b);
-    if (it != users_.end()) users_.erase(it);
+    if (it != users_.end())
+        users_.erase(it);
 }
 
 } // namespace engine

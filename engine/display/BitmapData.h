@@ -20,7 +20,8 @@ class DisplayObject;
 class BitmapData : public std::enable_shared_from_this<BitmapData> {
 public:
     // Throws std::invalid_argument for sizes outside 1..16384.
-    BitmapData(int width, int height, bool transparent = true, std::uint32_t fillColor = 0xffffffff);
+    BitmapData(int width, int height, bool transparent = true,
+               std::uint32_t fillColor = 0xffffffff);
     // Takes over a Cairo ARGB32 image surface (one reference).
     explicit BitmapData(cairo_surface_t* adopt, bool transparent = true);
     ~BitmapData();

@@ -16,7 +16,8 @@ namespace engine {
 DisplayObject::DisplayObject() = default;
 
 DisplayObject::~DisplayObject() {
-    if (inFrameBroadcast_) FrameBroadcast::remove(this);
+    if (inFrameBroadcast_)
+        FrameBroadcast::remove(this);
 }
 
 void DisplayObject::rebuildMatrix() {
@@ -30,7 +31,8 @@ void DisplayObject::rebuildMatrix() {
 }
 
 void DisplayObject::setX(double v) {
-    if (v == x_ || std::isnan(v)) return;
+    if (v == x_ || std::isnan(v))
+        return;
     willMove();
     x_ = v;
     matrix_.tx = v;
@@ -38,7 +40,8 @@ void DisplayObject::setX(double v) {
 }
 
 void DisplayObject::setY(double v) {
-    if (v == y_ || std::isnan(v)) return;
+    if (v == y_ || std::isnan(v))
+        return;
     willMove();
     y_ = v;
     matrix_.ty = v;
@@ -51,7 +54,8 @@ void DisplayObject::setPosition(double x, double y) {
 }
 
 void DisplayObject::setScaleX(double v) {
-    if (v == scaleX_ || std::isnan(v)) return;
+    if (v == scaleX_ || std::isnan(v))
+        return;
     willMove();
     scaleX_ = v;
     rebuildMatrix();
@@ -59,7 +63,8 @@ void DisplayObject::setScaleX(double v) {
 }
 
 void DisplayObject::setScaleY(double v) {
-    if (v == scaleY_ || std::isnan(v)) return;
+    if (v == scaleY_ || std::isnan(v))
+        return;
     willMove();
     scaleY_ = v;
     rebuildMatrix();
@@ -67,12 +72,16 @@ void DisplayObject::setScaleY(double v) {
 }
 
 void DisplayObject::setRotation(double degrees) {
-    if (std::isnan(degrees)) return;
+    if (std::isnan(degrees))
+        return;
     // Normalise to -180..180 like the classic runtime.
     degrees = std::fmod(degrees, 360.0);
-    if (degrees > 180) degrees -= 360;
-    if (degrees < -180) degrees += 360;
-    if (degrees == rotation_) return;
+    if (degrees > 180)
+        degrees -= 360;
+    if (degrees < -180)
+        degrees += 360;
+    if (degrees == rotation_)
+        return;
     willMove();
     rotation_ = degrees;
     rebuildMatrix();
@@ -82,68 +91,83 @@ void DisplayObject::setRotation(double degrees) {
 void DisplayObject::setMatrix(const Matrix& m) {
     // Like a NaN x or scale, a transform that maps nowhere is refused.
     for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty})
-        if (!std::isfinite(v)) return;
+        if (!std::isfinite(v))
+            return;
     willMove();
     matrix_ = m;
     x_ = m.tx;
     y_ = m.ty;
     scaleX_ = std::sqrt(m.a * m.a + m.b * m.b);
     scaleY_ = std::sqrt(m.c * m.c + m.d * m.d);
-    if (m.determinant() < 0) scaleY_ = -scaleY_;
+    if (m.determinant() < 0)
+        scaleY_ = -scaleY_;
     rotation_ = std::atan2(m.b, m.a) * 180.0 / std::numbers::pi;
     touchPlacement();
 }
 
-double DisplayObject::width() const { return matrix_.transformRect(localBounds()).width; }
+double DisplayObject::width() const {
+    return matrix_.transformRect(localBounds()).width;
+}
 
-double DisplayObject::height() const { return matrix_.transformRect(localBounds()).height; }
+double DisplayObject::height() const {
+    return matrix_.transformRect(localBounds()).height;
+}
 
 void DisplayObject::setWidth(double w) {
     Rectangle b = localBounds();
-    if (b.width <= 0 || std::isnan(w)) return;
+    if (b.width <= 0 || std::isnan(w))
+        return;
     setScaleX(w / b.width);
 }
 
 void DisplayObject::setHeight(double h) {
     Rectangle b = localBounds();
-    if (b.height <= 0 || std::isnan(h)) return;
+    if (b.height <= 0 || std::isnan(h))
+        return;
     setScaleY(h / b.height);
 }
 
 void DisplayObject::setAlpha(double a) {
-    if (std::isnan(a)) return;
+    if (std::isnan(a))
+        return;
     a = std::clamp(a, 0.0, 1.0);
-    if (a == alpha_) return;
+    if (a == alpha_)
+        return;
     willMove();
     alpha_ = a;
     touchPlacement();
 }
 
 void DisplayObject::setVisible(bool v) {
-    if (v == visible_) return;
+    if (v == visible_)
+        return;
     willMove();
     visible_ = v;
     touchPlacement();
 }
 
 void DisplayObject::setColorTransform(const ColorTransform& ct) {
-    if (ct == colorTransform_) return;
+    if (ct == colorTransform_)
+        return;
     willChange();
     colorTransform_ = ct;
     touchRevision();
 }
 
 void DisplayObject::setFilters(std::vector<std::shared_ptr<Filter>> filters) {
-    if (filters.empty() && filters_.empty()) return;
+    if (filters.empty() && filters_.empty())
+        return;
     willChange();
     filters_.clear();
     for (auto& f : filters)
-        if (f) filters_.push_back(f->clone());
+        if (f)
+            filters_.push_back(f->clone());
     touchRevision();
 }
 
 void DisplayObject::setCacheAsBitmap(bool v) {
-    if (v == cacheAsBitmap_) return;
+    if (v == cacheAsBitmap_)
+        return;
     willChange();
     cacheAsBitmap_ = v;
     touchRevision();
@@ -157,20 +181,24 @@ void DisplayObject::setScrollRect(std::optional<Rectangle> r) {
 
 DisplayObject* DisplayObject::root() {
     DisplayObject* o = this;
-    while (o->parent_) o = o->parent_;
+    while (o->parent_)
+        o = o->parent_;
     return o;
 }
 
 void DisplayObject::removeFromParent() {
-    if (parent_) parent_->removeChild(this);
+    if (parent_)
+        parent_->removeChild(this);
 }
 
 Matrix DisplayObject::concatenatedMatrix() const {
     Matrix m = matrix_;
-    if (scrollRect_) m = Matrix::translation(-scrollRect_->x, -scrollRect_->y).concat(m);
+    if (scrollRect_)
+        m = Matrix::translation(-scrollRect_->x, -scrollRect_->y).concat(m);
     for (const DisplayObject* p = parent_; p; p = p->parent_) {
         Matrix pm = p->matrix_;
-        if (p->scrollRect_) pm = Matrix::translation(-p->scrollRect_->x, -p->scrollRect_->y).concat(pm);
+        if (p->scrollRect_)
+            pm = Matrix::translation(-p->scrollRect_->x, -p->scrollRect_->y).concat(pm);
         m = m.concat(pm);
     }
     return m;
@@ -178,26 +206,32 @@ Matrix DisplayObject::concatenatedMatrix() const {
 
 Rectangle DisplayObject::getBounds(const DisplayObject* targetSpace) const {
     Rectangle local = localBounds();
-    if (targetSpace == this) return local;
+    if (targetSpace == this)
+        return local;
     Matrix toGlobal = concatenatedMatrix();
-    if (!targetSpace) return toGlobal.transformRect(local);
+    if (!targetSpace)
+        return toGlobal.transformRect(local);
     Matrix m = toGlobal.concat(targetSpace->concatenatedMatrix().inverted());
     return m.transformRect(local);
 }
 
-Point DisplayObject::localToGlobal(Point p) const { return concatenatedMatrix().apply(p); }
+Point DisplayObject::localToGlobal(Point p) const {
+    return concatenatedMatrix().apply(p);
+}
 
 Point DisplayObject::globalToLocal(Point p) const {
     return concatenatedMatrix().inverted().apply(p);
 }
 
 double DisplayObject::mouseX() const {
-    if (!stage_) return 0;
+    if (!stage_)
+        return 0;
     return globalToLocal({stage_->stageMouseX(), stage_->stageMouseY()}).x;
 }
 
 double DisplayObject::mouseY() const {
-    if (!stage_) return 0;
+    if (!stage_)
+        return 0;
     return globalToLocal({stage_->stageMouseX(), stage_->stageMouseY()}).y;
 }
 
@@ -206,9 +240,11 @@ bool DisplayObject::hitTestContent(Point local, bool /*shapeFlag*/) const {
 }
 
 bool DisplayObject::hitTestPoint(double gx, double gy, bool shapeFlag) const {
-    if (!shapeFlag) return getBounds(nullptr).contains(gx, gy);
+    if (!shapeFlag)
+        return getBounds(nullptr).contains(gx, gy);
     Matrix m = concatenatedMatrix();
-    if (!m.invertible()) return false;
+    if (!m.invertible())
+        return false;
     Point local = m.inverted().apply({gx, gy});
     return hitTestContent(local, true);
 }
@@ -218,25 +254,29 @@ bool DisplayObject::hitTestObject(const DisplayObject& other) const {
 }
 
 Rectangle DisplayObject::withFilterPadding(const Rectangle& r) const {
-    if (filters_.empty() || r.isEmpty()) return r;
+    if (filters_.empty() || r.isEmpty())
+        return r;
     double pad = filterPadding();
     return r.inflated(pad, pad);
 }
 
 double DisplayObject::filterPadding() const {
     double pad = 0;
-    for (auto& f : filters_) pad += f->padding();
+    for (auto& f : filters_)
+        pad += f->padding();
     return pad;
 }
 
 Matrix DisplayObject::displayMatrix() const {
-    if (!scrollRect_) return matrix_;
+    if (!scrollRect_)
+        return matrix_;
     return Matrix::translation(-scrollRect_->x, -scrollRect_->y).concat(matrix_);
 }
 
 bool DisplayObject::visibleInTree() const {
     for (const DisplayObject* o = this; o; o = o->parent_)
-        if (!o->visible_) return false;
+        if (!o->visible_)
+            return false;
     return true;
 }
 
@@ -244,9 +284,11 @@ Rectangle DisplayObject::visualBounds(const Matrix& m) const {
     Rectangle r = m.transformRect(contentBounds());
     if (auto* c = dynamic_cast<const DisplayContainer*>(this)) {
         for (auto& k : c->children())
-            if (k->visible_) r = r.united(k->visualBounds(k->displayMatrix().concat(m)));
+            if (k->visible_)
+                r = r.united(k->visualBounds(k->displayMatrix().concat(m)));
     }
-    if (scrollRect_) r = r.intersection(m.transformRect(*scrollRect_));
+    if (scrollRect_)
+        r = r.intersection(m.transformRect(*scrollRect_));
     if (!filters_.empty() && !r.isEmpty()) {
         double pad = filterPadding();
         r = r.inflated(pad, pad);
@@ -255,12 +297,15 @@ Rectangle DisplayObject::visualBounds(const Matrix& m) const {
 }
 
 Rectangle DisplayObject::visualGlobalBounds() const {
-    if (!visibleInTree()) return {};
+    if (!visibleInTree())
+        return {};
     Rectangle r = visualBounds(concatenatedMatrix());
     // Ancestors clip it with their scrollRects and spread it with their filters.
     for (const DisplayObject* p = parent_; p && !r.isEmpty(); p = p->parent_) {
-        if (!p->scrollRect_ && p->filters_.empty()) continue;
-        if (p->scrollRect_) r = r.intersection(p->concatenatedMatrix().transformRect(*p->scrollRect_));
+        if (!p->scrollRect_ && p->filters_.empty())
+            continue;
+        if (p->scrollRect_)
+            r = r.intersection(p->concatenatedMatrix().transformRect(*p->scrollRect_));
         if (!p->filters_.empty() && !r.isEmpty()) {
             double pad = p->filterPadding();
             r = r.inflated(pad, pad);
@@ -270,7 +315,8 @@ Rectangle DisplayObject::visualGlobalBounds() const {
 }
 
 void DisplayObject::recordDamage() {
-    if (!stage_ || damagePending_) return;
+    if (!stage_ || damagePending_)
+        return;
     damagePending_ = true;
     stage_->damage(visualGlobalBounds());
     if (auto self = std::static_pointer_cast<DisplayObject>(weak_from_this().lock()))
@@ -311,25 +357,29 @@ void DisplayObject::touchPlacement() {
 }
 
 void DisplayObject::setStage(Stage* s) {
-    if (s == stage_) return;
+    if (s == stage_)
+        return;
     if (!s) {
         recordDamage(); // the area it covered must be redrawn
         renderCache_.reset();
     }
     stage_ = s;
     damagePending_ = false;
-    if (s) recordDamage(); // drawn at its new place at the next render
+    if (s)
+        recordDamage(); // drawn at its new place at the next render
 }
 
 void DisplayObject::forgetStage() {
     stage_ = nullptr;
     damagePending_ = false;
     if (auto* c = dynamic_cast<DisplayContainer*>(this))
-        for (auto& k : c->children()) k->forgetStage();
+        for (auto& k : c->children())
+            k->forgetStage();
 }
 
 void DisplayObject::listenersChanged(const std::string& type) {
-    if (type != Event::ENTER_FRAME) return;
+    if (type != Event::ENTER_FRAME)
+        return;
     bool listening = hasEventListener(Event::ENTER_FRAME);
     if (listening && !inFrameBroadcast_) {
         inFrameBroadcast_ = true;
@@ -342,7 +392,8 @@ void DisplayObject::listenersChanged(const std::string& type) {
 
 bool DisplayObject::willTrigger(const std::string& type) const {
     for (const DisplayObject* o = this; o; o = o->parent_)
-        if (o->hasEventListener(type)) return true;
+        if (o->hasEventListener(type))
+            return true;
     return false;
 }
 
@@ -351,7 +402,8 @@ bool DisplayObject::dispatchEvent(Event& event) {
     std::vector<std::shared_ptr<EventDispatcher>> path;
     for (DisplayObject* p = parent_; p; p = p->parent_) {
         auto sp = p->weak_from_this().lock();
-        if (sp) path.push_back(std::move(sp));
+        if (sp)
+            path.push_back(std::move(sp));
     }
     std::shared_ptr<EventDispatcher> keep = weak_from_this().lock();
     prepare(event, this);

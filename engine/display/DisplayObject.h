@@ -25,7 +25,8 @@ struct RenderCache;
 
 template <class T, class... A> std::shared_ptr<T> make(A&&... args) {
     auto p = std::make_shared<T>(std::forward<A>(args)...);
-    if constexpr (requires { p->initialize(); }) p->initialize();
+    if constexpr (requires { p->initialize(); })
+        p->initialize();
     return p;
 }
 

@@ -21,11 +21,14 @@ State& state() {
 }
 void ensureHandler() {
     auto& s = state();
-    if (!Loop::exists()) return;
+    if (!Loop::exists())
+        return;
     Loop& loop = Loop::current();
-    if (s.loop == loop.serial() && s.handler) return;
+    if (s.loop == loop.serial() && s.handler)
+        return;
     s.loop = loop.serial();
-    s.handler = loop.addFrameHandler(0, [] { FrameBroadcast::tick(); }, Event::ENTER_FRAME);
+    s.handler = loop.addFrameHandler(
+        0, [] { FrameBroadcast::tick(); }, Event::ENTER_FRAME);
 }
 } // namespace
 
@@ -39,7 +42,8 @@ void FrameBroadcast::add(const std::shared_ptr<DisplayObject>& obj) {
 void FrameBroadcast::remove(const DisplayObject* obj) {
     auto& s = state();
     auto it = std::find(s.keys.begin(), s.keys.end(), obj);
-    if (it == s.keys.end()) return;
+    if (it == s.keys.end())
+        return;
     auto i = it - s.keys.begin();
     s.keys.erase(it);
     s.objects.erase(s.objects.begin() + i);
@@ -48,24 +52,32 @@ void FrameBroadcast::remove(const DisplayObject* obj) {
 void FrameBroadcast::tick() {
     auto& s = state();
     std::size_t n = s.objects.size();
-    if (n == 0) return;
+    if (n == 0)
+        return;
     // The list is reused between ticks; a listener that runs the loop starts a tick inside this
     // one, which must not touch the list being walked here.
     auto batch = std::move(s.batch);
     batch.clear();
     for (std::size_t i = 0; i < n && i < s.objects.size(); ++i)
-        if (auto o = s.objects[i].lock()) batch.push_back(std::move(o));
+        if (auto o = s.objects[i].lock())
+            batch.push_back(std::move(o));
     Event e(Event::ENTER_FRAME);
     for (auto& o : batch) {
-        if (!o->hasEventListener(Event::ENTER_FRAME)) continue;
+        if (!o->hasEventListener(Event::ENTER_FRAME))
+            continue;
         Loop::guard(Event::ENTER_FRAME, [&] { o->dispatchEvent(e); });
     }
     batch.clear();
-    if (batch.capacity() > s.batch.capacity()) s.batch = std::move(batch);
+    if (batch.capacity() > s.batch.capacity())
+        s.batch = std::move(batch);
 }
 
-void FrameBroadcast::attachToLoop() { ensureHandler(); }
+void FrameBroadcast::attachToLoop() {
+    ensureHandler();
+}
 
-std::size_t FrameBroadcast::size() { return state().objects.size(); }
+std::size_t FrameBroadcast::size() {
+    return state().objects.size();
+}
 
 } // namespace engine

@@ -20,10 +20,13 @@ using CairoPtr = std::unique_ptr<cairo_t, CairoDeleter>;
 using SurfacePtr = std::unique_ptr<cairo_surface_t, CairoDeleter>;
 using PatternPtr = std::unique_ptr<cairo_pattern_t, CairoDeleter>;
 
-double rgb(std::uint32_t c, int shift) { return ((c >> shift) & 0xff) / 255.0; }
+double rgb(std::uint32_t c, int shift) {
+    return ((c >> shift) & 0xff) / 255.0;
+}
 
 void ellipsePath(cairo_t* cr, double x, double y, double w, double h) {
-    if (w <= 0 || h <= 0) return;
+    if (w <= 0 || h <= 0)
+        return;
     cairo_save(cr);
     cairo_translate(cr, x + w / 2, y + h / 2);
     cairo_scale(cr, w / 2, h / 2);
@@ -61,22 +64,27 @@ Matrix GradientFill::box(double width, double height, double rotation, double tx
 }
 
 void Graphics::push(Cmd c) {
-    if (owner_) owner_->willChange();
+    if (owner_)
+        owner_->willChange();
     cmds_.push_back(std::move(c));
     bounds_.reset();
 }
 
 Graphics& Graphics::operator=(const Graphics& o) {
-    if (this == &o) return *this;
-    if (owner_) owner_->willChange();
+    if (this == &o)
+        return *this;
+    if (owner_)
+        owner_->willChange();
     cmds_ = o.cmds_;
     bounds_ = o.bounds_;
     return *this;
 }
 
 void Graphics::clear() {
-    if (cmds_.empty()) return;
-    if (owner_) owner_->willChange();
+    if (cmds_.empty())
+        return;
+    if (owner_)
+        owner_->willChange();
     cmds_.clear();
     bounds_.reset();
 }
@@ -110,7 +118,9 @@ void Graphics::beginBitmapFill(std::shared_ptr<BitmapData> bitmap, std::optional
     push(std::move(c));
 }
 
-void Graphics::endFill() { push(cmd(Op::EndFill)); }
+void Graphics::endFill() {
+    push(cmd(Op::EndFill));
+}
 
 void Graphics::lineStyle(double thickness, std::uint32_t color, double alpha) {
     Cmd c = cmd(Op::Line, {thickness, alpha});
@@ -118,9 +128,13 @@ void Graphics::lineStyle(double thickness, std::uint32_t color, double alpha) {
     push(std::move(c));
 }
 
-void Graphics::moveTo(double x, double y) { push(cmd(Op::Move, {x, y})); }
+void Graphics::moveTo(double x, double y) {
+    push(cmd(Op::Move, {x, y}));
+}
 
-void Graphics::lineTo(double x, double y) { push(cmd(Op::LineTo, {x, y})); }
+void Graphics::lineTo(double x, double y) {
+    push(cmd(Op::LineTo, {x, y}));
+}
 
 void Graphics::curveTo(double cx, double cy, double x, double y) {
     push(cmd(Op::Curve, {cx, cy, x, y}));
@@ -138,14 +152,17 @@ void Graphics::drawRoundRect(double x, double y, double w, double h, double ew, 
     push(cmd(Op::RoundRect, {x, y, w, h, ew, eh < 0 ? ew : eh}));
 }
 
-void Graphics::drawCircle(double x, double y, double r) { drawEllipse(x - r, y - r, 2 * r, 2 * r); }
+void Graphics::drawCircle(double x, double y, double r) {
+    drawEllipse(x - r, y - r, 2 * r, 2 * r);
+}
 
 void Graphics::drawEllipse(double x, double y, double w, double h) {
     push(cmd(Op::Ellipse, {x, y, w, h}));
 }
 
 Rectangle Graphics::bounds() const {
-    if (bounds_) return *bounds_;
+    if (bounds_)
+        return *bounds_;
     Rectangle r;
     double half = 0;
     double px = 0, py = 0;
@@ -164,7 +181,9 @@ Rectangle Graphics::bounds() const {
     };
     for (auto& c : cmds_) {
         switch (c.op) {
-        case Op::Line: half = c.v[0] >= 0 ? std::max(c.v[0], 1.0) / 2 : 0; break;
+        case Op::Line:
+            half = c.v[0] >= 0 ? std::max(c.v[0], 1.0) / 2 : 0;
+            break;
         case Op::Move:
             px = c.v[0];
             py = c.v[1];
@@ -196,10 +215,12 @@ Rectangle Graphics::bounds() const {
             addPt(c.v[0], c.v[1], half);
             addPt(c.v[0] + c.v[2], c.v[1] + c.v[3], half);
             break;
-        default: break;
+        default:
+            break;
         }
     }
-    if (any) r = {l, t, rr - l, b - t};
+    if (any)
+        r = {l, t, rr - l, b - t};
     bounds_ = r;
     return r;
 }
@@ -247,21 +268,24 @@ void Graphics::replay(cairo_t* cr, bool forHit, Point hit, bool* hitResult, doub
             Matrix inv = fillCmd->m.inverted();
             cairo_matrix_init(&m, inv.a, inv.b, inv.c, inv.d, inv.tx, inv.ty);
             cairo_pattern_set_matrix(pat.get(), &m);
-            cairo_pattern_set_extend(pat.get(), fillCmd->repeat ? CAIRO_EXTEND_REPEAT
-                                                                : CAIRO_EXTEND_NONE);
+            cairo_pattern_set_extend(pat.get(),
+                                     fillCmd->repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_NONE);
             cairo_pattern_set_filter(pat.get(),
                                      fillCmd->smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
             cairo_set_source(cr, pat.get());
             break;
         }
-        case FillKind::None: break;
+        case FillKind::None:
+            break;
         }
     };
     auto strokeCurrent = [&]() {
-        if (!line || line->v[0] < 0) return;
+        if (!line || line->v[0] < 0)
+            return;
         if (forHit) {
             cairo_set_line_width(cr, std::max(line->v[0], 1.0));
-            if (cairo_in_stroke(cr, hit.x, hit.y)) *hitResult = true;
+            if (cairo_in_stroke(cr, hit.x, hit.y))
+                *hitResult = true;
             return;
         }
         cairo_set_source_rgba(cr, rgb(line->color, 16), rgb(line->color, 8), rgb(line->color, 0),
@@ -282,7 +306,8 @@ void Graphics::replay(cairo_t* cr, bool forHit, Point hit, bool* hitResult, doub
         // Fill everything gathered, then stroke it with the line style in force.
         if (fill != FillKind::None) {
             if (forHit) {
-                if (cairo_in_fill(cr, hit.x, hit.y)) *hitResult = true;
+                if (cairo_in_fill(cr, hit.x, hit.y))
+                    *hitResult = true;
             } else {
                 setFillSource();
                 if (fill == FillKind::Bitmap && alpha < 1) {
@@ -329,7 +354,8 @@ void Graphics::replay(cairo_t* cr, bool forHit, Point hit, bool* hitResult, doub
             if (fill == FillKind::None) {
                 strokeCurrent();
                 cairo_new_path(cr);
-                if (started) cairo_move_to(cr, px, py);
+                if (started)
+                    cairo_move_to(cr, px, py);
             }
             line = &c;
             break;
@@ -340,14 +366,16 @@ void Graphics::replay(cairo_t* cr, bool forHit, Point hit, bool* hitResult, doub
             started = true;
             break;
         case Op::LineTo:
-            if (!started) cairo_move_to(cr, px, py);
+            if (!started)
+                cairo_move_to(cr, px, py);
             cairo_line_to(cr, c.v[0], c.v[1]);
             px = c.v[0];
             py = c.v[1];
             started = true;
             break;
         case Op::Curve: {
-            if (!started) cairo_move_to(cr, px, py);
+            if (!started)
+                cairo_move_to(cr, px, py);
             // Quadratic to cubic.
             double c1x = px + 2.0 / 3 * (c.v[0] - px), c1y = py + 2.0 / 3 * (c.v[1] - py);
             double c2x = c.v[2] + 2.0 / 3 * (c.v[0] - c.v[2]),
@@ -359,7 +387,8 @@ void Graphics::replay(cairo_t* cr, bool forHit, Point hit, bool* hitResult, doub
             break;
         }
         case Op::Cubic:
-            if (!started) cairo_move_to(cr, px, py);
+            if (!started)
+                cairo_move_to(cr, px, py);
             cairo_curve_to(cr, c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5]);
             px = c.v[4];
             py = c.v[5];
@@ -386,7 +415,8 @@ void Graphics::replay(cairo_t* cr, bool forHit, Point hit, bool* hitResult, doub
 }
 
 void Graphics::draw(cairo_t* cr, double alpha) const {
-    if (cmds_.empty() || alpha <= 0) return;
+    if (cmds_.empty() || alpha <= 0)
+        return;
     cairo_save(cr);
     replay(cr, false, {}, nullptr, std::min(alpha, 1.0));
     cairo_restore(cr);

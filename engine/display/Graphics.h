@@ -70,8 +70,20 @@ public:
     bool hitTest(Point p) const;
 
 private:
-    enum class Op { Fill, Gradient, BitmapFill, EndFill, Line, Move, LineTo, Curve, Cubic, Rect,
-                    RoundRect, Ellipse };
+    enum class Op {
+        Fill,
+        Gradient,
+        BitmapFill,
+        EndFill,
+        Line,
+        Move,
+        LineTo,
+        Curve,
+        Cubic,
+        Rect,
+        RoundRect,
+        Ellipse
+    };
     struct Cmd {
         Op op = Op::EndFill;
         double v[6] = {0, 0, 0, 0, 0, 0};

@@ -27,9 +27,9 @@ public:
     static constexpr const char* RIGHT_MOUSE_UP = "rightMouseUp";
     static constexpr const char* MOUSE_LEAVE = "mouseLeave"; // on the stage only
 
-    explicit MouseEvent(std::string type, bool bubbles = true, double localX = 0,
-                        double localY = 0, double stageX = 0, double stageY = 0,
-                        bool buttonDown = false, int delta = 0)
+    explicit MouseEvent(std::string type, bool bubbles = true, double localX = 0, double localY = 0,
+                        double stageX = 0, double stageY = 0, bool buttonDown = false,
+                        int delta = 0)
         : Event(std::move(type), bubbles), localX(localX), localY(localY), stageX(stageX),
           stageY(stageY), buttonDown(buttonDown), delta(delta) {}
 

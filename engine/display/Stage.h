@@ -118,7 +118,8 @@ private:
     double mouseX_ = 0, mouseY_ = 0;
     bool buttonDown_ = false;
     std::weak_ptr<InteractiveObject> hover_;
-    std::vector<std::weak_ptr<InteractiveObject>> rolled_; // objects the pointer is over, root first
+    std::vector<std::weak_ptr<InteractiveObject>>
+        rolled_; // objects the pointer is over, root first
     std::weak_ptr<InteractiveObject> pressed_;
     double lastClickTime_ = -1e9;
     std::weak_ptr<InteractiveObject> lastClicked_;

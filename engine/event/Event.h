@@ -54,7 +54,8 @@ public:
     void stopPropagation() { stopped_ = true; }
     void stopImmediatePropagation() { stopped_ = stoppedNow_ = true; }
     void preventDefault() {
-        if (cancelable_) prevented_ = true;
+        if (cancelable_)
+            prevented_ = true;
     }
     bool isDefaultPrevented() const { return prevented_; }
     bool propagationStopped() const { return stopped_; }

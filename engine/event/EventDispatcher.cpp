@@ -6,11 +6,13 @@ namespace engine {
 
 void EventDispatcher::addEventListener(const std::string& type, Listener listener, bool useCapture,
                                        int priority, bool /*useWeakReference*/) {
-    if (!listener) return;
+    if (!listener)
+        return;
     auto& slot = listeners_[type];
     if (slot) {
         for (auto& e : *slot)
-            if (e->capture == useCapture && e->fn.key() == listener.key()) return;
+            if (e->capture == useCapture && e->fn.key() == listener.key())
+                return;
     }
     auto next = slot ? std::make_shared<List>(*slot) : std::make_shared<List>();
     auto entry = std::make_shared<Entry>(Entry{std::move(listener), priority, useCapture});
@@ -24,17 +26,20 @@ void EventDispatcher::addEventListener(const std::string& type, Listener listene
 
 void EventDispatcher::eraseWhere(const std::string& type, const CallbackKey& key, bool capture) {
     auto it = listeners_.find(type);
-    if (it == listeners_.end() || !it->second) return;
+    if (it == listeners_.end() || !it->second)
+        return;
     const List& cur = *it->second;
     auto found = std::find_if(cur.begin(), cur.end(), [&](const auto& e) {
         return e->capture == capture && e->fn.key() == key;
     });
-    if (found == cur.end()) return;
+    if (found == cur.end())
+        return;
     (*found)->removed = true;
     auto next = std::make_shared<List>();
     next->reserve(cur.size());
     for (auto& e : cur)
-        if (!e->removed) next->push_back(e);
+        if (!e->removed)
+            next->push_back(e);
     if (next->empty())
         listeners_.erase(it);
     else
@@ -60,9 +65,11 @@ bool EventDispatcher::hasEventListener(const std::string& type) const {
 bool EventDispatcher::hasListener(const std::string& type, const CallbackKey& key,
                                   bool useCapture) const {
     auto it = listeners_.find(type);
-    if (it == listeners_.end() || !it->second) return false;
+    if (it == listeners_.end() || !it->second)
+        return false;
     for (auto& e : *it->second)
-        if (e->capture == useCapture && e->fn.key() == key) return true;
+        if (e->capture == useCapture && e->fn.key() == key)
+            return true;
     return false;
 }
 
@@ -77,26 +84,30 @@ void EventDispatcher::prepare(Event& event, EventDispatcher* target) {
 
 void EventDispatcher::notify(Event& event, bool capturePhase) {
     auto it = listeners_.find(event.type());
-    if (it == listeners_.end() || !it->second) return;
+    if (it == listeners_.end() || !it->second)
+        return;
     std::shared_ptr<const List> snapshot = it->second; // keeps the entries alive
     // Keep this node alive while its listeners run (a listener may drop the last owner).
     std::shared_ptr<EventDispatcher> keep = weak_from_this().lock();
     bool sawExpired = false;
     for (const auto& e : *snapshot) {
-        if (e->removed || e->capture != capturePhase) continue;
+        if (e->removed || e->capture != capturePhase)
+            continue;
         if (e->fn.expired()) {
             sawExpired = true;
             continue;
         }
         e->fn(event);
-        if (event.stoppedNow_) break;
+        if (event.stoppedNow_)
+            break;
     }
     if (sawExpired) {
         auto cur = listeners_.find(event.type());
         if (cur != listeners_.end() && cur->second) {
             std::vector<CallbackKey> dead;
             for (auto& e : *cur->second)
-                if (e->fn.expired()) dead.push_back(e->fn.key());
+                if (e->fn.expired())
+                    dead.push_back(e->fn.key());
             for (auto& k : dead) {
                 eraseWhere(event.type(), k, false);
                 eraseWhere(event.type(), k, true);

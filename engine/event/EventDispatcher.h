@@ -36,15 +36,14 @@ public:
                              bool useCapture = false);
 
     // A listener taking a derived event type: called only for events of that type.
-    template <class E, class = std::enable_if_t<std::is_base_of_v<Event, E> &&
-                                                !std::is_same_v<Event, E>>>
+    template <class E,
+              class = std::enable_if_t<std::is_base_of_v<Event, E> && !std::is_same_v<Event, E>>>
     void addEventListener(const std::string& type, Callback<E&> listener, bool useCapture = false,
                           int priority = 0, bool useWeakReference = false) {
-        addEventListener(type, narrow(std::move(listener)), useCapture, priority,
-                         useWeakReference);
+        addEventListener(type, narrow(std::move(listener)), useCapture, priority, useWeakReference);
     }
-    template <class E, class = std::enable_if_t<std::is_base_of_v<Event, E> &&
-                                                !std::is_same_v<Event, E>>>
+    template <class E,
+              class = std::enable_if_t<std::is_base_of_v<Event, E> && !std::is_same_v<Event, E>>>
     void removeEventListener(const std::string& type, const Callback<E&>& listener,
                              bool useCapture = false) {
         removeEventListener(type, listener.key(), useCapture);
@@ -87,7 +86,8 @@ private:
     template <class E> static Listener narrow(Callback<E&> cb) {
         auto key = cb.key();
         return Listener::withKey(key, [cb](Event& e) {
-            if (auto* d = dynamic_cast<E*>(&e)) cb(*d);
+            if (auto* d = dynamic_cast<E*>(&e))
+                cb(*d);
         });
     }
     static void track(Event::Ref& ref, EventDispatcher* d) {

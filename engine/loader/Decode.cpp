@@ -15,10 +15,13 @@ struct SurfaceDeleter {
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 } // namespace
 
-bool hasUtf8Bom(std::string_view b) { return b.size() >= 3 && b.substr(0, 3) == "\xEF\xBB\xBF"; }
+bool hasUtf8Bom(std::string_view b) {
+    return b.size() >= 3 && b.substr(0, 3) == "\xEF\xBB\xBF";
+}
 
 std::string decodeText(std::string bytes) {
-    if (hasUtf8Bom(bytes)) bytes.erase(0, 3);
+    if (hasUtf8Bom(bytes))
+        bytes.erase(0, 3);
     return bytes;
 }
 
@@ -34,21 +37,26 @@ std::shared_ptr<BitmapData> decodePicture(std::string_view bytes, const std::str
     if (!looksLikePicture(bytes) || bytes.size() > static_cast<std::size_t>(INT32_MAX))
         throw std::runtime_error("not a picture: " + name);
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (!rw) throw std::runtime_error("not a picture: " + name);
+    if (!rw)
+        throw std::runtime_error("not a picture: " + name);
     SurfacePtr loaded(IMG_Load_RW(rw, 1));
-    if (!loaded) throw std::runtime_error("not a picture: " + name + " (" + IMG_GetError() + ")");
+    if (!loaded)
+        throw std::runtime_error("not a picture: " + name + " (" + IMG_GetError() + ")");
     if (loaded->w < 1 || loaded->h < 1 || loaded->w > 16384 || loaded->h > 16384)
         throw std::runtime_error("not a picture: " + name + " (size " + std::to_string(loaded->w) +
                                  " x " + std::to_string(loaded->h) + ")");
     SurfacePtr argb(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-    if (!argb) throw std::runtime_error("not a picture: " + name + " (" + SDL_GetError() + ")");
+    if (!argb)
+        throw std::runtime_error("not a picture: " + name + " (" + SDL_GetError() + ")");
     auto bmp = BitmapData::create(argb->w, argb->h, true, 0);
     std::uint32_t* dst = bmp->data();
     int dstStride = bmp->stride();
-    if (SDL_MUSTLOCK(argb.get())) SDL_LockSurface(argb.get());
+    if (SDL_MUSTLOCK(argb.get()))
+        SDL_LockSurface(argb.get());
     for (int y = 0; y < argb->h; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(
-            static_cast<const std::uint8_t*>(argb->pixels) + static_cast<std::ptrdiff_t>(y) * argb->pitch);
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) +
+                                                   static_cast<std::ptrdiff_t>(y) * argb->pitch);
         std::uint32_t* out = dst + static_cast<std::ptrdiff_t>(y) * dstStride;
         for (int x = 0; x < argb->w; ++x) {
             std::uint32_t p = row[x];
@@ -64,7 +72,8 @@ std::shared_ptr<BitmapData> decodePicture(std::string_view bytes, const std::str
             }
         }
     }
-    if (SDL_MUSTLOCK(argb.get())) SDL_UnlockSurface(argb.get());
+    if (SDL_MUSTLOCK(argb.get()))
+        SDL_UnlockSurface(argb.get());
     bmp->changed();
     return bmp;
 }

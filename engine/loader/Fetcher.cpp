@@ -24,15 +24,19 @@ FetchLimits& limitsSlot() {
     return l;
 }
 
-bool startsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
+bool startsWith(const std::string& s, const char* p) {
+    return s.rfind(p, 0) == 0;
+}
 
 // Percent-decodes the path of a file:// URL ("file:///a%20b" -> "/a b").
 std::string filePath(const std::string& address) {
     std::string p = address.substr(7);
-    if (startsWith(p, "localhost/")) p = p.substr(9);
+    if (startsWith(p, "localhost/"))
+        p = p.substr(9);
     std::string out;
     for (std::size_t i = 0; i < p.size(); ++i) {
-        if (p[i] == '%' && i + 2 < p.size() && std::isxdigit(static_cast<unsigned char>(p[i + 1])) &&
+        if (p[i] == '%' && i + 2 < p.size() &&
+            std::isxdigit(static_cast<unsigned char>(p[i + 1])) &&
             std::isxdigit(static_cast<unsigned char>(p[i + 2]))) {
             out += static_cast<char>(std::stoi(p.substr(i + 1, 2), nullptr, 16));
             i += 2;
@@ -46,10 +50,12 @@ std::string filePath(const std::string& address) {
 // Local files: read on a worker, delivered by a task on the loop.
 class FileFetch : public FetchHandle, public std::enable_shared_from_this<FileFetch> {
 public:
-    FileFetch(std::string path, FetchHandlers h) : path_(std::move(path)), handlers_(std::move(h)) {}
+    FileFetch(std::string path, FetchHandlers h)
+        : path_(std::move(path)), handlers_(std::move(h)) {}
     ~FileFetch() override {
         cancelled_ = true;
-        if (worker_.valid()) worker_.wait();
+        if (worker_.valid())
+            worker_.wait();
     }
     void start() {
         Loop* loop = &Loop::current();
@@ -60,9 +66,9 @@ public:
             std::string bytes, error;
             struct stat st {};
             if (::stat(path.c_str(), &st) != 0) {
-                error = (errno == ENOENT || errno == ENOTDIR) ? "file not found: " + path
-                                                              : "cannot read " + path + ": " +
-                                                                    std::strerror(errno);
+                error = (errno == ENOENT || errno == ENOTDIR)
+                            ? "file not found: " + path
+                            : "cannot read " + path + ": " + std::strerror(errno);
             } else if (S_ISDIR(st.st_mode)) {
                 error = "not a file: " + path;
             } else {
@@ -75,10 +81,12 @@ public:
                     bytes = os.str();
                 }
             }
-            if (*cancelled) return;
+            if (*cancelled)
+                return;
             loop->post(
                 [weak, bytes = std::move(bytes), error = std::move(error)]() mutable {
-                    if (auto self = weak.lock()) self->deliver(std::move(bytes), error);
+                    if (auto self = weak.lock())
+                        self->deliver(std::move(bytes), error);
                 },
                 "file loaded " + path);
         });
@@ -92,17 +100,21 @@ public:
 
 private:
     void deliver(std::string bytes, const std::string& error) {
-        if (cancelled_) return;
+        if (cancelled_)
+            return;
         finished_ = true;
         auto h = std::move(handlers_); // callbacks may drop this handle
         handlers_ = {};
         if (!error.empty()) {
-            if (h.error) h.error(error);
+            if (h.error)
+                h.error(error);
             return;
         }
         auto n = static_cast<std::int64_t>(bytes.size());
-        if (h.progress) h.progress(n, n);
-        if (h.done) h.done(std::move(bytes));
+        if (h.progress)
+            h.progress(n, n);
+        if (h.done)
+            h.done(std::move(bytes));
     }
 
     std::string path_;
@@ -120,13 +132,17 @@ public:
         : message_(std::move(message)), handlers_(std::move(h)) {}
     void start() {
         std::weak_ptr<RefusedFetch> weak = shared_from_this();
-        Loop::current().post([weak] {
-            auto self = weak.lock();
-            if (!self || self->finished_) return;
-            self->finished_ = true;
-            auto h = std::move(self->handlers_);
-            if (h.error) h.error(self->message_);
-        }, "refused fetch");
+        Loop::current().post(
+            [weak] {
+                auto self = weak.lock();
+                if (!self || self->finished_)
+                    return;
+                self->finished_ = true;
+                auto h = std::move(self->handlers_);
+                if (h.error)
+                    h.error(self->message_);
+            },
+            "refused fetch");
     }
     void cancel() override {
         finished_ = true;
@@ -142,29 +158,42 @@ private:
 
 } // namespace
 
-void Fetcher::setBase(const std::string& base) { baseSlot() = base.empty() ? "." : base; }
-const std::string& Fetcher::base() { return baseSlot(); }
+void Fetcher::setBase(const std::string& base) {
+    baseSlot() = base.empty() ? "." : base;
+}
+const std::string& Fetcher::base() {
+    return baseSlot();
+}
 
-void Fetcher::setLimits(const FetchLimits& limits) { limitsSlot() = limits; }
-const FetchLimits& Fetcher::limits() { return limitsSlot(); }
+void Fetcher::setLimits(const FetchLimits& limits) {
+    limitsSlot() = limits;
+}
+const FetchLimits& Fetcher::limits() {
+    return limitsSlot();
+}
 
 bool Fetcher::isHttp(const std::string& a) {
     return startsWith(a, "http://") || startsWith(a, "https://");
 }
 
 std::string Fetcher::resolve(const std::string& src) {
-    if (isHttp(src) || startsWith(src, "file://")) return src;
+    if (isHttp(src) || startsWith(src, "file://"))
+        return src;
     const std::string& b = base();
-    if (!isHttp(b) && !src.empty() && src[0] == '/') return src; // an absolute local path
-    if (b.empty() || b == ".") return src;
-    if (b.back() == '/') return b + src;
+    if (!isHttp(b) && !src.empty() && src[0] == '/')
+        return src; // an absolute local path
+    if (b.empty() || b == ".")
+        return src;
+    if (b.back() == '/')
+        return b + src;
     return b + "/" + src;
 }
 
 std::shared_ptr<FetchHandle> Fetcher::fetch(const std::string& src, FetchHandlers handlers,
                                             bool remoteOnly) {
     std::string address = resolve(src);
-    if (isHttp(address)) return detail::httpGet(address, std::move(handlers));
+    if (isHttp(address))
+        return detail::httpGet(address, std::move(handlers));
     if (remoteOnly || src.empty()) {
         auto r = std::make_shared<RefusedFetch>(
             src.empty() ? std::string("no address given")

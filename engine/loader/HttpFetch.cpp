@@ -8,9 +8,11 @@ namespace {
 class HttpFetchHandle : public FetchHandle {
 public:
     void cancel() override {
-        if (finished_) return;
+        if (finished_)
+            return;
         finished_ = true;
-        if (client_ && client_serial_ == Loop::current().serial()) client_->cancel(id_);
+        if (client_ && client_serial_ == Loop::current().serial())
+            client_->cancel(id_);
     }
     bool finished() const override { return finished_; }
 
@@ -37,20 +39,25 @@ std::shared_ptr<FetchHandle> httpGet(const std::string& url, FetchHandlers handl
         std::move(request),
         [weak, shared](HttpReply& r) {
             auto h = weak.lock();
-            if (!h || h->finished_) return;
+            if (!h || h->finished_)
+                return;
             h->finished_ = true;
             FetchHandlers local = std::move(*shared); // callbacks may drop the handle
             if (!r.ok) {
-                if (local.error) local.error(r.error.empty() ? "HTTP failure for " + r.url : r.error);
+                if (local.error)
+                    local.error(r.error.empty() ? "HTTP failure for " + r.url : r.error);
                 return;
             }
             auto n = static_cast<std::int64_t>(r.body.size());
-            if (local.progress) local.progress(n, n);
-            if (local.done) local.done(std::move(r.body));
+            if (local.progress)
+                local.progress(n, n);
+            if (local.done)
+                local.done(std::move(r.body));
         },
         [weak, shared](std::uint64_t loaded, std::uint64_t total) {
             auto h = weak.lock();
-            if (!h || h->finished_ || !shared->progress) return;
+            if (!h || h->finished_ || !shared->progress)
+                return;
             shared->progress(static_cast<std::int64_t>(loaded), static_cast<std::int64_t>(total));
         });
     return handle;

@@ -20,15 +20,19 @@ std::mutex g_loopMutex;
 Loop* g_loop = nullptr; // the loop that receives completions from the audio thread
 
 bool wantsNull() {
-    if (g_forceNull) return true;
+    if (g_forceNull)
+        return true;
     const char* a = std::getenv("VARNOK_AUDIO");
-    if (a && std::strcmp(a, "null") == 0) return true;
+    if (a && std::strcmp(a, "null") == 0)
+        return true;
     const char* d = std::getenv("SDL_AUDIODRIVER");
     return d && std::strcmp(d, "dummy") == 0;
 }
 } // namespace
 
-void Mixer::forceNull(bool v) { g_forceNull = v; }
+void Mixer::forceNull(bool v) {
+    g_forceNull = v;
+}
 
 Mixer& Mixer::instance() {
     static Mixer m;
@@ -38,16 +42,21 @@ Mixer& Mixer::instance() {
 Mixer::Mixer() = default;
 
 Mixer::~Mixer() {
-    if (!null_ && opened_) Mix_ChannelFinished(nullptr);
+    if (!null_ && opened_)
+        Mix_ChannelFinished(nullptr);
     active_.clear();
-    if (opened_) Mix_CloseAudio();
-    if (sdlAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (opened_)
+        Mix_CloseAudio();
+    if (sdlAudio_)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void Mixer::open() {
-    if (opened_) return;
+    if (opened_)
+        return;
     auto tryOpen = [&]() {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+            return false;
         sdlAudio_ = true;
         Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
         if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
@@ -61,8 +70,8 @@ void Mixer::open() {
     if (!real) {
         // Decode through SDL's silent driver and play in loop time.
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
-        if (!tryOpen()) throw std::runtime_error(std::string("cannot start audio decoding: ") +
-                                                 Mix_GetError());
+        if (!tryOpen())
+            throw std::runtime_error(std::string("cannot start audio decoding: ") + Mix_GetError());
         logInfo("sound: no audio device in use, sounds play silently");
     }
     null_ = !real;
@@ -80,7 +89,8 @@ void Mixer::open() {
 void Sound::decodeFrom(const std::string& bytes) {
     Mixer& m = Mixer::instance();
     m.open();
-    if (bytes.empty()) throw std::runtime_error("cannot decode sound " + name_ + ": no data");
+    if (bytes.empty())
+        throw std::runtime_error("cannot decode sound " + name_ + ": no data");
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
     if (!chunk)
@@ -106,7 +116,8 @@ std::shared_ptr<Sound> Sound::stream(const std::string& source, bool remoteOnly)
     FetchHandlers h;
     h.done = [weak](std::string bytes) {
         auto self = weak.lock();
-        if (!self) return;
+        if (!self)
+            return;
         try {
             self->decodeFrom(bytes);
         } catch (const std::exception& e) {
@@ -117,7 +128,8 @@ std::shared_ptr<Sound> Sound::stream(const std::string& source, bool remoteOnly)
     };
     h.error = [weak](const std::string& message) {
         auto self = weak.lock();
-        if (!self) return;
+        if (!self)
+            return;
         logError("cannot stream sound " + self->name_ + ": " + message);
         self->failed_ = true;
         self->becameReady();
@@ -133,32 +145,38 @@ void Sound::becameReady() {
     waiting_.clear();
     for (auto& w : waiting) {
         auto c = w.lock();
-        if (!c || !c->waiting_) continue; // stopped meanwhile
+        if (!c || !c->waiting_)
+            continue; // stopped meanwhile
         c->waiting_ = false;
-        if (failed_ || !Mixer::instance().start(c)) Mixer::instance().complete(c);
+        if (failed_ || !Mixer::instance().start(c))
+            Mixer::instance().complete(c);
     }
 }
 
 Sound::~Sound() {
-    if (fetch_) fetch_->cancel();
+    if (fetch_)
+        fetch_->cancel();
 }
 
 SoundChannel::~SoundChannel() = default;
 
 double SoundChannel::position() const {
-    if (!playing_ || waiting_ || !Loop::exists()) return startOffset_;
+    if (!playing_ || waiting_ || !Loop::exists())
+        return startOffset_;
     double p = startOffset_ + (Loop::current().now() - startedAt_);
     return std::min(p, sound_ ? sound_->length() : p);
 }
 
 void SoundChannel::setVolume(double v) {
     volume_ = std::clamp(v, 0.0, 1.0);
-    if (playing_) Mixer::instance().applyVolume(*this);
+    if (playing_)
+        Mixer::instance().applyVolume(*this);
 }
 
 void SoundChannel::setPan(double p) {
     pan_ = std::clamp(p, -1.0, 1.0);
-    if (playing_) Mixer::instance().applyVolume(*this);
+    if (playing_)
+        Mixer::instance().applyVolume(*this);
 }
 
 void SoundChannel::stop() {
@@ -167,13 +185,15 @@ void SoundChannel::stop() {
         playing_ = false;
         return;
     }
-    if (!playing_) return;
+    if (!playing_)
+        return;
     startOffset_ = position();
     Mixer::instance().release(*this);
 }
 
 void Mixer::applyVolume(SoundChannel& c) {
-    if (null_ || c.mixChannel_ < 0) return;
+    if (null_ || c.mixChannel_ < 0)
+        return;
     double v = muted_ ? 0 : c.volume_ * master_;
     Mix_Volume(c.mixChannel_, static_cast<int>(v * MIX_MAX_VOLUME + 0.5));
     int right = static_cast<int>(std::clamp(1 + c.pan_, 0.0, 1.0) * 254);
@@ -184,8 +204,10 @@ void Mixer::applyVolume(SoundChannel& c) {
 std::shared_ptr<SoundChannel> Mixer::play(const std::shared_ptr<Sound>& sound, double startMs,
                                           double volume, double pan) {
     open();
-    if (!sound) return nullptr;
-    if (!Loop::exists()) throw std::logic_error("sound playback needs an engine::Loop");
+    if (!sound)
+        return nullptr;
+    if (!Loop::exists())
+        throw std::logic_error("sound playback needs an engine::Loop");
     startMs = std::max(0.0, startMs);
     if (sound->ready() && (sound->failed() || sound->length() <= 0)) {
         // Nothing to play: refusing keeps an endless repeat from spinning on an empty sound.
@@ -212,7 +234,8 @@ std::shared_ptr<SoundChannel> Mixer::play(const std::shared_ptr<Sound>& sound, d
         sound->waiting_.push_back(c);
         return c;
     }
-    if (!start(c)) return nullptr;
+    if (!start(c))
+        return nullptr;
     return c;
 }
 
@@ -228,12 +251,16 @@ bool Mixer::start(const std::shared_ptr<SoundChannel>& c) {
         }
         c->playing_ = true;
         std::weak_ptr<SoundChannel> weak = c;
-        c->timer_ = loop.setTimeout(sound->length() - startMs, [this, weak] {
-            auto ch = weak.lock();
-            if (!ch || !ch->playing_) return;
-            ch->timer_ = 0;
-            complete(ch);
-        }, "soundComplete");
+        c->timer_ = loop.setTimeout(
+            sound->length() - startMs,
+            [this, weak] {
+                auto ch = weak.lock();
+                if (!ch || !ch->playing_)
+                    return;
+                ch->timer_ = 0;
+                complete(ch);
+            },
+            "soundComplete");
         active_.push_back(c);
         return true;
     }
@@ -244,7 +271,8 @@ bool Mixer::start(const std::shared_ptr<SoundChannel>& c) {
     offset = std::min(offset, sound->pcm_.size());
     Mix_Chunk* chunk = Mix_QuickLoad_RAW(const_cast<Uint8*>(sound->pcm_.data()) + offset,
                                          static_cast<Uint32>(sound->pcm_.size() - offset));
-    if (!chunk) return false;
+    if (!chunk)
+        return false;
     c->chunk_ = {chunk, [](Mix_Chunk* k) { Mix_FreeChunk(k); }};
     int ch = Mix_PlayChannel(-1, chunk, 0);
     if (ch < 0) {
@@ -260,7 +288,8 @@ bool Mixer::start(const std::shared_ptr<SoundChannel>& c) {
 
 void Mixer::complete(const std::shared_ptr<SoundChannel>& c) {
     c->startOffset_ = c->sound_->ready() ? c->sound_->length() : c->startOffset_;
-    if (c->playing_) release(*c);
+    if (c->playing_)
+        release(*c);
     c->playing_ = false;
     Event done(Event::SOUND_COMPLETE);
     c->dispatchEvent(done);
@@ -269,11 +298,13 @@ void Mixer::complete(const std::shared_ptr<SoundChannel>& c) {
 void Mixer::release(SoundChannel& c) {
     c.playing_ = false;
     if (null_) {
-        if (c.timer_ && Loop::exists()) Loop::current().clearTimer(c.timer_);
+        if (c.timer_ && Loop::exists())
+            Loop::current().clearTimer(c.timer_);
         c.timer_ = 0;
         auto it = std::find_if(active_.begin(), active_.end(),
                                [&](const auto& p) { return p.get() == &c; });
-        if (it != active_.end()) active_.erase(it);
+        if (it != active_.end())
+            active_.erase(it);
         return;
     }
     int ch = c.mixChannel_;
@@ -288,13 +319,16 @@ void Mixer::release(SoundChannel& c) {
 void Mixer::onChannelFinished(int channel) {
     // Audio thread: hand over to the loop and touch nothing else.
     std::lock_guard<std::mutex> lock(g_loopMutex);
-    if (g_loop) g_loop->post([channel] { Mixer::instance().finished(channel); }, "soundComplete");
+    if (g_loop)
+        g_loop->post([channel] { Mixer::instance().finished(channel); }, "soundComplete");
 }
 
 void Mixer::finished(int ch) {
-    if (ch < 0 || ch >= static_cast<int>(active_.size())) return;
+    if (ch < 0 || ch >= static_cast<int>(active_.size()))
+        return;
     auto c = active_[ch];
-    if (!c) return; // stopped by us
+    if (!c)
+        return; // stopped by us
     active_[ch] = nullptr;
     c->mixChannel_ = -1;
     c->playing_ = false;
@@ -302,20 +336,22 @@ void Mixer::finished(int ch) {
 }
 
 int Mixer::busyChannels() const {
-    return static_cast<int>(std::count_if(active_.begin(), active_.end(),
-                                          [](const auto& p) { return p != nullptr; }));
+    return static_cast<int>(
+        std::count_if(active_.begin(), active_.end(), [](const auto& p) { return p != nullptr; }));
 }
 
 void Mixer::setMasterVolume(double v) {
     master_ = std::clamp(v, 0.0, 1.0);
     for (auto& c : active_)
-        if (c) applyVolume(*c);
+        if (c)
+            applyVolume(*c);
 }
 
 void Mixer::setMuted(bool m) {
     muted_ = m;
     for (auto& c : active_)
-        if (c) applyVolume(*c);
+        if (c)
+            applyVolume(*c);
 }
 
 } // namespace engine

@@ -80,7 +80,7 @@ private:
     double volume_ = 1, pan_ = 0;
     bool playing_ = false;
     int mixChannel_ = -1;
-    bool waiting_ = false; // asked to play a streamed sound that has not arrived yet
+    bool waiting_ = false;    // asked to play a streamed sound that has not arrived yet
     std::uint64_t timer_ = 0; // null backend: the end of the pass
     std::unique_ptr<::Mix_Chunk, void (*)(::Mix_Chunk*)> chunk_{nullptr, nullptr};
 };
@@ -112,7 +112,7 @@ private:
     Mixer();
     void open();
     void applyVolume(SoundChannel& c);
-    void finished(int mixChannel); // on the loop
+    void finished(int mixChannel);                      // on the loop
     bool start(const std::shared_ptr<SoundChannel>& c); // begins the actual pass
     void complete(const std::shared_ptr<SoundChannel>& c);
     void release(SoundChannel& c);

@@ -10,10 +10,13 @@ std::shared_ptr<Platform>& slot() {
 
 Platform& Platform::current() {
     auto& p = slot();
-    if (!p) p = std::make_shared<Platform>();
+    if (!p)
+        p = std::make_shared<Platform>();
     return *p;
 }
 
-void Platform::install(std::shared_ptr<Platform> p) { slot() = std::move(p); }
+void Platform::install(std::shared_ptr<Platform> p) {
+    slot() = std::move(p);
+}
 
 } // namespace engine

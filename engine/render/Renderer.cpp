@@ -314,7 +314,8 @@ void Renderer::drawObject(cairo_t* cr, const DisplayObject& o, const Matrix& m,
     cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
     cairo_restore(cr);
     Rectangle visible = Rectangle{x1, y1, x2 - x1, y2 - y1}.pixelAligned();
-    if (clip) visible = visible.intersection(*clip);
+    if (clip)
+        visible = visible.intersection(*clip);
     Pass pass{visible, visible, true};
     if (alphaOnly(inherited)) {
         drawNode(cr, o, m, std::clamp(inherited.alphaMultiplier, 0.0, 1.0), pass);

@@ -10,19 +10,27 @@ std::optional<std::string> decodeBase64(std::string_view text) {
     bool padding = false;
     for (char ch : text) {
         unsigned char c = static_cast<unsigned char>(ch);
-        if (c == ' ' || c == '\n' || c == '\r' || c == '\t') continue;
+        if (c == ' ' || c == '\n' || c == '\r' || c == '\t')
+            continue;
         if (c == '=') {
             padding = true;
             continue;
         }
-        if (padding) return std::nullopt; // data after the padding
+        if (padding)
+            return std::nullopt; // data after the padding
         int v;
-        if (c >= 'A' && c <= 'Z') v = c - 'A';
-        else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-        else if (c >= '0' && c <= '9') v = c - '0' + 52;
-        else if (c == '+') v = 62;
-        else if (c == '/') v = 63;
-        else return std::nullopt;
+        if (c >= 'A' && c <= 'Z')
+            v = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            v = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            v = c - '0' + 52;
+        else if (c == '+')
+            v = 62;
+        else if (c == '/')
+            v = 63;
+        else
+            return std::nullopt;
         buf = (buf << 6) | static_cast<unsigned>(v);
         bits += 6;
         if (bits >= 8) {
@@ -48,7 +56,8 @@ std::string encodeBase64(std::string_view bytes) {
     }
     if (i < bytes.size()) {
         unsigned n = static_cast<unsigned char>(bytes[i]) << 16;
-        if (i + 1 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        if (i + 1 < bytes.size())
+            n |= static_cast<unsigned char>(bytes[i + 1]) << 8;
         out += t[(n >> 18) & 63];
         out += t[(n >> 12) & 63];
         out += i + 1 < bytes.size() ? t[(n >> 6) & 63] : '=';

@@ -15,7 +15,8 @@ void Launcher::initialize() {
 }
 
 void Launcher::onAddedToStage(engine::Event&) {
-    removeEventListener(engine::Event::ADDED_TO_STAGE, engine::bind(this, &Launcher::onAddedToStage));
+    removeEventListener(engine::Event::ADDED_TO_STAGE,
+                        engine::bind(this, &Launcher::onAddedToStage));
     if (!web_ && stage()) {
         stage()->setAlign("TL");
         stage()->setScaleMode("noScale");
@@ -25,15 +26,18 @@ void Launcher::onAddedToStage(engine::Event&) {
     common::ConfigLoader::getInstance()->loadConfig(
         common::SysSetting::configFileSrc,
         [weak] {
-            if (auto s = weak.lock()) s->configLoaded();
+            if (auto s = weak.lock())
+                s->configLoaded();
         },
         [weak](engine::IOErrorEvent& e) {
-            if (auto s = weak.lock()) s->configError(e);
+            if (auto s = weak.lock())
+                s->configError(e);
         });
 }
 
 void Launcher::configError(engine::IOErrorEvent& e) {
-    if (web_) mkit::CT::trace("加载配置文件出错");
+    if (web_)
+        mkit::CT::trace("加载配置文件出错");
     fail("cannot load the resource list " + common::SysSetting::configFileSrc + ": " + e.text);
 }
 
@@ -42,11 +46,13 @@ void Launcher::configLoaded() {
     std::weak_ptr<Launcher> weak = self<Launcher>();
     startLoader_ = common::LoaderCenter::getInstance()->loadWhenStart(
         [weak] {
-            if (auto s = weak.lock()) s->startGroupLoaded();
+            if (auto s = weak.lock())
+                s->startGroupLoaded();
         },
         nullptr, [](engine::IOErrorEvent&) {},
         [weak](const std::string& message) {
-            if (auto s = weak.lock()) s->fail("cannot start: " + message);
+            if (auto s = weak.lock())
+                s->fail("cannot start: " + message);
         });
 }
 
@@ -63,10 +69,12 @@ void Launcher::startGroupLoaded() {
     appLoader_.loadBytes(
         decode(*bytes, ""),
         [weak](std::shared_ptr<engine::DisplayObject> root) {
-            if (auto s = weak.lock()) s->moduleComplete(std::move(root));
+            if (auto s = weak.lock())
+                s->moduleComplete(std::move(root));
         },
         [weak](const std::string& m) {
-            if (auto s = weak.lock()) s->moduleError(m);
+            if (auto s = weak.lock())
+                s->moduleError(m);
         });
 }
 
@@ -74,18 +82,22 @@ void Launcher::moduleComplete(std::shared_ptr<engine::DisplayObject> root) {
     moduleRoot_ = root;
     addChild(root);
     state_ = State::Added;
-    if (onModuleAdded) onModuleAdded();
+    if (onModuleAdded)
+        onModuleAdded();
 }
 
 void Launcher::moduleError(const std::string& message) {
-    if (web_) mkit::CT::trace("null");
+    if (web_)
+        mkit::CT::trace("null");
     fail("cannot start the game module: " + message);
 }
 
 void Launcher::fail(const std::string& message) {
-    if (state_ == State::Failed) return;
+    if (state_ == State::Failed)
+        return;
     state_ = State::Failed;
-    if (onFailure) onFailure(message);
+    if (onFailure)
+        onFailure(message);
 }
 
 } // namespace myapp

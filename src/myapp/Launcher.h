@@ -16,7 +16,14 @@ namespace myapp {
 
 class Launcher : public engine::Sprite {
 public:
-    enum class State { WaitingForStage, LoadingConfig, LoadingStartGroup, Instantiating, Added, Failed };
+    enum class State {
+        WaitingForStage,
+        LoadingConfig,
+        LoadingStartGroup,
+        Instantiating,
+        Added,
+        Failed
+    };
 
     explicit Launcher(bool web) : web_(web) {}
     void initialize();

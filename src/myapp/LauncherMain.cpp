@@ -33,31 +33,35 @@ struct Options {
 };
 
 void usage(const LauncherKind& k, std::FILE* out) {
-    std::fprintf(out,
-                 "Usage: %s [options]\n"
-                 "%s\n\n"
-                 "  --base DIR|URL     where config.xml and the resources are (default: the\n"
-                 "                     install folder's assets)\n"
-                 "  --headless         no window: boot in virtual time, render offscreen\n"
-                 "  --frames N         with --headless: frames to render after the module is up (30)\n"
-                 "  --screenshot PATH  with --headless: write the last frame as PNG\n"
-                 "  --mute             no sound\n"
-                 "%s"
-                 "  --help             this text\n",
-                 k.program.c_str(),
-                 k.web ? "The web preloader: a fixed 900 x 600 stage at 30 fps, meant to load "
-                         "from a web server (--base http://HOST:PORT/...)."
-                       : "The desktop launcher: a resizable window.",
-                 k.web ? "" : "  --size WxH         the window's first size (1000x650)\n");
+    std::fprintf(
+        out,
+        "Usage: %s [options]\n"
+        "%s\n\n"
+        "  --base DIR|URL     where config.xml and the resources are (default: the\n"
+        "                     install folder's assets)\n"
+        "  --headless         no window: boot in virtual time, render offscreen\n"
+        "  --frames N         with --headless: frames to render after the module is up (30)\n"
+        "  --screenshot PATH  with --headless: write the last frame as PNG\n"
+        "  --mute             no sound\n"
+        "%s"
+        "  --help             this text\n",
+        k.program.c_str(),
+        k.web ? "The web preloader: a fixed 900 x 600 stage at 30 fps, meant to load "
+                "from a web server (--base http://HOST:PORT/...)."
+              : "The desktop launcher: a resizable window.",
+        k.web ? "" : "  --size WxH         the window's first size (1000x650)\n");
 }
 
 std::string defaultBase() {
-    if (const char* env = std::getenv("VARNOK_ASSETS"); env && *env) return env;
+    if (const char* env = std::getenv("VARNOK_ASSETS"); env && *env)
+        return env;
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        for (auto candidate : {exe.parent_path() / "assets", exe.parent_path() / ".." / "share" / "varnok"})
-            if (std::filesystem::exists(candidate / "config.xml", ec)) return candidate.string();
+        for (auto candidate :
+             {exe.parent_path() / "assets", exe.parent_path() / ".." / "share" / "varnok"})
+            if (std::filesystem::exists(candidate / "config.xml", ec))
+                return candidate.string();
     }
     return VARNOK_DEFAULT_ASSETS;
 }
@@ -79,7 +83,8 @@ std::optional<Options> parse(int argc, char** argv, const LauncherKind& k, bool&
             return std::nullopt;
         } else if (a == "--base") {
             auto v = value("--base");
-            if (!v) return std::nullopt;
+            if (!v)
+                return std::nullopt;
             o.base = *v;
         } else if (a == "--headless") {
             o.headless = true;
@@ -87,17 +92,20 @@ std::optional<Options> parse(int argc, char** argv, const LauncherKind& k, bool&
             o.mute = true;
         } else if (a == "--frames") {
             auto v = value("--frames");
-            if (!v) return std::nullopt;
+            if (!v)
+                return std::nullopt;
             char* end = nullptr;
             long n = std::strtol(v->c_str(), &end, 10);
             if (*end || n < 1 || n > 100000) {
-                std::fprintf(stderr, "%s: --frames needs a number from 1 to 100000\n", k.program.c_str());
+                std::fprintf(stderr, "%s: --frames needs a number from 1 to 100000\n",
+                             k.program.c_str());
                 return std::nullopt;
             }
             o.frames = static_cast<int>(n);
         } else if (a == "--screenshot") {
             auto v = value("--screenshot");
-            if (!v) return std::nullopt;
+            if (!v)
+                return std::nullopt;
             o.screenshot = *v;
         } else if (a == "--size" && !k.web) {
             auto v = value("--size");
@@ -107,7 +115,8 @@ std::optional<Options> parse(int argc, char** argv, const LauncherKind& k, bool&
                 return std::nullopt;
             }
         } else {
-            std::fprintf(stderr, "%s: unknown option %s (see --help)\n", k.program.c_str(), a.c_str());
+            std::fprintf(stderr, "%s: unknown option %s (see --help)\n", k.program.c_str(),
+                         a.c_str());
             return std::nullopt;
         }
     }
@@ -115,7 +124,8 @@ std::optional<Options> parse(int argc, char** argv, const LauncherKind& k, bool&
         std::fprintf(stderr, "%s: --screenshot needs --headless\n", k.program.c_str());
         return std::nullopt;
     }
-    if (o.base.empty()) o.base = defaultBase();
+    if (o.base.empty())
+        o.base = defaultBase();
     return o;
 }
 
@@ -165,9 +175,11 @@ int runHeadless(const Options& o, const LauncherKind& k) {
 // The window's icon: img/icon.png of a local resource folder; none when the base is a URL.
 std::string iconPath() {
     const std::string src = "img/icon.png";
-    if (!engine::Fetcher::isLocal(src)) return "";
+    if (!engine::Fetcher::isLocal(src))
+        return "";
     std::string path = engine::Fetcher::resolve(src);
-    if (path.rfind("file://", 0) == 0) path.erase(0, 7);
+    if (path.rfind("file://", 0) == 0)
+        path.erase(0, 7);
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec) ? path : "";
 }
@@ -176,9 +188,11 @@ std::string iconPath() {
 // only on request). Such a window is only wanted when SDL_VIDEODRIVER asks for it by name.
 bool invisibleDriver() {
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver) return true;
+    if (!driver)
+        return true;
     const std::string d = driver;
-    if (d != "offscreen" && d != "dummy") return false;
+    if (d != "offscreen" && d != "dummy")
+        return false;
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     return !asked || std::string(asked).find(d) == std::string::npos;
 }
@@ -200,8 +214,10 @@ int runWindow(const Options& o, const LauncherKind& k) {
     }
     if (invisibleDriver()) {
         platform->close();
-        std::fprintf(stderr, "%s: cannot open a window: no display found (is DISPLAY set?); "
-                             "without a display, try --headless\n", k.program.c_str());
+        std::fprintf(stderr,
+                     "%s: cannot open a window: no display found (is DISPLAY set?); "
+                     "without a display, try --headless\n",
+                     k.program.c_str());
         return 1;
     }
     int status = 0;
@@ -233,9 +249,11 @@ int runLauncher(int argc, char** argv, const LauncherKind& kind) {
         usage(kind, stdout);
         return 0;
     }
-    if (!o) return 2;
+    if (!o)
+        return 2;
     engine::Fetcher::setBase(o->base);
-    if (o->mute) engine::Mixer::instance().setMuted(true);
+    if (o->mute)
+        engine::Mixer::instance().setMuted(true);
     return o->headless ? runHeadless(*o, kind) : runWindow(*o, kind);
 }
 

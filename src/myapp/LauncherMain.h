@@ -9,8 +9,8 @@
 namespace myapp {
 
 struct LauncherKind {
-    std::string program;    // "varnok" or "varnok-web"
-    bool web = false;       // fixed 900 x 600 stage at 30 fps, background 0xaaaaaa
+    std::string program; // "varnok" or "varnok-web"
+    bool web = false;    // fixed 900 x 600 stage at 30 fps, background 0xaaaaaa
     std::function<std::shared_ptr<Launcher>()> create;
 };
 

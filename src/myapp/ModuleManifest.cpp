@@ -33,10 +33,12 @@ ModuleManifest ModuleManifest::parse(const std::string& raw) {
     while (std::getline(in, line)) {
         ++n;
         line = trimmed(line);
-        if (line.empty() || line[0] == '#') continue;
+        if (line.empty() || line[0] == '#')
+            continue;
         auto colon = line.find(':');
         if (colon == std::string::npos)
-            throw std::runtime_error("module manifest line " + std::to_string(n) + ": expected key: value");
+            throw std::runtime_error("module manifest line " + std::to_string(n) +
+                                     ": expected key: value");
         std::string key = trimmed(line.substr(0, colon)), value = trimmed(line.substr(colon + 1));
         if (key == "name") {
             m.name = value;
@@ -44,21 +46,26 @@ ModuleManifest ModuleManifest::parse(const std::string& raw) {
             try {
                 std::size_t used = 0;
                 m.interfaceVersion = std::stoi(value, &used);
-                if (used != value.size()) throw std::invalid_argument(value);
+                if (used != value.size())
+                    throw std::invalid_argument(value);
             } catch (const std::exception&) {
                 throw std::runtime_error("module manifest line " + std::to_string(n) +
-                                         ": interface must be a whole number, not \"" + value + "\"");
+                                         ": interface must be a whole number, not \"" + value +
+                                         "\"");
             }
             haveVersion = true;
         }
     }
-    if (m.name.empty()) throw std::runtime_error("module manifest names no module");
-    if (!haveVersion) throw std::runtime_error("module manifest gives no interface version");
+    if (m.name.empty())
+        throw std::runtime_error("module manifest names no module");
+    if (!haveVersion)
+        throw std::runtime_error("module manifest gives no interface version");
     return m;
 }
 
 std::shared_ptr<engine::DisplayObject> BuiltinModule::createRoot() {
-    if (auto& f = factorySlot()) return f();
+    if (auto& f = factorySlot())
+        return f();
     auto root = engine::make<engine::Sprite>();
     root->setName("AppShell");
     root->graphics().beginFill(0x2b4a6f);
@@ -87,17 +94,20 @@ void ModuleLoader::loadBytes(const std::string& bytes, Complete complete, Error 
                       BuiltinModule::NAME + "\"";
         else if (m.interfaceVersion != BuiltinModule::INTERFACE_VERSION)
             problem = "the module file has interface " + std::to_string(m.interfaceVersion) +
-                      ", this program has interface " + std::to_string(BuiltinModule::INTERFACE_VERSION);
+                      ", this program has interface " +
+                      std::to_string(BuiltinModule::INTERFACE_VERSION);
     } catch (const std::exception& e) {
         problem = e.what();
     }
     engine::Loop::current().post(
         [problem, complete = std::move(complete), error = std::move(error)] {
             if (!problem.empty()) {
-                if (error) error(problem);
+                if (error)
+                    error(problem);
                 return;
             }
-            if (complete) complete(BuiltinModule::createRoot());
+            if (complete)
+                complete(BuiltinModule::createRoot());
         },
         "instantiate module");
 }

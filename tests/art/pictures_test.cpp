@@ -33,7 +33,8 @@ struct FileDel {
 
 Surface loadPng(const std::string& rel) {
     Surface s(cairo_image_surface_create_from_png((root() + "/" + rel).c_str()));
-    if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+    if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS)
+        return nullptr;
     return s;
 }
 
@@ -137,12 +138,14 @@ bool cornersClear(cairo_surface_t* s) {
            (pixel(s, 0, h - 1) >> 24) <= 0x22 && (pixel(s, w - 1, h - 1) >> 24) <= 0x22;
 }
 
-const std::vector<std::string> kMonsters = {"slime", "bat", "rat", "wolf", "spider", "goblin",
-                                            "skeleton", "orc", "golem", "wraith", "troll", "dragon"};
+const std::vector<std::string> kMonsters = {"slime",  "bat",    "rat",      "wolf",
+                                            "spider", "goblin", "skeleton", "orc",
+                                            "golem",  "wraith", "troll",    "dragon"};
 
 std::vector<std::string> portraitFiles() {
     std::vector<std::string> out;
-    for (const auto& m : kMonsters) out.push_back("server/pics/monsters/" + m + ".png");
+    for (const auto& m : kMonsters)
+        out.push_back("server/pics/monsters/" + m + ".png");
     for (int i = 1; i <= 12; ++i) {
         char b[64];
         std::snprintf(b, sizeof b, "server/pics/players/hero%02d.png", i);
@@ -173,7 +176,8 @@ TEST(ArtPictures, JpegsHaveTheirSizesAndAreNotBlank) {
         EXPECT_LE(j.w, c.maxW);
         EXPECT_LE(j.h, c.maxH);
         EXPECT_GT(j.lumaSpread, 20.0) << "a flat picture, not a painted scene";
-        if (c.file.find("/maps/") != std::string::npos && j.w * j.h >= 1200 * 900) ++large;
+        if (c.file.find("/maps/") != std::string::npos && j.w * j.h >= 1200 * 900)
+            ++large;
     }
     EXPECT_GE(large, 3) << "several maps must be larger than the screen so dragging matters";
 }
@@ -184,7 +188,8 @@ TEST(ArtPictures, PortraitsPassTheRegistrationCheckWithAClearFigure) {
         SCOPED_TRACE(f);
         Surface s = loadPng(f);
         ASSERT_TRUE(s) << "not a readable PNG";
-        ASSERT_EQ(cairo_image_surface_get_format(s.get()), CAIRO_FORMAT_ARGB32) << "no alpha channel";
+        ASSERT_EQ(cairo_image_surface_get_format(s.get()), CAIRO_FORMAT_ARGB32)
+            << "no alpha channel";
         int w = cairo_image_surface_get_width(s.get()), h = cairo_image_surface_get_height(s.get());
         EXPECT_LE(w, 260);
         EXPECT_LE(h, 260);
@@ -199,7 +204,8 @@ TEST(ArtPictures, PortraitsPassTheRegistrationCheckWithAClearFigure) {
         EXPECT_GE(c.x1 - c.x0 + 1, w * 0.6) << "the figure should fill most of the width";
         EXPECT_GE(c.y1 - c.y0 + 1, h * 0.6) << "the figure should fill most of the height";
         std::vector<uint32_t> sample;
-        for (int i = 0; i < 64; ++i) sample.push_back(pixel(s.get(), (i * 37) % w, (i * 53) % h));
+        for (int i = 0; i < 64; ++i)
+            sample.push_back(pixel(s.get(), (i * 37) % w, (i * 53) % h));
         sample.push_back(static_cast<uint32_t>(c.visible));
         EXPECT_TRUE(seen.insert(sample).second) << "the same picture twice";
     }
@@ -210,7 +216,8 @@ TEST(ArtPictures, MonstersGrowWithTheirMenace) {
     for (const auto& m : kMonsters) {
         Surface s = loadPng("server/pics/monsters/" + m + ".png");
         ASSERT_TRUE(s) << m;
-        int side = std::max(cairo_image_surface_get_width(s.get()), cairo_image_surface_get_height(s.get()));
+        int side = std::max(cairo_image_surface_get_width(s.get()),
+                            cairo_image_surface_get_height(s.get()));
         EXPECT_GE(side, prev) << m << " is smaller than a weaker monster";
         prev = side;
     }
@@ -264,7 +271,8 @@ TEST(ArtPictures, HereMarkIsAnAnimationOfEightToTwelveFrames) {
     std::set<long> looks;
     for (;; ++frames) {
         Surface s = loadPng("assets-src/skin/marker_" + std::to_string(frames) + ".png");
-        if (!s) break;
+        if (!s)
+            break;
         if (frames == 0) {
             w = cairo_image_surface_get_width(s.get());
             h = cairo_image_surface_get_height(s.get());

@@ -39,7 +39,8 @@ struct Mp3Info {
 };
 
 Mp3Info parseMp3(const std::vector<unsigned char>& b) {
-    static const int kKbps[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+    static const int kKbps[16] = {0,   32,  40,  48,  56,  64,  80,  96,
+                                  112, 128, 160, 192, 224, 256, 320, 0};
     static const int kRates[4] = {44100, 48000, 32000, 0};
     Mp3Info info;
     size_t p = 0;
@@ -47,7 +48,8 @@ Mp3Info parseMp3(const std::vector<unsigned char>& b) {
         p = 10 + ((b[6] & 0x7F) << 21 | (b[7] & 0x7F) << 14 | (b[8] & 0x7F) << 7 | (b[9] & 0x7F));
     bool first = true;
     while (p + 4 <= b.size()) {
-        if (b[p] == 'T' && p + 3 <= b.size() && b[p + 1] == 'A' && b[p + 2] == 'G') break; // ID3v1
+        if (b[p] == 'T' && p + 3 <= b.size() && b[p + 1] == 'A' && b[p + 2] == 'G')
+            break; // ID3v1
         if (b[p] != 0xFF || (b[p + 1] & 0xE0) != 0xE0) {
             info.error = "lost frame sync at byte " + std::to_string(p);
             return info;
@@ -90,7 +92,8 @@ Mp3Info parseMp3(const std::vector<unsigned char>& b) {
         p += len;
     }
     info.ok = info.audioFrames > 0;
-    if (!info.ok && info.error.empty()) info.error = "no audio frames";
+    if (!info.ok && info.error.empty())
+        info.error = "no audio frames";
     return info;
 }
 
@@ -110,17 +113,21 @@ struct HandleDel {
 Pcm decode(const std::string& file) {
     Pcm out;
     static const bool inited = mpg123_init() == MPG123_OK;
-    if (!inited) return out;
+    if (!inited)
+        return out;
     int err = 0;
     std::unique_ptr<mpg123_handle, HandleDel> h(mpg123_new(nullptr, &err));
-    if (!h) return out;
+    if (!h)
+        return out;
     mpg123_param(h.get(), MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0);
     mpg123_format_none(h.get());
     mpg123_format(h.get(), 44100, MPG123_STEREO | MPG123_MONO, MPG123_ENC_FLOAT_32);
-    if (mpg123_open(h.get(), file.c_str()) != MPG123_OK) return out;
+    if (mpg123_open(h.get(), file.c_str()) != MPG123_OK)
+        return out;
     long rate = 0;
     int channels = 0, enc = 0;
-    if (mpg123_getformat(h.get(), &rate, &channels, &enc) != MPG123_OK) return out;
+    if (mpg123_getformat(h.get(), &rate, &channels, &enc) != MPG123_OK)
+        return out;
     out.rate = static_cast<int>(rate);
     std::vector<unsigned char> buf(1 << 16);
     for (;;) {
@@ -132,23 +139,29 @@ Pcm decode(const std::string& file) {
             out.l.push_back(f[i * channels]);
             out.r.push_back(f[i * channels + (channels - 1)]);
         }
-        if (rc == MPG123_DONE) break;
-        if (rc != MPG123_OK && rc != MPG123_NEW_FORMAT) break;
+        if (rc == MPG123_DONE)
+            break;
+        if (rc != MPG123_OK && rc != MPG123_NEW_FORMAT)
+            break;
     }
     return out;
 }
 
-double db(double v) { return 20 * std::log10(std::max(v, 1e-9)); }
+double db(double v) {
+    return 20 * std::log10(std::max(v, 1e-9));
+}
 
 double rmsDb(const Pcm& p, size_t from, size_t to) {
     double s = 0;
-    for (size_t i = from; i < to; ++i) s += p.l[i] * p.l[i] + p.r[i] * p.r[i];
+    for (size_t i = from; i < to; ++i)
+        s += p.l[i] * p.l[i] + p.r[i] * p.r[i];
     return db(std::sqrt(s / (2.0 * std::max<size_t>(1, to - from))));
 }
 
 double peak(const Pcm& p) {
     double m = 0;
-    for (size_t i = 0; i < p.l.size(); ++i) m = std::max({m, double(std::fabs(p.l[i])), double(std::fabs(p.r[i]))});
+    for (size_t i = 0; i < p.l.size(); ++i)
+        m = std::max({m, double(std::fabs(p.l[i])), double(std::fabs(p.r[i]))});
     return m;
 }
 
@@ -157,10 +170,13 @@ struct Expect {
     double minSec, maxSec;
 };
 
-const std::vector<Expect> kMusic = {{"loginBgm", 30, 60}, {"bgm0", 30, 60}, {"bgm1", 30, 60},
-                                    {"bgm2", 30, 60},     {"bgm3", 30, 60}};
-const std::vector<Expect> kEffects = {{"button1", 0.03, 0.3}, {"hit", 0.1, 0.8}, {"hit2", 0.2, 1.2},
-                                      {"hit3", 0.5, 2.5},     {"levelUp", 1.0, 2.0}};
+const std::vector<Expect> kMusic = {
+    {"loginBgm", 30, 60}, {"bgm0", 30, 60}, {"bgm1", 30, 60}, {"bgm2", 30, 60}, {"bgm3", 30, 60}};
+const std::vector<Expect> kEffects = {{"button1", 0.03, 0.3},
+                                      {"hit", 0.1, 0.8},
+                                      {"hit2", 0.2, 1.2},
+                                      {"hit3", 0.5, 2.5},
+                                      {"levelUp", 1.0, 2.0}};
 
 TEST(ArtSounds, FilesAreMp3StreamsOfTheirLength) {
     std::vector<Expect> all = kMusic;
@@ -179,7 +195,8 @@ TEST(ArtSounds, FilesAreMp3StreamsOfTheirLength) {
         EXPECT_LE(info.seconds(), e.maxSec);
     }
     // the heavier the blow, the longer it rings
-    double hit = parseMp3(readFile(path("hit"))).seconds(), hit2 = parseMp3(readFile(path("hit2"))).seconds();
+    double hit = parseMp3(readFile(path("hit"))).seconds(),
+           hit2 = parseMp3(readFile(path("hit2"))).seconds();
     EXPECT_GT(hit2, hit);
 }
 
@@ -226,7 +243,8 @@ TEST(ArtSounds, MusicSharesOneLevelAndLoopsWithoutASeam) {
         // is no larger than the steps the music itself takes, and the sound is full on both sides
         // of it (no fade-out, no silent start). The start may well be louder: it is a downbeat.
         double meanStep = 0;
-        for (size_t i = 1; i < n; ++i) meanStep += std::fabs(p.l[i] - p.l[i - 1]);
+        for (size_t i = 1; i < n; ++i)
+            meanStep += std::fabs(p.l[i] - p.l[i - 1]);
         meanStep /= n - 1;
         double seam = std::max(std::fabs(p.l[0] - p.l[n - 1]), std::fabs(p.r[0] - p.r[n - 1]));
         EXPECT_LT(seam, meanStep * 6 + 0.002) << "a jump at the loop point";

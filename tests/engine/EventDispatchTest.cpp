@@ -79,9 +79,9 @@ TEST(EventDispatch, ChangesDuringDispatch) {
     EventDispatcher::Listener self;
     self = [&](Event&) {
         r.calls.push_back("self");
-        t.c->removeEventListener("ping", self);     // removes itself
-        t.c->removeEventListener("ping", victim);   // and a later sibling listener
-        t.c->addEventListener("ping", late);        // added now: not called in this dispatch
+        t.c->removeEventListener("ping", self);   // removes itself
+        t.c->removeEventListener("ping", victim); // and a later sibling listener
+        t.c->addEventListener("ping", late);      // added now: not called in this dispatch
     };
     t.c->addEventListener("ping", self);
     t.c->addEventListener("ping", victim);

@@ -39,7 +39,8 @@ TEST(LoopLifetime, EnterFrameBroadcastInsideItsOwnTick) {
     std::vector<std::shared_ptr<Shape>> more;
     int aCalls = 0, bCalls = 0, moreCalls = 0;
     a->addEventListener(Event::ENTER_FRAME, [&](Event&) {
-        if (++aCalls != 1) return;
+        if (++aCalls != 1)
+            return;
         for (int i = 0; i < 16; ++i) {
             more.push_back(make<Shape>());
             more.back()->addEventListener(Event::ENTER_FRAME, [&](Event&) { ++moreCalls; });

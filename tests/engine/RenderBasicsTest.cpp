@@ -34,7 +34,8 @@ TEST(RenderBasics, ShapesAndBitmapsReachTheBackBufferAndOnlyChangesAreRedrawn) {
     ASSERT_FALSE(stage->lastDrawn().empty());
     EXPECT_EQ(stage->backBuffer()->getPixel32(7, 7), 0xff000000u);
     EXPECT_EQ(stage->backBuffer()->getPixel32(22, 7), 0xffff0000u);
-    for (auto& r : stage->lastDrawn()) EXPECT_FALSE(r.contains(41, 31));
+    for (auto& r : stage->lastDrawn())
+        EXPECT_FALSE(r.contains(41, 31));
 
     pixels->setPixel32(0, 0, 0xff0000ff);
     stage->renderFrame();

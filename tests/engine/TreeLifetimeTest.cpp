@@ -22,7 +22,8 @@ TEST(TreeLifetime, ContainerDroppedWhileItRemovesAChild) {
     Sprite* raw = box.get();
     box.reset(); // the stage is its only owner now
     kid->addEventListener(Event::REMOVED, [&](Event&) {
-        if (raw->parent()) stage->removeChild(raw);
+        if (raw->parent())
+            stage->removeChild(raw);
     });
     auto out = raw->removeChild(kid);
     EXPECT_EQ(out, kid);
@@ -40,7 +41,8 @@ TEST(TreeLifetime, ContainerDroppedWhileItAddsAChild) {
     Sprite* raw = box.get();
     box.reset();
     kid->addEventListener(Event::ADDED, [&](Event&) {
-        if (raw->parent()) stage->removeChild(raw);
+        if (raw->parent())
+            stage->removeChild(raw);
     });
     raw->addChild(kid);
     EXPECT_EQ(stage->numChildren(), 0);
@@ -59,7 +61,8 @@ TEST(TreeLifetime, ChildReparentedByARemovedListenerWhileMoving) {
     a->addChild(kid);
     bool once = false;
     kid->addEventListener(Event::REMOVED, [&](Event&) {
-        if (once) return;
+        if (once)
+            return;
         once = true;
         c->addChild(kid);
     });

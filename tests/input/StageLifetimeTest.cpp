@@ -26,9 +26,12 @@ TEST(StageLifetime, ListenerDropsTheStageDuringItsInput) {
         button->addEventListener(type, drop);
         raw->addEventListener(type, drop);
         raw->injectMouseMove(10, 10);
-        if (stage) raw->injectMouseDown(10, 10);
-        if (stage) raw->injectMouseUp(10, 10);
-        if (stage) raw->injectKeyDown(9, 0);
+        if (stage)
+            raw->injectMouseDown(10, 10);
+        if (stage)
+            raw->injectMouseUp(10, 10);
+        if (stage)
+            raw->injectKeyDown(9, 0);
         EXPECT_TRUE(fired) << type;
         EXPECT_EQ(stage, nullptr) << type;
     }

@@ -25,8 +25,8 @@ TEST(OddInput, FillRectWithNonFiniteSidesFillsNothing) {
     for (const auto& r : cases) {
         auto bd = BitmapData::create(4, 4, true, 0);
         bd->fillRect(r, 0xffff0000);
-        EXPECT_EQ(bd->opaqueBounds(), Rectangle{}) << r.x << "," << r.y << " " << r.width << "x"
-                                                   << r.height;
+        EXPECT_EQ(bd->opaqueBounds(), Rectangle{})
+            << r.x << "," << r.y << " " << r.width << "x" << r.height;
     }
     // An infinite rectangle that is well formed covers the bitmap.
     auto bd = BitmapData::create(1, 1, true, 0);
@@ -75,8 +75,8 @@ TEST(OddInput, CopyPixelsWithHugeCoordinates) {
         Point at;
     };
     const Case cases[] = {
-        {{-1e300, 0, 2, 2}, {0, 0}},   {{0, 0, 2, 2}, {-1e300, 0}}, {{0, 0, 1e300, 1e300}, {0, 0}},
-        {{0, -1e19, 2, 1e19}, {0, 0}}, {{kNaN, 0, 2, 2}, {0, 0}},   {{0, 0, 2, 2}, {kNaN, kInf}},
+        {{-1e300, 0, 2, 2}, {0, 0}},   {{0, 0, 2, 2}, {-1e300, 0}},  {{0, 0, 1e300, 1e300}, {0, 0}},
+        {{0, -1e19, 2, 1e19}, {0, 0}}, {{kNaN, 0, 2, 2}, {0, 0}},    {{0, 0, 2, 2}, {kNaN, kInf}},
         {{-kInf, 0, kInf, 2}, {0, 0}}, {{0, 0, 2, 2}, {1e19, 1e19}},
     };
     for (const auto& c : cases) {

@@ -42,7 +42,8 @@ struct Boot {
         stage->addChild(launcher);
     }
     bool run() {
-        return loop.waitUntil([&] { return !failure.empty() || launcher->state() == Launcher::State::Added; }, 20000);
+        return loop.waitUntil(
+            [&] { return !failure.empty() || launcher->state() == Launcher::State::Added; }, 20000);
     }
 };
 
@@ -71,8 +72,8 @@ TEST(Boot, WebPreloaderFromAnHttpBase) {
     fixtures::TempDir tmp;
     makeAssets(tmp.path);
     testsupport::HttpTestServer server;
-    for (auto f : {"config.xml", "AppShell.bin", "baseui.skin", "setting.xml", "level_static_table.csv",
-                   "point_static_table.csv", "sound/button1.mp3"})
+    for (auto f : {"config.xml", "AppShell.bin", "baseui.skin", "setting.xml",
+                   "level_static_table.csv", "point_static_table.csv", "sound/button1.mp3"})
         server.route("GET", std::string("/client/") + f,
                      testsupport::HttpTestResponse::text(fixtures::read(tmp.path / f)));
     Boot b(server.url("/client/"), true);
@@ -86,20 +87,23 @@ TEST(Boot, StartUpRowsAreFetchedInListOrder) {
     fixtures::TempDir tmp;
     makeAssets(tmp.path);
     testsupport::HttpTestServer server;
-    std::string config = "<config>"
-                         "<resource id='pointInfo' src='point_static_table.csv' type='csv' loadwhenstart='1'/>"
-                         "<resource id='setting' src='setting.xml' type='xml' loadwhenstart='1'/>"
-                         "<resource id='app' src='AppShell.bin' type='byte' loadwhenstart='1'/></config>";
+    std::string config =
+        "<config>"
+        "<resource id='pointInfo' src='point_static_table.csv' type='csv' loadwhenstart='1'/>"
+        "<resource id='setting' src='setting.xml' type='xml' loadwhenstart='1'/>"
+        "<resource id='app' src='AppShell.bin' type='byte' loadwhenstart='1'/></config>";
     server.route("GET", "/config.xml", testsupport::HttpTestResponse::text(config));
     for (auto f : {"AppShell.bin", "setting.xml", "point_static_table.csv"})
-        server.route("GET", std::string("/") + f, testsupport::HttpTestResponse::text(fixtures::read(tmp.path / f)));
+        server.route("GET", std::string("/") + f,
+                     testsupport::HttpTestResponse::text(fixtures::read(tmp.path / f)));
     Boot b(server.url("/"));
     ASSERT_TRUE(b.run());
     EXPECT_EQ(b.failure, "");
     std::vector<std::string> order;
-    for (auto& r : server.requests()) order.push_back(r.target);
-    EXPECT_EQ(order, (std::vector<std::string>{"/config.xml", "/point_static_table.csv", "/setting.xml",
-                                               "/AppShell.bin"}));
+    for (auto& r : server.requests())
+        order.push_back(r.target);
+    EXPECT_EQ(order, (std::vector<std::string>{"/config.xml", "/point_static_table.csv",
+                                               "/setting.xml", "/AppShell.bin"}));
 }
 
 TEST(Boot, FailuresEndWithAMessage) {
@@ -111,13 +115,21 @@ TEST(Boot, FailuresEndWithAMessage) {
     } cases[] = {
         {"missing config", [](auto& d) { std::filesystem::remove(d / "config.xml"); },
          "cannot load the resource list config.xml: file not found", "加载配置文件出错"},
-        {"malformed config", [](auto& d) { fixtures::write(d / "config.xml", "<config><resource"); },
+        {"malformed config",
+         [](auto& d) { fixtures::write(d / "config.xml", "<config><resource"); },
          "config.xml is not a resource list", "加载配置文件出错"},
         {"start-up file gone", [](auto& d) { std::filesystem::remove(d / "setting.xml"); },
          "cannot start: 资源setting.xml加载失败!", "资源setting.xml加载失败！重试: 3"},
-        {"wrong module", [](auto& d) { fixtures::write(d / "AppShell.bin", "VARNOK-MODULE\nname: Other\ninterface: 1\n"); },
+        {"wrong module",
+         [](auto& d) {
+             fixtures::write(d / "AppShell.bin", "VARNOK-MODULE\nname: Other\ninterface: 1\n");
+         },
          "the module file is for \"Other\"", "null"},
-        {"not a manifest", [](auto& d) { fixtures::write(d / "AppShell.bin", "\x7f" "ELF..."); },
+        {"not a manifest",
+         [](auto& d) {
+             fixtures::write(d / "AppShell.bin", "\x7f"
+                                                 "ELF...");
+         },
          "not a module manifest", "null"},
     };
     for (auto& c : cases) {
@@ -134,7 +146,9 @@ TEST(Boot, FailuresEndWithAMessage) {
 }
 
 TEST(Boot, DecodeReturnsItsInput) {
-    std::string bytes("\0\x01\xff" "abc", 6);
+    std::string bytes("\0\x01\xff"
+                      "abc",
+                      6);
     EXPECT_EQ(Launcher::decode(bytes, ""), bytes);
     EXPECT_EQ(Launcher::decode(bytes, "key"), bytes);
 }
@@ -161,12 +175,14 @@ TEST(Boot, SettingsFileReachesTheServerSettingsAndTheImagePrefix) {
         std::string header, footer, chat, prefix;
     } cases[] = {
         {"all given",
-         "<serverHeader> http://game.example:9000/index.php?/ </serverHeader><serverFooter>&amp;x=1</serverFooter>"
+         "<serverHeader> http://game.example:9000/index.php?/ "
+         "</serverHeader><serverFooter>&amp;x=1</serverFooter>"
          "<loginBg>img/a.jpg</loginBg><chatServer>chat.example</chatServer>"
          "<imgSecurity>https://pics.example/p/</imgSecurity>",
          "http://game.example:9000/index.php?/", "&x=1", "chat.example", "https://pics.example/p/"},
         {"empty prefix and no chat host keep the defaults",
-         "<serverHeader>http://h/index.php?/</serverHeader><serverFooter/><imgSecurity>  </imgSecurity>",
+         "<serverHeader>http://h/index.php?/</serverHeader><serverFooter/><imgSecurity>  "
+         "</imgSecurity>",
          "http://h/index.php?/", "", mygame::ServerSettings::DEFAULT_CHAT_SERVER, defaultPrefix},
         {"a prefix that is no web address is refused",
          "<serverHeader>http://h/index.php?/</serverHeader><imgSecurity>file:///etc/</imgSecurity>",
@@ -177,7 +193,8 @@ TEST(Boot, SettingsFileReachesTheServerSettingsAndTheImagePrefix) {
         fixtures::TempDir tmp;
         makeAssets(tmp.path);
         fixtures::write(tmp.path / "setting.xml",
-                        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<setting>" + c.body + "</setting>\n");
+                        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<setting>" +
+                            c.body + "</setting>\n");
         mygame::ServerSettings::reset();
         (void)mygame::ServerSettings::current(); // an early read must not stick
         Boot b(tmp.str());
@@ -219,7 +236,8 @@ TEST(Boot, AStartUpFileThatNeverArrivesFailsAfterItsRetries) {
     testsupport::HttpTestServer server;
     for (auto f : {"config.xml", "AppShell.bin", "baseui.skin", "level_static_table.csv",
                    "point_static_table.csv", "sound/button1.mp3"})
-        server.route("GET", std::string("/") + f, testsupport::HttpTestResponse::text(fixtures::read(tmp.path / f)));
+        server.route("GET", std::string("/") + f,
+                     testsupport::HttpTestResponse::text(fixtures::read(tmp.path / f)));
     server.route("GET", "/setting.xml", testsupport::HttpTestResponse::never());
     const auto limits = engine::Fetcher::limits();
     const int retries = common::SysSetting::maxRetry;

@@ -1,7 +1,7 @@
+#include "mkit/utils/csv/Csv.h"
 #include "Fixtures.h"
 #include "engine/loader/Decode.h"
 #include "mkit/utils/StringUtils.h"
-#include "mkit/utils/csv/Csv.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,8 @@ using Records = std::vector<Csv::Record>;
 
 TEST(Csv, DecodesTheShippedPointTableWithCrLf) {
     Csv csv;
-    const auto& arr = csv.csvDecode(engine::decodeText(fixtures::read(fixtures::dir() / "point.csv")));
+    const auto& arr =
+        csv.csvDecode(engine::decodeText(fixtures::read(fixtures::dir() / "point.csv")));
     EXPECT_EQ(csv.header(), (Csv::Record{"type", "ad", "ap", "def", "dex", "hp"}));
     ASSERT_EQ(arr.size(), 6u);
     EXPECT_EQ(arr.front()[0], "加点类型");
@@ -32,7 +33,9 @@ TEST(Csv, DecodingRules) {
         {"separator-only lines are dropped", "h,i\r , ,\r\r1,2\r", {"h", "i"}, {{"1", "2"}}},
         {"fields are trimmed", "h,i\r  x\t, y \r", {"h", "i"}, {{"x", "y"}}},
         {"a quoted field spans records and loses the CR", "h\r\"a\r\nb\"\r", {"h"}, {{"a\nb"}}},
-        {"spaces after the closing quote keep the quotes", "h,i\r\"a,b\"  ,c\r", {"h", "i"},
+        {"spaces after the closing quote keep the quotes",
+         "h,i\r\"a,b\"  ,c\r",
+         {"h", "i"},
          {{"\"a,b\"  ", "c"}}},
     };
     for (auto& c : cases) {

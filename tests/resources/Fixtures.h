@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
 
 namespace fixtures {
 
@@ -33,7 +33,8 @@ struct TempDir {
         auto base = std::filesystem::temp_directory_path();
         for (int i = 0;; ++i) {
             path = base / ("varnok-res-" + std::to_string(::getpid()) + "-" + std::to_string(i));
-            if (std::filesystem::create_directory(path)) break;
+            if (std::filesystem::create_directory(path))
+                break;
         }
     }
     ~TempDir() {

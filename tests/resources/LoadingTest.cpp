@@ -34,7 +34,8 @@ std::shared_ptr<ResourceVo> res(std::string id, std::string src, std::string typ
 HttpTestServer::Handler failing(int failures, std::string body) {
     auto seen = std::make_shared<std::atomic<int>>(0);
     return [=](const testsupport::HttpTestRequest&) {
-        if ((*seen)++ < failures) return HttpTestResponse::text("gone", 404);
+        if ((*seen)++ < failures)
+            return HttpTestResponse::text("gone", 404);
         return HttpTestResponse::text(body);
     };
 }
@@ -80,11 +81,14 @@ TEST(MoLoader, ErrorsAreTracedAndReported) {
                  {"http://127.0.0.1:1/x", false, "connection refused"}};
     for (auto& c : cases) {
         engine::LogCapture log;
-        std::shared_ptr<mkit::MoLoader> l = c.display ? std::shared_ptr<mkit::MoLoader>(std::make_shared<mkit::MoDisplayLoader>())
-                                                      : std::make_shared<mkit::MoStringLoader>();
+        std::shared_ptr<mkit::MoLoader> l =
+            c.display ? std::shared_ptr<mkit::MoLoader>(std::make_shared<mkit::MoDisplayLoader>())
+                      : std::make_shared<mkit::MoStringLoader>();
         std::string error;
         bool completed = false;
-        l->load(c.src, [&] { completed = true; }, nullptr, [&](engine::IOErrorEvent& e) { error = e.text; });
+        l->load(
+            c.src, [&] { completed = true; }, nullptr,
+            [&](engine::IOErrorEvent& e) { error = e.text; });
         ASSERT_TRUE(loop.waitUntil([&] { return !error.empty(); })) << c.src;
         EXPECT_FALSE(completed);
         EXPECT_NE(error.find(c.expect), std::string::npos) << error;
@@ -117,15 +121,19 @@ TEST(MoLoader, StopLoadKeepsTheCallbacks) {
 TEST(ResourceLoader, RetriesWithTracesThenFiles) {
     engine::Loop loop(engine::Loop::Time::Virtual);
     HttpTestServer server;
-    server.route("GET", "/flaky.xml", failing(3, "<setting><serverHeader>h</serverHeader></setting>"));
+    server.route("GET", "/flaky.xml",
+                 failing(3, "<setting><serverHeader>h</serverHeader></setting>"));
     engine::Fetcher::setBase(server.url("/"));
     engine::LogCapture log;
     bool done = false;
-    auto loader = LoaderCenter::getInstance()->load({res("setting", "flaky.xml", "xml")}, [&] { done = true; });
+    auto loader = LoaderCenter::getInstance()->load({res("setting", "flaky.xml", "xml")},
+                                                    [&] { done = true; });
     ASSERT_TRUE(loop.waitUntil([&] { return done; }));
-    for (int i = 1; i <= 3; ++i) EXPECT_TRUE(log.contains("资源flaky.xml加载失败！重试: " + std::to_string(i)));
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_TRUE(log.contains("资源flaky.xml加载失败！重试: " + std::to_string(i)));
     EXPECT_FALSE(log.contains("重试: 4"));
-    EXPECT_EQ(RM::XML()->getXML("setting")->child("setting").child_value("serverHeader"), std::string("h"));
+    EXPECT_EQ(RM::XML()->getXML("setting")->child("setting").child_value("serverHeader"),
+              std::string("h"));
     EXPECT_EQ(server.count("/flaky.xml"), 4);
 }
 
@@ -139,8 +147,9 @@ TEST(ResourceLoader, GivesUpAfterTheRetriesWithoutCompleting) {
     std::string gaveUp;
     bool done = false, errorCalled = false;
     auto loader = LoaderCenter::getInstance()->load(
-        {res("dead", "dead.csv", "csv"), res("next", "next.csv", "csv")}, [&] { done = true; }, nullptr,
-        [&](engine::IOErrorEvent&) { errorCalled = true; }, [&](const std::string& m) { gaveUp = m; });
+        {res("dead", "dead.csv", "csv"), res("next", "next.csv", "csv")}, [&] { done = true; },
+        nullptr, [&](engine::IOErrorEvent&) { errorCalled = true; },
+        [&](const std::string& m) { gaveUp = m; });
     ASSERT_TRUE(loop.waitUntil([&] { return !gaveUp.empty(); }));
     EXPECT_EQ(gaveUp, "资源dead.csv加载失败!");
     loop.waitUntil([] { return false; }, 50);
@@ -183,7 +192,8 @@ TEST(ResourceLoader, ByteTotalsAndPercent) {
 TEST(ResourceLoader, LoginGroupTotalsAndStartUpUnknownSizes) {
     engine::Loop loop(engine::Loop::Time::Virtual);
     pugi::xml_document doc;
-    std::string text = fixtures::read(std::filesystem::path(std::getenv("VARNOK_SOURCE_DIR")) / "assets" / "config.xml");
+    std::string text = fixtures::read(std::filesystem::path(std::getenv("VARNOK_SOURCE_DIR")) /
+                                      "assets" / "config.xml");
     doc.load_buffer(text.data(), text.size());
     ConfigManager::getInstance()->destory(); // a fresh list
     ConfigManager::getInstance()->setup(doc);
@@ -224,7 +234,8 @@ TEST(Managers, PicturesGoToTheBitmapCacheAndAWrongTypeIsAnError) {
     engine::Loop loop(engine::Loop::Time::Virtual);
     engine::Fetcher::setBase(fixtures::dir().string());
     bool done = false;
-    auto l = LoaderCenter::getInstance()->load({res("dot", "dot.png", "png")}, [&] { done = true; });
+    auto l =
+        LoaderCenter::getInstance()->load({res("dot", "dot.png", "png")}, [&] { done = true; });
     ASSERT_TRUE(loop.waitUntil([&] { return done; }));
     auto px = mkit::BitFactory::createBitmapData("dot");
     ASSERT_TRUE(px);
@@ -251,7 +262,8 @@ TEST(Managers, PicturesGoToTheBitmapCacheAndAWrongTypeIsAnError) {
         RM::getInstance()->add(wrong);
         FAIL();
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), "config.xml中[config.xml]文件的文件类型是[jpg],是否出错？");
+        EXPECT_EQ(std::string(e.what()),
+                  "config.xml中[config.xml]文件的文件类型是[jpg],是否出错？");
     }
 }
 

@@ -1,7 +1,7 @@
 #include "Fixtures.h"
 #include "common/manager/resource/ConfigManager.h"
-#include "mkit/utils/Paster.h"
 #include "engine/loader/Decode.h"
+#include "mkit/utils/Paster.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +13,25 @@ TEST(ConfigManager, RowSizesAreTheTextToolboxConversion) {
     struct Case {
         const char* text;
         std::int32_t bytes;
-    } cases[] = {{"3000", 3000},          {"-1", -1},
-                 {"2KB", 2048},           {"2kb", 2048},
-                 {"1.5MB", 1572864},      {"300b", 300},
-                 {"", 0},                 {"lots", 0},
-                 {"4b", 4},               {"1.9", 1},
-                 {"99999mb", 2147483647}, {"-99999mb", -2147483647 - 1},
-                 {"5000000000", 2147483647}, {"inf", 0},
-                 {"nan", 0},              {"-infinity", 0}};
+    } cases[] = {{"3000", 3000},
+                 {"-1", -1},
+                 {"2KB", 2048},
+                 {"2kb", 2048},
+                 {"1.5MB", 1572864},
+                 {"300b", 300},
+                 {"", 0},
+                 {"lots", 0},
+                 {"4b", 4},
+                 {"1.9", 1},
+                 {"99999mb", 2147483647},
+                 {"-99999mb", -2147483647 - 1},
+                 {"5000000000", 2147483647},
+                 {"inf", 0},
+                 {"nan", 0},
+                 {"-infinity", 0}};
     std::string xml = "<config>";
-    for (auto& c : cases) xml += std::string("<resource id='r' size='") + c.text + "'/>";
+    for (auto& c : cases)
+        xml += std::string("<resource id='r' size='") + c.text + "'/>";
     xml += "</config>";
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_string(xml.c_str()));
@@ -39,20 +48,23 @@ TEST(ConfigManager, RowSizesAreTheTextToolboxConversion) {
 
 TEST(ConfigManager, TheShippedListGroupsAndStartUpRows) {
     pugi::xml_document doc;
-    std::string text = fixtures::read(std::filesystem::path(std::getenv("VARNOK_SOURCE_DIR")) / "assets" / "config.xml");
+    std::string text = fixtures::read(std::filesystem::path(std::getenv("VARNOK_SOURCE_DIR")) /
+                                      "assets" / "config.xml");
     ASSERT_TRUE(engine::hasUtf8Bom(text));
     ASSERT_TRUE(doc.load_buffer(text.data(), text.size()));
     ConfigManager::getInstance()->destory(); // a fresh list
     auto cm = ConfigManager::getInstance();
     cm->setup(doc);
     std::vector<std::string> login, start;
-    for (auto& r : cm->getResourceTeam("login")) login.push_back(r->id);
-    for (auto& r : cm->getResourceWhenStart()) start.push_back(r->id);
-    EXPECT_EQ(login, (std::vector<std::string>{"sound_hit", "sound_hit2", "sound_hit3", "sound_levelUp",
-                                               "sound_bgm0", "sound_bgm1", "sound_bgm2", "sound_bgm3",
-                                               "sound_loginBgm"}));
-    EXPECT_EQ(start, (std::vector<std::string>{"app", "baseui", "setting", "sound_button1", "levelInfo",
-                                               "pointInfo"}));
+    for (auto& r : cm->getResourceTeam("login"))
+        login.push_back(r->id);
+    for (auto& r : cm->getResourceWhenStart())
+        start.push_back(r->id);
+    EXPECT_EQ(login, (std::vector<std::string>{"sound_hit", "sound_hit2", "sound_hit3",
+                                               "sound_levelUp", "sound_bgm0", "sound_bgm1",
+                                               "sound_bgm2", "sound_bgm3", "sound_loginBgm"}));
+    EXPECT_EQ(start, (std::vector<std::string>{"app", "baseui", "setting", "sound_button1",
+                                               "levelInfo", "pointInfo"}));
     EXPECT_EQ(cm->getResource("app")->src, "AppShell.bin");
     EXPECT_EQ(cm->getResource("baseui")->src, "baseui.skin");
     EXPECT_EQ(cm->getResource("sound_hit2")->size, 7000);

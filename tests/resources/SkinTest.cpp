@@ -1,4 +1,3 @@
-#include "engine/text/TextField.h"
 #include "Fixtures.h"
 #include "common/manager/resource/RM.h"
 #include "common/view/FF.h"
@@ -6,6 +5,7 @@
 #include "engine/core/Loop.h"
 #include "engine/display/Stage.h"
 #include "engine/skin/SkinLibrary.h"
+#include "engine/text/TextField.h"
 #include "mkit/MkitSetting.h"
 #include "mkit/display/BitFactory.h"
 #include "mkit/utils/FrameCatcher.h"
@@ -75,7 +75,8 @@ TEST(SkinLibrary, MalformedLibrariesNameTheSymbolAndLine) {
     struct Case {
         std::string xml, expect;
     } cases[] = {
-        {"<skin><clip name='a'><frame><rect width='1' height='1' fill='#ff'/></frame></clip></skin>",
+        {"<skin><clip name='a'><frame><rect width='1' height='1' "
+         "fill='#ff'/></frame></clip></skin>",
          "bad.skin line 1, symbol a: not a colour"},
         {"<skin>\n<clip name='a'>\n<frame>\n<instance symbol='b'/></frame></clip></skin>",
          "bad.skin line 4, symbol a: refers to the missing symbol \"b\""},
@@ -87,8 +88,10 @@ TEST(SkinLibrary, MalformedLibrariesNameTheSymbolAndLine) {
         {"<skin><bitmap name='p'>!!!</bitmap></skin>", "symbol p: the content is not base64"},
         {"<skin><bitmap name='p'>aGVsbG8=</bitmap></skin>", "symbol p: not a picture"},
         {"<skin><clip name='a'/></skin>", "symbol a: a clip needs at least one <frame>"},
-        {"<skin><clip name='a'><frame><image symbol='a'/></frame></clip></skin>", "needs a bitmap symbol"},
-        {"<skin><clip name='a'><frame/></clip><clip name='a'><frame/></clip></skin>", "defined twice"},
+        {"<skin><clip name='a'><frame><image symbol='a'/></frame></clip></skin>",
+         "needs a bitmap symbol"},
+        {"<skin><clip name='a'><frame/></clip><clip name='a'><frame/></clip></skin>",
+         "defined twice"},
         {"<skin><clip name='a'><frame>", "line 1: not well-formed XML"},
         {"<skins/>", "the root element must be <skin>"},
         {"<skin><clip name='a'><frame><rect width='x' fill='#000000'/></frame></clip></skin>",
@@ -98,7 +101,8 @@ TEST(SkinLibrary, MalformedLibrariesNameTheSymbolAndLine) {
         std::string e = errorOf(c.xml);
         EXPECT_NE(e.find(c.expect), std::string::npos) << c.xml << "\n -> " << e;
     }
-    EXPECT_TRUE(SkinLibrary::looksLikeLibrary("\xEF\xBB\xBF<?xml version='1.0'?>\n<!-- x --><skin>"));
+    EXPECT_TRUE(
+        SkinLibrary::looksLikeLibrary("\xEF\xBB\xBF<?xml version='1.0'?>\n<!-- x --><skin>"));
     EXPECT_FALSE(SkinLibrary::looksLikeLibrary("\x89PNG\r\n"));
 }
 
@@ -124,15 +128,18 @@ TEST(FrameCatcher, SizesAndOffsets) {
 TEST(FrameCatcher, IdenticalFramesShareOneObject) {
     engine::Loop loop(engine::Loop::Time::Virtual);
     loadTestLibrary();
-    auto c = mkit::FrameCatcher::catchFrameCollector(ClassSpace::application().createClip("skin.Anim"));
+    auto c =
+        mkit::FrameCatcher::catchFrameCollector(ClassSpace::application().createClip("skin.Anim"));
     ASSERT_EQ(c->length(), 5u);
     EXPECT_EQ(c->get(1), c->get(2));
     EXPECT_NE(c->get(0), c->get(1));
     EXPECT_NE(c->get(3), c->get(4));
     std::vector<std::shared_ptr<engine::BitmapData>> pics;
-    for (std::size_t i = 0; i < 5; ++i) pics.push_back(c->get(i)->bitmapData());
+    for (std::size_t i = 0; i < 5; ++i)
+        pics.push_back(c->get(i)->bitmapData());
     c->dispose();
-    for (auto& p : pics) EXPECT_TRUE(p->disposed());
+    for (auto& p : pics)
+        EXPECT_TRUE(p->disposed());
 }
 
 TEST(BitFactory, CachesAndFallbacks) {
@@ -177,7 +184,8 @@ TEST(FF, Lookups) {
     EXPECT_EQ(common::FF::getBMC("skin.Anim", 10)->totalFrames(), 5);
     EXPECT_TRUE(common::FF::getBMMC("skin.Anim"));
     EXPECT_EQ(common::FF::getBMS("skin.Dot")->bitmap->bitmapData(), m1->bitmapData());
-    EXPECT_EQ(common::FF::getFC("skin.Anim"), mkit::BitFactory::createBitFrameCollector("skin.Anim"));
+    EXPECT_EQ(common::FF::getFC("skin.Anim"),
+              mkit::BitFactory::createBitFrameCollector("skin.Anim"));
     // A sound symbol of a loaded library is found by SndManager and stored on first use.
     auto s = common::RM::SND()->getSound("sound_click");
     EXPECT_TRUE(common::RM::SND()->hasResource("sound_click"));
@@ -188,7 +196,8 @@ TEST(BitMovieClip, TimingFramesAndProcess) {
     engine::Loop loop(engine::Loop::Time::Virtual);
     auto collector = std::make_shared<mkit::FrameCollector>("", 4);
     for (std::size_t i = 0; i < 4; ++i)
-        collector->set(i, std::make_shared<mkit::BitFrame>(engine::BitmapData::create(1, 1), int(i), 0));
+        collector->set(
+            i, std::make_shared<mkit::BitFrame>(engine::BitmapData::create(1, 1), int(i), 0));
     auto clip = engine::make<mkit::BitMovieClip>(collector, 10);
     EXPECT_EQ(clip->frameTime(), 100);
     EXPECT_FALSE(clip->isPlaying());
@@ -196,7 +205,8 @@ TEST(BitMovieClip, TimingFramesAndProcess) {
     for (int t = 1; t <= 7; ++t) {
         int before = clip->currentFrame();
         clip->tick(33);
-        if (clip->currentFrame() != before) advancedOn.push_back(t);
+        if (clip->currentFrame() != before)
+            advancedOn.push_back(t);
     }
     EXPECT_EQ(advancedOn, (std::vector<int>{4, 7}));
     clip->gotoAndStop(0);
@@ -228,7 +238,8 @@ TEST(BitMovieClip, TimingFramesAndProcess) {
         seen.push_back(clip->currentFrame());
     }
     EXPECT_EQ(seen.size(), 5u);
-    for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_EQ(seen[i], seen[i - 1] % 4 + 1);
+    for (std::size_t i = 1; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i], seen[i - 1] % 4 + 1);
     clip->stop();
     int held = clip->currentFrame();
     loop.advance(300);

@@ -110,8 +110,12 @@ TEST(DM, ANonCsvResourceIsTracedAndIgnored) {
 
 TEST(Mapper, FillsByNameAndType) {
     PointVo p;
-    mkit::Mapper::fillVariables(p, {{"ad", "5"}, {"hp", 2.5}, {"def", 12}, {"flag", true},
-                                    {"untouched", nullptr}, {"other", 1}});
+    mkit::Mapper::fillVariables(p, {{"ad", "5"},
+                                    {"hp", 2.5},
+                                    {"def", 12},
+                                    {"flag", true},
+                                    {"untouched", nullptr},
+                                    {"other", 1}});
     EXPECT_EQ(p.ad, 5);
     EXPECT_DOUBLE_EQ(p.hp, 2.5);
     EXPECT_EQ(p.def, "12");

@@ -58,7 +58,8 @@ TEST(Mixer, RefusesPlaysWhenEveryChannelIsBusyAndNamesUndecodableSounds) {
     Loop loop(Loop::Time::Virtual);
     auto s = Sound::decode(wav(100), "tone");
     std::vector<std::shared_ptr<SoundChannel>> held;
-    for (int i = 0; i < Mixer::instance().channelCount(); ++i) held.push_back(Mixer::instance().play(s));
+    for (int i = 0; i < Mixer::instance().channelCount(); ++i)
+        held.push_back(Mixer::instance().play(s));
     EXPECT_EQ(Mixer::instance().play(s), nullptr);
     loop.advance(200);
     EXPECT_NE(Mixer::instance().play(s), nullptr);
@@ -72,8 +73,13 @@ TEST(Mixer, RefusesPlaysWhenEveryChannelIsBusyAndNamesUndecodableSounds) {
 
 TEST(Mixer, DecodesTheGamesMp3FilesWithTheirDurations) {
     Loop loop(Loop::Time::Virtual);
-    std::string dir = std::string(std::getenv("VARNOK_SOURCE_DIR") ? std::getenv("VARNOK_SOURCE_DIR") : ".") + "/assets/sound/";
-    struct Case { const char* file; double minMs, maxMs; };
+    std::string dir =
+        std::string(std::getenv("VARNOK_SOURCE_DIR") ? std::getenv("VARNOK_SOURCE_DIR") : ".") +
+        "/assets/sound/";
+    struct Case {
+        const char* file;
+        double minMs, maxMs;
+    };
     for (Case c : {Case{"button1.mp3", 60, 400}, Case{"levelUp.mp3", 1000, 2200}}) {
         std::ifstream in(dir + c.file, std::ios::binary);
         ASSERT_TRUE(in) << dir + c.file;
@@ -105,7 +111,8 @@ TEST(Mixer, AStreamedSoundPlaysOnceItArrivesAndAMissingOneCompletesAtOnce) {
     std::filesystem::remove(path);
 
     LogCapture log;
-    auto missing = Sound::stream((std::filesystem::temp_directory_path() / "no-such-sound.mp3").string());
+    auto missing =
+        Sound::stream((std::filesystem::temp_directory_path() / "no-such-sound.mp3").string());
     auto ch2 = Mixer::instance().play(missing);
     int done2 = 0;
     ch2->addEventListener(Event::SOUND_COMPLETE, [&](Event&) { ++done2; });

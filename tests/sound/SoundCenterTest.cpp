@@ -1,8 +1,8 @@
 #include "common/center/SoundCenter.h"
 #include "common/manager/resource/RM.h"
 #include "common/manager/resource/SndManager.h"
-#include "common/system/SysSetting.h"
 #include "common/net/resource/ResourceVo.h"
+#include "common/system/SysSetting.h"
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
 
@@ -25,7 +25,9 @@ protected:
     void SetUp() override {
         SoundCenter::setSoundSource([this](const std::string& id) {
             auto& s = sounds[id];
-            if (!s) s = engine::Sound::decode(soundtest::wav(id.find("bgm") != std::string::npos ? 60000 : 300), id);
+            if (!s)
+                s = engine::Sound::decode(
+                    soundtest::wav(id.find("bgm") != std::string::npos ? 60000 : 300), id);
             return s;
         });
     }
@@ -41,8 +43,10 @@ protected:
 
 TEST_F(SoundCenterTest, FivePlaysOfOneNameRunAndTheSixthIsRefusedUntilOneEnds) {
     std::vector<std::shared_ptr<MoSound>> played;
-    for (int i = 0; i < 5; ++i) played.push_back(center().play("sound_hit"));
-    for (auto& p : played) EXPECT_NE(p, nullptr);
+    for (int i = 0; i < 5; ++i)
+        played.push_back(center().play("sound_hit"));
+    for (auto& p : played)
+        EXPECT_NE(p, nullptr);
     EXPECT_EQ(center().play("sound_hit"), nullptr);
     EXPECT_NE(center().play("sound_hit2"), nullptr); // the limit is per name
     loop.advance(310);

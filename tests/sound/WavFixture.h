@@ -8,15 +8,28 @@ namespace soundtest {
 inline std::string wav(int ms, int rate = 22050) {
     int samples = rate * ms / 1000;
     std::string out;
-    auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) out.push_back(char(v >> (8 * i))); };
-    auto u16 = [&](std::uint16_t v) { out.push_back(char(v)); out.push_back(char(v >> 8)); };
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(char(v >> (8 * i)));
+    };
+    auto u16 = [&](std::uint16_t v) {
+        out.push_back(char(v));
+        out.push_back(char(v >> 8));
+    };
     out += "RIFF";
     u32(36 + samples * 2);
     out += "WAVEfmt ";
-    u32(16); u16(1); u16(1); u32(rate); u32(rate * 2); u16(2); u16(16);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
     out += "data";
     u32(samples * 2);
-    for (int i = 0; i < samples; ++i) u16(static_cast<std::uint16_t>((i % 50 < 25) ? 800 : -800));
+    for (int i = 0; i < samples; ++i)
+        u16(static_cast<std::uint16_t>((i % 50 < 25) ? 800 : -800));
     return out;
 }
 } // namespace soundtest

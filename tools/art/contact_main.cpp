@@ -14,8 +14,8 @@ using namespace art;
 struct Section {
     std::string title;
     std::vector<std::string> files;
-    double thumb;  // longest side of a thumbnail
-    bool checker;  // transparent pictures
+    double thumb; // longest side of a thumbnail
+    bool checker; // transparent pictures
 };
 
 void checkerboard(cairo_t* cr, double x, double y, double w, double h) {
@@ -37,7 +37,8 @@ double labelWidth(const std::string& f, double tw) {
     static Ctx cr = makeCtx(probe);
     std::string label = f.substr(f.rfind('/') + 1);
     if (tw <= 120) {
-        cairo_select_font_face(cr.get(), "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_select_font_face(cr.get(), "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+                               CAIRO_FONT_WEIGHT_NORMAL);
         cairo_set_font_size(cr.get(), 11);
         cairo_text_extents_t e;
         cairo_text_extents(cr.get(), label.c_str(), &e);
@@ -55,13 +56,18 @@ int main(int argc, char** argv) {
     }
     const std::string root = argv[1];
     std::vector<Section> sections;
-    sections.push_back({"Login backgrounds (assets/img)", {"assets/img/loginbg.jpg", "assets/img/loginbg2.jpg", "assets/img/loginbg3.jpg"}, 420, false});
+    sections.push_back(
+        {"Login backgrounds (assets/img)",
+         {"assets/img/loginbg.jpg", "assets/img/loginbg2.jpg", "assets/img/loginbg3.jpg"},
+         420,
+         false});
     Section maps{"Site pictures (server/pics/maps)", {}, 300, false};
     for (auto m : {"forest", "plain", "cave", "lake", "town", "desert", "snow", "ruins"})
         maps.files.push_back(std::string("server/pics/maps/") + m + ".jpg");
     sections.push_back(maps);
     Section mons{"Monsters, rising menace (server/pics/monsters)", {}, 0, true};
-    for (auto m : {"slime", "bat", "rat", "wolf", "spider", "goblin", "skeleton", "orc", "golem", "wraith", "troll", "dragon"})
+    for (auto m : {"slime", "bat", "rat", "wolf", "spider", "goblin", "skeleton", "orc", "golem",
+                   "wraith", "troll", "dragon"})
         mons.files.push_back(std::string("server/pics/monsters/") + m + ".png");
     sections.push_back(mons);
     Section heroes{"Player portraits (server/pics/players)", {}, 0, true};
@@ -71,10 +77,14 @@ int main(int argc, char** argv) {
         heroes.files.push_back(b);
     }
     sections.push_back(heroes);
-    Section skin{"Skin art (assets-src/skin) and window icons (assets/img), small ones shown at 2x", {}, -2, true};
-    for (auto f : {"block", "siteblock", "marker_0", "marker_2", "marker_4", "marker_6", "marker_8",
-                   "icon_ad", "icon_ap", "icon_def", "icon_dex", "icon_hp", "button", "button_over", "bar_frame",
-                   "bar_hp", "bar_exp", "tip", "panel", "parchment"})
+    Section skin{"Skin art (assets-src/skin) and window icons (assets/img), small ones shown at 2x",
+                 {},
+                 -2,
+                 true};
+    for (auto f :
+         {"block",     "siteblock", "marker_0", "marker_2", "marker_4", "marker_6", "marker_8",
+          "icon_ad",   "icon_ap",   "icon_def", "icon_dex", "icon_hp",  "button",   "button_over",
+          "bar_frame", "bar_hp",    "bar_exp",  "tip",      "panel",    "parchment"})
         skin.files.push_back(std::string("assets-src/skin/") + f + ".png");
     skin.files.push_back("assets/img/icon.png");
     sections.push_back(skin);
@@ -86,7 +96,8 @@ int main(int argc, char** argv) {
         for (const auto& sec : sections) {
             if (cr) {
                 source(cr, hex(0xF0E6CC));
-                cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+                cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+                                       CAIRO_FONT_WEIGHT_BOLD);
                 cairo_set_font_size(cr, 18);
                 cairo_move_to(cr, pad, y + 18);
                 cairo_show_text(cr, sec.title.c_str());
@@ -97,7 +108,10 @@ int main(int argc, char** argv) {
                 Surface pic = readPicture(root + "/" + f);
                 double pw = cairo_image_surface_get_width(pic.get());
                 double ph = cairo_image_surface_get_height(pic.get());
-                double k = sec.thumb > 0 ? sec.thumb / std::max(pw, ph) : (sec.thumb < 0 ? (std::max(pw, ph) <= 64 ? -sec.thumb : 1.0) : 0.4);
+                double k =
+                    sec.thumb > 0
+                        ? sec.thumb / std::max(pw, ph)
+                        : (sec.thumb < 0 ? (std::max(pw, ph) <= 64 ? -sec.thumb : 1.0) : 0.4);
                 double tw = pw * k, th = ph * k;
                 if (x + tw > W - pad) {
                     x = pad;
@@ -105,20 +119,25 @@ int main(int argc, char** argv) {
                     rowH = 0;
                 }
                 if (cr) {
-                    if (sec.checker) checkerboard(cr, x, y, tw, th);
+                    if (sec.checker)
+                        checkerboard(cr, x, y, tw, th);
                     cairo_save(cr);
                     cairo_translate(cr, x, y);
                     cairo_scale(cr, k, k);
                     cairo_set_source_surface(cr, pic.get(), 0, 0);
-                    cairo_pattern_set_filter(cairo_get_source(cr), k >= 1 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+                    cairo_pattern_set_filter(cairo_get_source(cr),
+                                             k >= 1 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
                     cairo_paint(cr);
                     cairo_restore(cr);
                     std::string label = f.substr(f.rfind('/') + 1);
                     char dims[48];
-                    std::snprintf(dims, sizeof dims, " %dx%d", static_cast<int>(pw), static_cast<int>(ph));
-                    if (tw > 120) label += dims;
+                    std::snprintf(dims, sizeof dims, " %dx%d", static_cast<int>(pw),
+                                  static_cast<int>(ph));
+                    if (tw > 120)
+                        label += dims;
                     source(cr, hex(0xC8C0B0));
-                    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+                    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+                                           CAIRO_FONT_WEIGHT_NORMAL);
                     cairo_set_font_size(cr, 11);
                     cairo_move_to(cr, x, y + th + 14);
                     cairo_show_text(cr, label.c_str());
@@ -137,6 +156,7 @@ int main(int argc, char** argv) {
     cairo_paint(cr.get());
     layout(cr.get());
     writePng(s, argv[2]);
-    std::printf("contact sheet %dx%d written to %s\n", static_cast<int>(W), static_cast<int>(H), argv[2]);
+    std::printf("contact sheet %dx%d written to %s\n", static_cast<int>(W), static_cast<int>(H),
+                argv[2]);
     return 0;
 }

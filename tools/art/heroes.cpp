@@ -156,8 +156,10 @@ void drawTorso(cairo_t* cr, const Hero& h) {
 
 void drawArm(cairo_t* cr, const Hero& h, int side, double hx, double hy) {
     double sx = cx + side * 40, sy = 110;
-    Rgb sleeve = h.cls == Cls::Mage ? h.main : (h.cls == Cls::Warrior ? h.metal : shade(h.main, 0.9));
-    if (h.cls == Cls::Warrior && h.head == Head::HornHelm) sleeve = h.skin; // bare arms
+    Rgb sleeve =
+        h.cls == Cls::Mage ? h.main : (h.cls == Cls::Warrior ? h.metal : shade(h.main, 0.9));
+    if (h.cls == Cls::Warrior && h.head == Head::HornHelm)
+        sleeve = h.skin; // bare arms
     capsule(cr, sx, sy, hx, hy, h.cls == Cls::Mage ? 13 : 11);
     ink(cr, sleeve, 3);
     if (h.cls == Cls::Mage) {
@@ -240,7 +242,8 @@ void drawHead(cairo_t* cr, const Hero& h) {
     }
     // hair on top
     switch (h.hairStyle) {
-    case Hair::Bald: break;
+    case Hair::Bald:
+        break;
     case Hair::Spiky:
         cairo_move_to(cr, cx - 36, hy - 2);
         for (int i = 0; i < 7; ++i) {
@@ -256,9 +259,11 @@ void drawHead(cairo_t* cr, const Hero& h) {
         break;
     default: {
         cairo_move_to(cr, cx - 37, hy + (h.hairStyle == Hair::Short ? -2 : 14));
-        cairo_curve_to(cr, cx - 44, hy - 46, cx + 44, hy - 46, cx + 37, hy + (h.hairStyle == Hair::Short ? -2 : 14));
+        cairo_curve_to(cr, cx - 44, hy - 46, cx + 44, hy - 46, cx + 37,
+                       hy + (h.hairStyle == Hair::Short ? -2 : 14));
         cairo_curve_to(cr, cx + 28, hy - 10, cx + 16, hy - 20, cx + 4, hy - 16);
-        cairo_curve_to(cr, cx - 6, hy - 12, cx - 20, hy - 22, cx - 37, hy + (h.hairStyle == Hair::Short ? -2 : 14));
+        cairo_curve_to(cr, cx - 6, hy - 12, cx - 20, hy - 22, cx - 37,
+                       hy + (h.hairStyle == Hair::Short ? -2 : 14));
         cairo_close_path(cr);
         ink(cr, h.hair, 3);
         // shine
@@ -278,7 +283,8 @@ void drawHead(cairo_t* cr, const Hero& h) {
     }
     // headgear
     switch (h.head) {
-    case Head::None: break;
+    case Head::None:
+        break;
     case Head::Helm:
     case Head::PlumeHelm:
     case Head::HornHelm:
@@ -292,8 +298,10 @@ void drawHead(cairo_t* cr, const Hero& h) {
         if (h.head == Head::HornHelm) {
             for (int s = -1; s <= 1; s += 2) {
                 cairo_move_to(cr, cx + s * 30, hy - 24);
-                cairo_curve_to(cr, cx + s * 56, hy - 30, cx + s * 62, hy - 50, cx + s * 56, hy - 72);
-                cairo_curve_to(cr, cx + s * 52, hy - 50, cx + s * 44, hy - 42, cx + s * 26, hy - 38);
+                cairo_curve_to(cr, cx + s * 56, hy - 30, cx + s * 62, hy - 50, cx + s * 56,
+                               hy - 72);
+                cairo_curve_to(cr, cx + s * 52, hy - 50, cx + s * 44, hy - 42, cx + s * 26,
+                               hy - 38);
                 cairo_close_path(cr);
                 ink(cr, hex(0xEDE2C8), 3);
             }
@@ -419,7 +427,8 @@ void drawWeaponBehind(cairo_t* cr, const Hero& h) {
         cairo_close_path(cr);
         ink(cr, h.metal, 2.5, 1.4);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -498,7 +507,8 @@ void drawWeaponFront(cairo_t* cr, const Hero& h) {
         inkFlat(cr, hex(0xF4ECD8), 1.5);
         glow(cr, hx, hy - 40, 26, h.orb, 0.85);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -573,9 +583,12 @@ Surface paintHero(const Hero& h) {
     auto c = makeCtx(s);
     cairo_t* cr = c.get();
     footShadow(cr, cx, 246, 70, 12);
-    if (h.hasCape) drawCape(cr, h);
-    if (h.hairStyle == Hair::Long) drawLongHairBack(cr, h);
-    if (h.cls == Cls::Archer) drawQuiver(cr);
+    if (h.hasCape)
+        drawCape(cr, h);
+    if (h.hairStyle == Hair::Long)
+        drawLongHairBack(cr, h);
+    if (h.cls == Cls::Archer)
+        drawQuiver(cr);
     drawWeaponBehind(cr, h);
     drawLegs(cr, h);
     drawTorso(cr, h);
@@ -585,7 +598,8 @@ Surface paintHero(const Hero& h) {
     drawArm(cr, h, 1, cx + (bow ? 66 : 54), bow ? 140 : 160);
     drawHead(cr, h);
     drawWeaponFront(cr, h);
-    if (h.shield) drawShield(cr, h);
+    if (h.shield)
+        drawShield(cr, h);
     if (bow) {
         drawBow(cr, h);
         ellipse(cr, cx + 66, 140, 10, 10); // hand over the grip
@@ -601,37 +615,150 @@ Surface paintHero(const Hero& h) {
 } // namespace
 
 void addHeroJobs(const std::string& root, const AddJob& add) {
-    const Rgb fair = hex(0xF6D2B0), tan = hex(0xE0AC80), brown = hex(0xA8704A), dark = hex(0x6E4630),
-              pale = hex(0xF8E4D4);
+    const Rgb fair = hex(0xF6D2B0), tan = hex(0xE0AC80), brown = hex(0xA8704A),
+              dark = hex(0x6E4630), pale = hex(0xF8E4D4);
     const Rgb steel = hex(0xB8C2CC), gold = hex(0xE8C050), iron = hex(0x8A8E96);
     const Hero heroes[12] = {
         // warriors
-        {Cls::Warrior, fair, hex(0x6A4020), Hair::Short, Head::PlumeHelm, hex(0x2E5AA8), hex(0xC8303A),
-         steel, Weapon::Sword, true, hex(0xC8303A), true, false, false, false, {}},
-        {Cls::Warrior, tan, hex(0xC8502A), Hair::Spiky, Head::HornHelm, hex(0x6A4A2A), hex(0xE8C050),
-         iron, Weapon::Axe, false, hex(0x5A4030), true, true, false, false, {}},
-        {Cls::Warrior, pale, hex(0xF0D070), Hair::Long, Head::Circlet, hex(0xE8E8F0), gold, hex(0xD8DEE8),
-         Weapon::Hammer, true, hex(0x3A6AC8), true, false, true, false, hex(0x60C0F0)},
-        {Cls::Warrior, dark, hex(0x1A1410), Hair::Short, Head::Helm, hex(0xA83028), gold, hex(0xA89070),
-         Weapon::Spear, true, {}, false, false, false, false, {}},
+        {Cls::Warrior,
+         fair,
+         hex(0x6A4020),
+         Hair::Short,
+         Head::PlumeHelm,
+         hex(0x2E5AA8),
+         hex(0xC8303A),
+         steel,
+         Weapon::Sword,
+         true,
+         hex(0xC8303A),
+         true,
+         false,
+         false,
+         false,
+         {}},
+        {Cls::Warrior,
+         tan,
+         hex(0xC8502A),
+         Hair::Spiky,
+         Head::HornHelm,
+         hex(0x6A4A2A),
+         hex(0xE8C050),
+         iron,
+         Weapon::Axe,
+         false,
+         hex(0x5A4030),
+         true,
+         true,
+         false,
+         false,
+         {}},
+        {Cls::Warrior, pale, hex(0xF0D070), Hair::Long, Head::Circlet, hex(0xE8E8F0), gold,
+         hex(0xD8DEE8), Weapon::Hammer, true, hex(0x3A6AC8), true, false, true, false,
+         hex(0x60C0F0)},
+        {Cls::Warrior,
+         dark,
+         hex(0x1A1410),
+         Hair::Short,
+         Head::Helm,
+         hex(0xA83028),
+         gold,
+         hex(0xA89070),
+         Weapon::Spear,
+         true,
+         {},
+         false,
+         false,
+         false,
+         false,
+         {}},
         // mages
-        {Cls::Mage, fair, hex(0xD8D8E0), Hair::Bald, Head::WizardHat, hex(0x2A3A8A), hex(0xE8C050), steel,
-         Weapon::Staff, false, {}, false, true, false, false, hex(0x60D0FF)},
-        {Cls::Mage, pale, hex(0x2A1A30), Hair::Long, Head::None, hex(0x6A2A8A), hex(0xE8B0F0), steel,
-         Weapon::Wand, false, hex(0x2A1240), true, false, true, false, hex(0xFF70C0)},
-        {Cls::Mage, brown, hex(0x2A2A2A), Hair::Short, Head::Hood, hex(0x2A5A3A), hex(0xB8E070), steel,
-         Weapon::Staff, false, {}, false, false, false, false, hex(0x80FF90)},
-        {Cls::Mage, tan, hex(0x7A4A2A), Hair::Short, Head::Circlet, hex(0xF0EEE4), hex(0xE8B040), steel,
-         Weapon::Tome, false, hex(0xE8B040), true, false, false, false, hex(0xFFE070)},
+        {Cls::Mage,
+         fair,
+         hex(0xD8D8E0),
+         Hair::Bald,
+         Head::WizardHat,
+         hex(0x2A3A8A),
+         hex(0xE8C050),
+         steel,
+         Weapon::Staff,
+         false,
+         {},
+         false,
+         true,
+         false,
+         false,
+         hex(0x60D0FF)},
+        {Cls::Mage, pale, hex(0x2A1A30), Hair::Long, Head::None, hex(0x6A2A8A), hex(0xE8B0F0),
+         steel, Weapon::Wand, false, hex(0x2A1240), true, false, true, false, hex(0xFF70C0)},
+        {Cls::Mage,
+         brown,
+         hex(0x2A2A2A),
+         Hair::Short,
+         Head::Hood,
+         hex(0x2A5A3A),
+         hex(0xB8E070),
+         steel,
+         Weapon::Staff,
+         false,
+         {},
+         false,
+         false,
+         false,
+         false,
+         hex(0x80FF90)},
+        {Cls::Mage, tan, hex(0x7A4A2A), Hair::Short, Head::Circlet, hex(0xF0EEE4), hex(0xE8B040),
+         steel, Weapon::Tome, false, hex(0xE8B040), true, false, false, false, hex(0xFFE070)},
         // archers
-        {Cls::Archer, fair, hex(0x8A5A30), Hair::Short, Head::Hood, hex(0x3A6A2A), hex(0x8AB048), steel,
-         Weapon::Bow, false, {}, false, false, false, false, {}},
-        {Cls::Archer, pale, hex(0xE8ECF4), Hair::Long, Head::Circlet, hex(0x4A8A6A), hex(0xE8D890), steel,
-         Weapon::Longbow, false, hex(0x2A5A4A), true, false, true, true, hex(0x60F0B0)},
-        {Cls::Archer, tan, hex(0x3A2A1A), Hair::Short, Head::Cap, hex(0x8A5A30), hex(0x4A6A8A), iron,
-         Weapon::Crossbow, false, {}, false, true, false, false, {}},
-        {Cls::Archer, brown, hex(0xB83A20), Hair::Ponytail, Head::None, hex(0x7A3A2A), hex(0xD8C8A8), steel,
-         Weapon::Bow, false, hex(0x6A5040), true, false, true, false, {}},
+        {Cls::Archer,
+         fair,
+         hex(0x8A5A30),
+         Hair::Short,
+         Head::Hood,
+         hex(0x3A6A2A),
+         hex(0x8AB048),
+         steel,
+         Weapon::Bow,
+         false,
+         {},
+         false,
+         false,
+         false,
+         false,
+         {}},
+        {Cls::Archer, pale, hex(0xE8ECF4), Hair::Long, Head::Circlet, hex(0x4A8A6A), hex(0xE8D890),
+         steel, Weapon::Longbow, false, hex(0x2A5A4A), true, false, true, true, hex(0x60F0B0)},
+        {Cls::Archer,
+         tan,
+         hex(0x3A2A1A),
+         Hair::Short,
+         Head::Cap,
+         hex(0x8A5A30),
+         hex(0x4A6A8A),
+         iron,
+         Weapon::Crossbow,
+         false,
+         {},
+         false,
+         true,
+         false,
+         false,
+         {}},
+        {Cls::Archer,
+         brown,
+         hex(0xB83A20),
+         Hair::Ponytail,
+         Head::None,
+         hex(0x7A3A2A),
+         hex(0xD8C8A8),
+         steel,
+         Weapon::Bow,
+         false,
+         hex(0x6A5040),
+         true,
+         false,
+         true,
+         false,
+         {}},
     };
     for (int i = 0; i < 12; ++i) {
         char name[32];

@@ -22,7 +22,8 @@ std::vector<Spot> scatter(Rng& rng, int n, int w, int h, double horizon, bool ke
         double d = std::pow(rng.uni(), 0.8);
         double y = horizon + 6 + d * (h - horizon - 6);
         double x = rng.range(-0.05, 1.05) * w;
-        if (keepStage && inStage(x, y, w, h)) continue;
+        if (keepStage && inStage(x, y, w, h))
+            continue;
         out.push_back({x, y, minScale + (1 - minScale) * (y - horizon) / (h - horizon)});
     }
     std::sort(out.begin(), out.end(), [](const Spot& a, const Spot& b) { return a.y < b.y; });
@@ -91,7 +92,8 @@ Surface paintForest(int w, int h, uint32_t seed) {
         double y = rng.range(hz + 20, h), x = rng.range(0, w);
         double k = (y - hz) / (h - hz);
         paintGrass(cr.get(), x, y, 14 * k + 3, hex(0x6FA844), rng);
-        if (rng.chance(0.15)) paintFlowers(cr.get(), x, y, 10 * k + 2, 3, rng);
+        if (rng.chance(0.15))
+            paintFlowers(cr.get(), x, y, 10 * k + 2, 3, rng);
     }
     paintRays(cr.get(), w * 0.7, -h * 0.1, w, h, hex(0xFFF2C0), 0.07, rng);
     // framing boughs in the top corners
@@ -111,7 +113,8 @@ Surface paintPlain(int w, int h, uint32_t seed) {
     double hz = h * 0.45;
     paintSky(cr.get(), w, hz, {hex(0x3F7FD0), hex(0x8DBCEA), hex(0xE8F2F4)});
     paintGlow(cr.get(), w * 0.2, hz * 0.3, h * 0.35, hex(0xFFFBE0), 0.8);
-    paintClouds(s.get(), seed + 1, hz * 0.05, hz * 0.85, hex(0xFFFFFF), hex(0x9EB2CC), 0.5, w * 0.3);
+    paintClouds(s.get(), seed + 1, hz * 0.05, hz * 0.85, hex(0xFFFFFF), hex(0x9EB2CC), 0.5,
+                w * 0.3);
     paintRange(s.get(), {hz - 10, h * 0.12, 0.003, 0.6, hex(0x9AB0CC), hex(0x7890B0), hex(0xC8DAEA),
                          0.5, 0.5, 1, seed + 2});
     paintRange(s.get(), {hz + 25, h * 0.09, 0.002, 0, hex(0x8EB456), hex(0x5E8A3E), hex(0xB8D0B0),
@@ -119,8 +122,8 @@ Surface paintPlain(int w, int h, uint32_t seed) {
     paintGround(s.get(), {hz + 20, hex(0x7BAE3E), hex(0xA6C450), hex(0x9CBE70), 260, seed + 3});
     paintPath(cr.get(), w, h, hz + 20, hex(0xB89A62), 0.5);
     // a far farmstead and lone trees
-    paintHouse(cr.get(), w * 0.78, hz + 40, 40 * h / 900, 26 * h / 900, hex(0xE0D0B0), hex(0xA04830),
-               false, rng);
+    paintHouse(cr.get(), w * 0.78, hz + 40, 40 * h / 900, 26 * h / 900, hex(0xE0D0B0),
+               hex(0xA04830), false, rng);
     {
         // a windmill on the far hill, sails turned a little
         double mx = w * 0.24, base = hz + 34, u = h / 900.0;
@@ -195,7 +198,8 @@ Surface paintPlain(int w, int h, uint32_t seed) {
         double y = rng.range(hz + 25, h), x = rng.range(0, w);
         double k = (y - hz) / (h - hz);
         paintGrass(cr.get(), x, y, 16 * k + 2, hex(0x8CBC48), rng);
-        if (rng.chance(0.3)) paintFlowers(cr.get(), x, y, 14 * k + 2, 4, rng);
+        if (rng.chance(0.3))
+            paintFlowers(cr.get(), x, y, 14 * k + 2, 4, rng);
     }
     finish(s, w, h, seed, 0.35);
     return s;
@@ -210,7 +214,7 @@ Surface paintCave(int w, int h, uint32_t seed) {
         // a vaulted chamber: a far tunnel mouth lets in cold light, the floor spreads towards
         // the viewer, and the walls close in at the sides and above
         Pixels px(s.get());
-        const double fl = h * 0.56;              // where the floor meets the back wall
+        const double fl = h * 0.56;               // where the floor meets the back wall
         const double ox = w * 0.5, oy = h * 0.56; // foot of the tunnel mouth
         const double mw = w * 0.09, mh = h * 0.26;
         auto crag = [&](double x, double y) { return n.ridge(x * 0.012, y * 0.016, 5); };
@@ -225,14 +229,17 @@ Surface paintCave(int w, int h, uint32_t seed) {
                 Rgb c;
                 // the mouth: a rounded arch standing on the floor line
                 double ax = (x - ox) / mw, ay = (oy - y) / mh;
-                double arch = ay < 0 ? 9 : (ay < 0.6 ? std::fabs(ax) : std::hypot(ax, (ay - 0.6) / 0.4 * 1.0));
+                double arch =
+                    ay < 0 ? 9
+                           : (ay < 0.6 ? std::fabs(ax) : std::hypot(ax, (ay - 0.6) / 0.4 * 1.0));
                 arch += n.fbm(x * 0.03, y * 0.03, 3) * 0.12;
                 if (y < edge || arch < 1) {
                     c = mix(hex(0x2A2230), hex(0x8A7882), relief * 0.8 + tex * 0.15 + r0 * 0.2);
                     if (arch < 1) { // tunnel: deep blue gloom, the light at its far end
                         double deep = clamp01(1 - arch);
                         c = mix(hex(0x3A4A64), hex(0x1A2436), deep * 0.6);
-                        double fx = (x - ox) / (mw * 0.35), fy = (y - (oy - mh * 0.25)) / (mh * 0.3);
+                        double fx = (x - ox) / (mw * 0.35),
+                               fy = (y - (oy - mh * 0.25)) / (mh * 0.3);
                         c = mix(c, hex(0xE8F4FF), std::exp(-(fx * fx + fy * fy)) * 0.95);
                         light = 0.9;
                     } else {
@@ -240,18 +247,22 @@ Surface paintCave(int w, int h, uint32_t seed) {
                     }
                 } else { // floor in perspective, pebbles and cracks
                     double d = (y - edge) / (h - edge), persp = 0.12 + d * 0.88;
-                    double u = (x - ox) / (persp * 40), v = (1 / persp) * (h - edge) / (0.55 * 40 * 0.88);
+                    double u = (x - ox) / (persp * 40),
+                           v = (1 / persp) * (h - edge) / (0.55 * 40 * 0.88);
                     double peb = n.fbm(u * 1.7, v * 1.7, 3);
                     double crack = n.ridge(u * 0.5, v * 0.5, 3);
-                    c = mix(hex(0x3A3236), hex(0x988676), clamp01(0.45 + peb * 0.6 - crack * crack * 0.3 + tex * 0.1));
+                    c = mix(hex(0x3A3236), hex(0x988676),
+                            clamp01(0.45 + peb * 0.6 - crack * crack * 0.3 + tex * 0.1));
                     c = mix(c, hex(0x4A5A6A), (1 - d) * 0.45); // far floor hazed
-                    double pool = std::exp(-std::pow((x - ox) / (w * 0.3), 2) - std::pow((y - h * 0.8) / (h * 0.22), 2));
+                    double pool = std::exp(-std::pow((x - ox) / (w * 0.3), 2) -
+                                           std::pow((y - h * 0.8) / (h * 0.22), 2));
                     light = std::max(light * 0.9, pool * 0.8);
                 }
                 // walls closing in at the sides and the roof
                 double side = std::fabs(x - ox) / (w * 0.5);
-                double wall = smooth(0.6, 0.92, side + n.fbm(x * 0.006, y * 0.006, 4) * 0.25 -
-                                                     (y - h * 0.5) / h * 0.3);
+                double wall =
+                    smooth(0.6, 0.92,
+                           side + n.fbm(x * 0.006, y * 0.006, 4) * 0.25 - (y - h * 0.5) / h * 0.3);
                 double roof = smooth(0.2, 0.02, y / double(h) + n.fbm(x * 0.008, 9.1, 3) * 0.08);
                 double enclose = std::max(wall, roof);
                 Rgb rock = mix(hex(0x1A1620), hex(0x6A5A66), relief * 0.9 + tex * 0.1);
@@ -263,7 +274,8 @@ Surface paintCave(int w, int h, uint32_t seed) {
     }
     // stalactites and stalagmites
     for (int i = 0; i < 40; ++i) {
-        double x = rng.range(0, w), len = rng.range(0.05, 0.22) * h * (1.2 - std::fabs(x / w - 0.5));
+        double x = rng.range(0, w),
+               len = rng.range(0.05, 0.22) * h * (1.2 - std::fabs(x / w - 0.5));
         double top = rng.range(-0.02, 0.08) * h, bw = len * rng.range(0.12, 0.22);
         cairo_move_to(cr.get(), x - bw, top);
         cairo_curve_to(cr.get(), x - bw * 0.5, top + len * 0.5, x - bw * 0.1, top + len * 0.9, x,
@@ -285,8 +297,8 @@ Surface paintCave(int w, int h, uint32_t seed) {
             cairo_move_to(cr.get(), sp.x - bw, sp.y);
             cairo_curve_to(cr.get(), sp.x - bw * 0.4, sp.y - len * 0.5, sp.x, sp.y - len, sp.x,
                            sp.y - len);
-            cairo_curve_to(cr.get(), sp.x, sp.y - len, sp.x + bw * 0.4, sp.y - len * 0.5,
-                           sp.x + bw, sp.y);
+            cairo_curve_to(cr.get(), sp.x, sp.y - len, sp.x + bw * 0.4, sp.y - len * 0.5, sp.x + bw,
+                           sp.y);
             cairo_close_path(cr.get());
             auto p = linear(sp.x - bw, 0, sp.x + bw, 0);
             stop(p, 0, hex(0x7A6A70));
@@ -307,7 +319,8 @@ Surface paintCave(int w, int h, uint32_t seed) {
             double nx = -std::sin(a) * bw, ny = std::cos(a) * bw;
             cairo_move_to(cr.get(), cx + nx, cy + ny);
             cairo_line_to(cr.get(), tx + nx * 0.8, ty + ny * 0.8);
-            cairo_line_to(cr.get(), cx + std::cos(a) * (len + bw * 2), cy + std::sin(a) * (len + bw * 2));
+            cairo_line_to(cr.get(), cx + std::cos(a) * (len + bw * 2),
+                          cy + std::sin(a) * (len + bw * 2));
             cairo_line_to(cr.get(), tx - nx * 0.8, ty - ny * 0.8);
             cairo_line_to(cr.get(), cx - nx, cy - ny);
             cairo_close_path(cr.get());
@@ -360,8 +373,8 @@ Surface paintLake(int w, int h, uint32_t seed) {
     paintClouds(s.get(), seed + 1, 0, hz * 0.8, hex(0xFFD8C0), hex(0x8A7CA8), 0.45, w * 0.3);
     paintRange(s.get(), {hz, h * 0.24, 0.0025, 0.8, hex(0x9A88A8), hex(0x4E4A70), hex(0xE0B8B0),
                          0.35, 0.6, -1, seed + 2});
-    paintRange(s.get(), {hz, h * 0.1, 0.005, 0.2, hex(0x3E5A4A), hex(0x24382E), hex(0xC0A8A0),
-                         0.25, 0, -1, seed + 5});
+    paintRange(s.get(), {hz, h * 0.1, 0.005, 0.2, hex(0x3E5A4A), hex(0x24382E), hex(0xC0A8A0), 0.25,
+                         0, -1, seed + 5});
     for (int i = 0; i < w / 7; ++i)
         paintPine(cr.get(), rng.range(0, w), hz + 2, rng.range(20, 46) * h / 1000, hex(0x1E3028),
                   hex(0x4A6050), rng);
@@ -376,7 +389,8 @@ Surface paintLake(int w, int h, uint32_t seed) {
                 double edge = h * 0.66 + n.fbm(x * 0.004, 1, 4) * h * 0.05 +
                               std::pow(std::fabs(x / double(w) - 0.5) * 2, 2) * -h * 0.1;
                 double t = clamp01((y - edge) / 3);
-                if (t <= 0) continue;
+                if (t <= 0)
+                    continue;
                 double v = n.fbm(x * 0.006, y * 0.015, 5) * 0.5 + 0.5;
                 double fine = n.at(x * 0.4, y * 0.8) * 0.5 + 0.5;
                 Rgb c = mix(hex(0x3E6A2C), hex(0x9AB856), smooth(0.25, 0.75, v));
@@ -423,8 +437,10 @@ Surface paintTown(int w, int h, uint32_t seed) {
                          0.45, 0, 1, seed + 2});
     // castle on the far hill
     paintTower(cr.get(), w * 0.5, hz + 5, w * 0.03, h * 0.14, hex(0xB8B0A0), hex(0x4A5A90), false);
-    paintTower(cr.get(), w * 0.44, hz + 10, w * 0.022, h * 0.09, hex(0xB0A898), hex(0x4A5A90), false);
-    paintTower(cr.get(), w * 0.56, hz + 10, w * 0.022, h * 0.09, hex(0xB0A898), hex(0x4A5A90), false);
+    paintTower(cr.get(), w * 0.44, hz + 10, w * 0.022, h * 0.09, hex(0xB0A898), hex(0x4A5A90),
+               false);
+    paintTower(cr.get(), w * 0.56, hz + 10, w * 0.022, h * 0.09, hex(0xB0A898), hex(0x4A5A90),
+               false);
     cairo_rectangle(cr.get(), w * 0.44, hz - h * 0.04, w * 0.12, h * 0.05);
     source(cr.get(), hex(0xA09888));
     cairo_fill(cr.get());
@@ -437,7 +453,8 @@ Surface paintTown(int w, int h, uint32_t seed) {
             double d = (y - hz) / (h - hz), persp = 0.1 + d * 0.9;
             for (int x = 0; x < w; ++x) {
                 const double S = 34.0; // cobble width at the bottom edge, in pixels
-                double u = (x - w / 2.0) / (persp * S), v = (1 / persp) * (h - hz) / (0.55 * S * 0.92);
+                double u = (x - w / 2.0) / (persp * S),
+                       v = (1 / persp) * (h - hz) / (0.55 * S * 0.92);
                 double row = std::floor(v), cv = v - row;
                 double shift = static_cast<int>(row) % 2 ? 0.5 : 0.0;
                 double cu2 = u + shift - std::floor(u + shift);
@@ -459,7 +476,8 @@ Surface paintTown(int w, int h, uint32_t seed) {
         double y = row == 0 ? hz + h * 0.08 : hz + h * 0.16;
         double k = row == 0 ? 0.6 : 0.85;
         for (double x = -w * 0.02; x < w; x += w * 0.1 * k) {
-            if (x > w * 0.33 && x < w * 0.6 && row == 1) continue;
+            if (x > w * 0.33 && x < w * 0.6 && row == 1)
+                continue;
             double hw = w * 0.07 * k, hh = h * 0.1 * k;
             paintHouse(cr.get(), x, y, hw, hh * rng.range(0.9, 1.3), walls[rng.irange(0, 3)],
                        roofs[rng.irange(0, 3)], false, rng);
@@ -563,7 +581,8 @@ Surface paintDesert(int w, int h, uint32_t seed) {
                          0.4, 0, -1, seed + 2});
     paintRange(s.get(), {hz + h * 0.12, h * 0.1, 0.0015, 0.1, hex(0xF2C888), hex(0xB07A44),
                          hex(0xF4D8B0), 0.15, 0, -1, seed + 4});
-    paintGround(s.get(), {hz + h * 0.14, hex(0xE8C080), hex(0xF4D49A), hex(0xF0D0A0), 300, seed + 3});
+    paintGround(s.get(),
+                {hz + h * 0.14, hex(0xE8C080), hex(0xF4D49A), hex(0xF0D0A0), 300, seed + 3});
     // wind ripples
     for (int i = 0; i < 90; ++i) {
         double y = rng.range(hz + h * 0.16, h), x = rng.range(0, w), k = (y - hz) / (h - hz);
@@ -596,8 +615,10 @@ Surface paintDesert(int w, int h, uint32_t seed) {
     auto spots = scatter(rng, 16, w, h, hz + h * 0.14, true, 0.3);
     for (auto& sp : spots) {
         double k = sp.scale * h / 1000;
-        if (rng.chance(0.5)) cactus(sp.x, sp.y, 150 * k);
-        else paintRock(cr.get(), sp.x, sp.y, 50 * k, hex(0x8A5A3A), hex(0xE0B080), rng);
+        if (rng.chance(0.5))
+            cactus(sp.x, sp.y, 150 * k);
+        else
+            paintRock(cr.get(), sp.x, sp.y, 50 * k, hex(0x8A5A3A), hex(0xE0B080), rng);
     }
     // bleached bones near the front
     source(cr.get(), hex(0xF4EEE0));
@@ -622,13 +643,13 @@ Surface paintSnow(int w, int h, uint32_t seed) {
     double hz = h * 0.44;
     paintSky(cr.get(), w, hz, {hex(0x6C86A8), hex(0xA8BCD4), hex(0xE0E8F0)});
     paintClouds(s.get(), seed + 1, 0, hz * 0.6, hex(0xF0F4FA), hex(0x8E9CB4), 0.55, w * 0.35);
-    paintRange(s.get(), {hz, h * 0.3, 0.002, 0.9, hex(0xC8D4E4), hex(0x6A7CA0), hex(0xD0DCE8),
-                         0.25, 1.0, 1, seed + 2});
+    paintRange(s.get(), {hz, h * 0.3, 0.002, 0.9, hex(0xC8D4E4), hex(0x6A7CA0), hex(0xD0DCE8), 0.25,
+                         1.0, 1, seed + 2});
     paintRange(s.get(), {hz + 20, h * 0.1, 0.004, 0.3, hex(0xE8EEF6), hex(0x9AAAC8), hex(0xD8E2EE),
                          0.2, 0.0, 1, seed + 5});
     for (int i = 0; i < w / 8; ++i)
-        paintPine(cr.get(), rng.range(0, w), hz + 22 + rng.range(0, 8), rng.range(30, 60) * h / 1000,
-                  hex(0x2E4448), hex(0x5A7474), rng, 0.8);
+        paintPine(cr.get(), rng.range(0, w), hz + 22 + rng.range(0, 8),
+                  rng.range(30, 60) * h / 1000, hex(0x2E4448), hex(0x5A7474), rng, 0.8);
     paintFog(cr.get(), w, hz + 28, 24, hex(0xE8EEF6), 0.7);
     paintGround(s.get(), {hz + 30, hex(0xDCE6F2), hex(0xF6FAFF), hex(0xDDE6F0), 220, seed + 3});
     // blue shadows of drifts
@@ -639,7 +660,8 @@ Surface paintSnow(int w, int h, uint32_t seed) {
             for (int x = 0; x < w; ++x) {
                 double d = (y - hz) / (h - hz);
                 double v = n.fbm(x * 0.004 / (0.2 + d), y * 0.01 / (0.2 + d), 4);
-                if (v < 0.1) continue;
+                if (v < 0.1)
+                    continue;
                 px.blend(x, y, hex(0x9AAED0), smooth(0.1, 0.35, v) * 0.45);
             }
     }
@@ -677,7 +699,8 @@ Surface paintRuins(int w, int h, uint32_t seed) {
     // far broken arcade, silhouetted
     for (int i = 0; i < 7; ++i) {
         double ax = w * (0.55 + i * 0.06), top = hz - h * 0.12;
-        if (i == 4) continue;
+        if (i == 4)
+            continue;
         cairo_rectangle(cr.get(), ax, top + (i % 3) * 8, w * 0.018, hz - top - (i % 3) * 8 + 6);
         source(cr.get(), hex(0x4A3248));
         cairo_fill(cr.get());
@@ -697,13 +720,16 @@ Surface paintRuins(int w, int h, uint32_t seed) {
             double d = (y - hz) / (h - hz), persp = 0.1 + d * 0.9;
             for (int x = 0; x < w; ++x) {
                 const double S = 70.0;
-                double u = (x - w / 2.0) / (persp * S), v = (1 / persp) * (h - hz) / (0.55 * S * 0.9);
+                double u = (x - w / 2.0) / (persp * S),
+                       v = (1 / persp) * (h - hz) / (0.55 * S * 0.9);
                 double row = std::floor(v), shift = static_cast<int>(row) % 2 ? 0.5 : 0.0;
                 double fu = u + shift - std::floor(u + shift), fv = v - row;
                 double e = std::min(std::min(fu, 1 - fu), std::min(fv, 1 - fv) * 0.8);
-                double cover = smooth(0.3, 0.6, n.fbm(x * 0.003, y * 0.006, 4) * 0.5 + 0.5 +
-                                                    (1 - std::fabs(x / double(w) - 0.5) * 2) * 0.25 - 0.2);
-                if (cover <= 0) continue;
+                double cover = smooth(0.3, 0.6,
+                                      n.fbm(x * 0.003, y * 0.006, 4) * 0.5 + 0.5 +
+                                          (1 - std::fabs(x / double(w) - 0.5) * 2) * 0.25 - 0.2);
+                if (cover <= 0)
+                    continue;
                 double tone = n.at(std::floor(u + shift) * 2.3, row * 1.7) * 0.5 + 0.5;
                 Rgb stone = mix(hex(0x7A7068), hex(0xB0A490), tone);
                 stone = shade(stone, 0.9 + n.fbm(x * 0.05, y * 0.05, 2) * 0.15);
@@ -716,8 +742,10 @@ Surface paintRuins(int w, int h, uint32_t seed) {
     }
     // stretches of a broken outer wall in the middle distance
     for (int i = 0; i < 5; ++i) {
-        double wx = w * (0.05 + i * 0.2 + rng.range(-0.03, 0.03)), wy = hz + h * rng.range(0.05, 0.09);
-        if (i == 2) continue; // the gateway: open
+        double wx = w * (0.05 + i * 0.2 + rng.range(-0.03, 0.03)),
+               wy = hz + h * rng.range(0.05, 0.09);
+        if (i == 2)
+            continue; // the gateway: open
         double ww = w * rng.range(0.08, 0.13), wh = h * rng.range(0.05, 0.09);
         cairo_new_path(cr.get());
         cairo_move_to(cr.get(), wx, wy);
@@ -741,12 +769,14 @@ Surface paintRuins(int w, int h, uint32_t seed) {
         }
         cairo_set_line_width(cr.get(), 1);
         cairo_stroke(cr.get());
-        paintBush(cr.get(), wx + ww * rng.range(0.1, 0.9), wy + 2, h * 0.02, hex(0x2A3A22), hex(0x6A7A40), rng);
+        paintBush(cr.get(), wx + ww * rng.range(0.1, 0.9), wy + 2, h * 0.02, hex(0x2A3A22),
+                  hex(0x6A7A40), rng);
     }
     for (int i = 0; i < 3; ++i) { // dark cypresses behind the court
         double tx = w * (0.25 + i * 0.25) + rng.range(-40, 40), ty = hz + h * 0.1;
         cairo_move_to(cr.get(), tx, ty);
-        cairo_curve_to(cr.get(), tx - h * 0.03, ty - h * 0.08, tx - h * 0.01, ty - h * 0.2, tx, ty - h * 0.24);
+        cairo_curve_to(cr.get(), tx - h * 0.03, ty - h * 0.08, tx - h * 0.01, ty - h * 0.2, tx,
+                       ty - h * 0.24);
         cairo_curve_to(cr.get(), tx + h * 0.01, ty - h * 0.2, tx + h * 0.03, ty - h * 0.08, tx, ty);
         auto tp = linear(tx - h * 0.03, 0, tx + h * 0.03, 0);
         stop(tp, 0, hex(0x4A5A38));
@@ -787,7 +817,8 @@ Surface paintRuins(int w, int h, uint32_t seed) {
         for (int i = 0; i < 8; ++i) {
             double vx = ax - aw / 2 + rng.range(-10, 40), vy = base - ah + rng.range(0, 40);
             cairo_move_to(cr.get(), vx, vy);
-            cairo_curve_to(cr.get(), vx + 10, vy + 60, vx - 10, vy + 120, vx + 5, vy + rng.range(150, 260));
+            cairo_curve_to(cr.get(), vx + 10, vy + 60, vx - 10, vy + 120, vx + 5,
+                           vy + rng.range(150, 260));
             source(cr.get(), hex(0x3A5A2A), 0.9);
             cairo_set_line_width(cr.get(), 3);
             cairo_stroke(cr.get());
@@ -845,15 +876,57 @@ Surface paintLoginBg(int w, int h, int mood) {
         bool night;
     };
     const Mood moods[3] = {
-        {{hex(0x3A3A78), hex(0xE08A88), hex(0xFFD0A0)}, hex(0xFFE0B0), 0.25, 0.5, 0.9,
-         hex(0xC08A98), hex(0x5A4A78), hex(0xF0B8A8), hex(0x8A7A5A), hex(0x4A4A50), hex(0x5A6A40),
-         hex(0x8A8A50), hex(0x2A3428), hex(0x8A8A50), hex(0xFFC8B0), hex(0x8A6A90), false},
-        {{hex(0x2E6EC8), hex(0x8EC0EA), hex(0xE8F4F4)}, hex(0xFFFFF0), 0.75, 0.18, 0.8,
-         hex(0xA8B8D0), hex(0x6A80A8), hex(0xD0E0EC), hex(0x7AAA48), hex(0x3E6A36), hex(0x5E9A34),
-         hex(0x9AC450), hex(0x1E4420), hex(0x8ABE4A), hex(0xFFFFFF), hex(0x9AAAC4), false},
-        {{hex(0x060A1E), hex(0x142448), hex(0x2A3E68)}, hex(0xE8F0FF), 0.78, 0.2, 0.7,
-         hex(0x4A5A80), hex(0x1A2240), hex(0x2A3A60), hex(0x2A3A50), hex(0x121A2A), hex(0x1A2A30),
-         hex(0x2A3A40), hex(0x0A1218), hex(0x2A4048), hex(0x8A9AC0), hex(0x1A2240), true},
+        {{hex(0x3A3A78), hex(0xE08A88), hex(0xFFD0A0)},
+         hex(0xFFE0B0),
+         0.25,
+         0.5,
+         0.9,
+         hex(0xC08A98),
+         hex(0x5A4A78),
+         hex(0xF0B8A8),
+         hex(0x8A7A5A),
+         hex(0x4A4A50),
+         hex(0x5A6A40),
+         hex(0x8A8A50),
+         hex(0x2A3428),
+         hex(0x8A8A50),
+         hex(0xFFC8B0),
+         hex(0x8A6A90),
+         false},
+        {{hex(0x2E6EC8), hex(0x8EC0EA), hex(0xE8F4F4)},
+         hex(0xFFFFF0),
+         0.75,
+         0.18,
+         0.8,
+         hex(0xA8B8D0),
+         hex(0x6A80A8),
+         hex(0xD0E0EC),
+         hex(0x7AAA48),
+         hex(0x3E6A36),
+         hex(0x5E9A34),
+         hex(0x9AC450),
+         hex(0x1E4420),
+         hex(0x8ABE4A),
+         hex(0xFFFFFF),
+         hex(0x9AAAC4),
+         false},
+        {{hex(0x060A1E), hex(0x142448), hex(0x2A3E68)},
+         hex(0xE8F0FF),
+         0.78,
+         0.2,
+         0.7,
+         hex(0x4A5A80),
+         hex(0x1A2240),
+         hex(0x2A3A60),
+         hex(0x2A3A50),
+         hex(0x121A2A),
+         hex(0x1A2A30),
+         hex(0x2A3A40),
+         hex(0x0A1218),
+         hex(0x2A4048),
+         hex(0x8A9AC0),
+         hex(0x1A2240),
+         true},
     };
     const Mood& m = moods[mood];
     double hz = h * 0.55;
@@ -889,7 +962,8 @@ Surface paintLoginBg(int w, int h, int mood) {
     // the castle on the hill's crest, right of the middle
     int cx = static_cast<int>(w * 0.66);
     double top = hill[cx];
-    for (int x = cx - w / 12; x < cx + w / 12; ++x) top = std::min(top, hill[x]);
+    for (int x = cx - w / 12; x < cx + w / 12; ++x)
+        top = std::min(top, hill[x]);
     Rgb stone = m.night ? hex(0x3A4058) : (mood == 0 ? hex(0xC0A0A0) : hex(0xC8C0B0));
     Rgb roof = m.night ? hex(0x1E2440) : hex(0x3A4A88);
     double u = h / 800.0;
@@ -907,7 +981,8 @@ Surface paintLoginBg(int w, int h, int mood) {
         cairo_rectangle(cr.get(), fx - 1.5 * u, fy, 3 * u, 40 * u);
         cairo_fill(cr.get());
         cairo_move_to(cr.get(), fx, fy);
-        cairo_curve_to(cr.get(), fx + 20 * u, fy + 2 * u, fx + 30 * u, fy + 10 * u, fx + 44 * u, fy + 6 * u);
+        cairo_curve_to(cr.get(), fx + 20 * u, fy + 2 * u, fx + 30 * u, fy + 10 * u, fx + 44 * u,
+                       fy + 6 * u);
         cairo_line_to(cr.get(), fx, fy + 16 * u);
         source(cr.get(), m.night ? hex(0x6A2030) : hex(0xC83040));
         cairo_fill(cr.get());
@@ -931,7 +1006,8 @@ Surface paintLoginBg(int w, int h, int mood) {
     auto spots = scatter(rng, 60, w, h, hz + h * 0.22, false, 0.15);
     for (auto& sp : spots) {
         double k = sp.scale * h / 1000;
-        if (sp.x > w * 0.3 && sp.x < w * 0.72 && sp.y > h * 0.82) continue;
+        if (sp.x > w * 0.3 && sp.x < w * 0.72 && sp.y > h * 0.82)
+            continue;
         if (rng.chance(0.5))
             paintPine(cr.get(), sp.x, sp.y, 380 * k, m.tree1, m.tree2, rng, m.night ? 0 : 0);
         else
@@ -945,10 +1021,12 @@ Surface paintLoginBg(int w, int h, int mood) {
     // birds by day and dawn
     if (!m.night) {
         for (int i = 0; i < 7; ++i) {
-            double bx = w * rng.range(0.35, 0.55), by = h * rng.range(0.15, 0.3), bs = rng.range(6, 12) * u;
+            double bx = w * rng.range(0.35, 0.55), by = h * rng.range(0.15, 0.3),
+                   bs = rng.range(6, 12) * u;
             cairo_move_to(cr.get(), bx - bs, by);
             cairo_curve_to(cr.get(), bx - bs * 0.5, by - bs * 0.6, bx - 1, by - bs * 0.2, bx, by);
-            cairo_curve_to(cr.get(), bx + 1, by - bs * 0.2, bx + bs * 0.5, by - bs * 0.6, bx + bs, by);
+            cairo_curve_to(cr.get(), bx + 1, by - bs * 0.2, bx + bs * 0.5, by - bs * 0.6, bx + bs,
+                           by);
             source(cr.get(), hex(0x2A2A3A), 0.8);
             cairo_set_line_width(cr.get(), 1.6 * u);
             cairo_stroke(cr.get());

@@ -345,7 +345,7 @@ void skeleton(cairo_t* cr) {
     cairo_close_path(cr);
     ink(cr, bone, 3);
     boneLine(130, 96, 130, 162, 5); // spine
-    for (int i = 0; i < 4; ++i) { // ribs
+    for (int i = 0; i < 4; ++i) {   // ribs
         double y = 108 + i * 12, w = 30 - i * 3;
         cairo_move_to(cr, 130, y);
         cairo_curve_to(cr, 130 - w, y - 4, 130 - w, y + 8, 130 - w * 0.6, y + 10);
@@ -526,7 +526,7 @@ void golem(cairo_t* cr) {
     ink(cr, hex(0x3A3630), 4, 0.6);
     slab(100, 222, 40, 46, 0.04); // legs
     slab(160, 222, 40, 46, -0.04);
-    slab(130, 140, 120, 96, 0); // chest
+    slab(130, 140, 120, 96, 0);  // chest
     slab(60, 110, 44, 40, -0.2); // shoulders and fists
     slab(200, 110, 44, 40, 0.2);
     slab(44, 160, 36, 50, 0.1);
@@ -564,8 +564,9 @@ void wraith(cairo_t* cr) {
     cairo_curve_to(cr, 190, 20, 210, 90, 214, 140);
     cairo_curve_to(cr, 220, 190, 240, 220, 236, 250);
     const double hem[][2] = {{210, 228}, {196, 252}, {176, 224}, {156, 256}, {138, 226},
-                             {118, 254}, {100, 224}, {80, 252}, {62, 226}, {40, 250}};
-    for (auto& p : hem) cairo_line_to(cr, p[0], p[1]);
+                             {118, 254}, {100, 224}, {80, 252},  {62, 226},  {40, 250}};
+    for (auto& p : hem)
+        cairo_line_to(cr, p[0], p[1]);
     cairo_curve_to(cr, 30, 210, 44, 180, 46, 140);
     cairo_curve_to(cr, 50, 90, 70, 20, 130, 20);
     cairo_close_path(cr);
@@ -773,7 +774,8 @@ void dragon(cairo_t* cr) {
         double t = k * 0.28;
         cairo_move_to(cr, 44, 72);
         cairo_curve_to(cr, 20 + k * 4, 70 + k * 4, 2 + k * 6, 90, 4 + k * 8, 120 + k * 6 - t * 40);
-        cairo_curve_to(cr, 10 + k * 8, 150 - k * 16, 30 + k * 6, 156 - k * 20, 36 + k * 4, 170 - k * 30);
+        cairo_curve_to(cr, 10 + k * 8, 150 - k * 16, 30 + k * 6, 156 - k * 20, 36 + k * 4,
+                       170 - k * 30);
         cairo_curve_to(cr, 50, 140 - k * 12, 40 + k * 2, 110, 50, 78);
         cairo_close_path(cr);
         source(cr, flame[k], 0.95);
@@ -796,15 +798,16 @@ void addMonsterJobs(const std::string& root, const AddJob& add) {
     struct M {
         const char* name;
         Draw draw;
-        int size;            // longest side in pixels: grows with menace
-        double top, bottom;  // the band of the 260-unit design the figure fills
+        int size;           // longest side in pixels: grows with menace
+        double top, bottom; // the band of the 260-unit design the figure fills
     };
-    const std::vector<M> ms = {{"slime", slime, 150, 40, 260},     {"bat", bat, 164, 40, 200},
-                               {"rat", rat, 172, 70, 250},         {"wolf", wolf, 186, 30, 260},
-                               {"spider", spider, 196, 40, 250},   {"goblin", goblin, 204, 30, 260},
-                               {"skeleton", skeleton, 216, 0, 260}, {"orc", orc, 230, 0, 260},
-                               {"golem", golem, 240, 20, 260},     {"wraith", wraith, 246, 0, 260},
-                               {"troll", troll, 254, 20, 260},     {"dragon", dragon, 260, 0, 260}};
+    const std::vector<M> ms = {
+        {"slime", slime, 150, 40, 260},      {"bat", bat, 164, 40, 200},
+        {"rat", rat, 172, 70, 250},          {"wolf", wolf, 186, 30, 260},
+        {"spider", spider, 196, 40, 250},    {"goblin", goblin, 204, 30, 260},
+        {"skeleton", skeleton, 216, 0, 260}, {"orc", orc, 230, 0, 260},
+        {"golem", golem, 240, 20, 260},      {"wraith", wraith, 246, 0, 260},
+        {"troll", troll, 254, 20, 260},      {"dragon", dragon, 260, 0, 260}};
     for (const auto& m : ms) {
         add(std::string("monsters/") + m.name, [root, m] {
             double k = m.size / 260.0;

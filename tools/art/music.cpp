@@ -68,8 +68,10 @@ bool isChordTone(int degree, int chord) {
 
 int nearestChordTone(int degree, int chord) {
     for (int off = 0; off < 4; ++off) {
-        if (isChordTone(degree - off, chord)) return degree - off;
-        if (isChordTone(degree + off, chord)) return degree + off;
+        if (isChordTone(degree - off, chord))
+            return degree - off;
+        if (isChordTone(degree + off, chord))
+            return degree + off;
     }
     return degree;
 }
@@ -78,11 +80,13 @@ int nearestChordTone(int degree, int chord) {
 std::vector<std::vector<double>> rhythms(int beats) {
     if (beats == 3)
         return {{1, 1, 1}, {1.5, 0.5, 1}, {1, 0.5, 0.5, 1}, {0.5, 0.5, 1, 1}, {2, 1}};
-    return {{1, 1, 1, 1}, {1.5, 0.5, 1, 1}, {0.5, 0.5, 1, 2}, {1, 0.5, 0.5, 2},
-            {0.5, 0.5, 0.5, 0.5, 1, 1}, {1.5, 0.5, 2}, {2, 1, 1}};
+    return {{1, 1, 1, 1},     {1.5, 0.5, 1, 1},           {0.5, 0.5, 1, 2},
+            {1, 0.5, 0.5, 2}, {0.5, 0.5, 0.5, 0.5, 1, 1}, {1.5, 0.5, 2},
+            {2, 1, 1}};
 }
 std::vector<std::vector<double>> endings(int beats) {
-    if (beats == 3) return {{2, 1}, {3}, {1, 2}};
+    if (beats == 3)
+        return {{2, 1}, {3}, {1, 2}};
     return {{2, 2}, {3, 1}, {4}, {1, 3}};
 }
 
@@ -124,7 +128,8 @@ void melody(Song& s, Rng& r, const std::string& form, int center, Inst inst, dou
     int prev = center, lastDeg = center;
     for (size_t p = 0; p < form.size(); ++p) {
         char letter = form[p];
-        if (!motifs.count(letter)) motifs[letter] = makeMotif(r, s.beatsPerBar, letter != 'C');
+        if (!motifs.count(letter))
+            motifs[letter] = makeMotif(r, s.beatsPerBar, letter != 'C');
         const Motif& m = motifs[letter];
         double beat = p * 2.0 * s.beatsPerBar;
         int deg = prev;
@@ -132,26 +137,32 @@ void melody(Song& s, Rng& r, const std::string& form, int center, Inst inst, dou
             int bar = static_cast<int>(beat / s.beatsPerBar) % s.bars;
             int chord = s.chords[bar];
             deg += m.steps[i];
-            if (deg > center + 5) deg -= 3; // stay in a singable range
-            if (deg < center - 5) deg += 3;
+            if (deg > center + 5)
+                deg -= 3; // stay in a singable range
+            if (deg < center - 5)
+                deg += 3;
             double inBar = std::fmod(beat, s.beatsPerBar);
             bool strong = inBar < 1e-6 || (s.beatsPerBar == 4 && std::fabs(inBar - 2) < 1e-6);
-            if (strong || m.lens[i] >= 2) deg = nearestChordTone(deg, chord);
+            if (strong || m.lens[i] >= 2)
+                deg = nearestChordTone(deg, chord);
             bool last = p + 1 == form.size() && i + 1 == m.lens.size();
-            if (last) deg = nearestChordTone(center, 0); // home on the tonic
+            if (last)
+                deg = nearestChordTone(center, 0); // home on the tonic
             if (i > 0 || p > 0) {
                 // no wide leaps and no tritones: a tune a person could sing
-                while (deg - lastDeg > 4) deg -= 7;
-                while (lastDeg - deg > 4) deg += 7;
+                while (deg - lastDeg > 4)
+                    deg -= 7;
+                while (lastDeg - deg > 4)
+                    deg += 7;
                 int semis = static_cast<int>(std::fabs(s.key.pitch(deg) - s.key.pitch(lastDeg)));
-                if (semis == 6) deg += deg > lastDeg ? -1 : 1;
+                if (semis == 6)
+                    deg += deg > lastDeg ? -1 : 1;
             }
             lastDeg = deg;
             if (!m.rest[i]) {
                 double accent = strong ? 1.0 : 0.82;
                 add(s, beat, m.lens[i] * 0.95, s.key.pitch(deg), vel * accent, inst, pan);
-                if (harmony.vel > 0 && beat >= harmony.fromBar * s.beatsPerBar)
-                {
+                if (harmony.vel > 0 && beat >= harmony.fromBar * s.beatsPerBar) {
                     // the second voice sits a third (or sixth) under the tune, and on a chord
                     // tone when the tune is on one, so the two never rub on a strong beat
                     int h = deg - harmony.below;
@@ -161,8 +172,8 @@ void melody(Song& s, Rng& r, const std::string& form, int center, Inst inst, dou
                                 h = deg - k;
                                 break;
                             }
-                    add(s, beat, m.lens[i] * 0.95, s.key.pitch(h), harmony.vel * accent, harmony.inst,
-                        harmony.pan);
+                    add(s, beat, m.lens[i] * 0.95, s.key.pitch(h), harmony.vel * accent,
+                        harmony.inst, harmony.pan);
                 }
             }
             beat += m.lens[i];
@@ -180,14 +191,14 @@ std::vector<int> triad(const Key& k, int chord, int base) {
 
 // Title theme: D minor, 92 bpm, heroic: brass over strings, harp, taiko.
 Song loginTheme() {
-    Song s = makeSong(92, 4, 16, 62, kMinor,
-                      {0, 5, 2, 6, 0, 5, 3, 4, 5, 6, 2, 5, 3, 6, 4, 4});
+    Song s = makeSong(92, 4, 16, 62, kMinor, {0, 5, 2, 6, 0, 5, 3, 4, 5, 6, 2, 5, 3, 6, 4, 4});
     Rng r{20240601};
     melody(s, r, "AABCAABD", 7, Inst::Brass, 0.85, 0.1, {Inst::Strings, 0.45, 8, 2, -0.3});
     for (int b = 0; b < s.bars; ++b) {
         double t = b * 4.0;
         auto tr = triad(s.key, s.chords[b], -12);
-        for (int i = 0; i < 3; ++i) add(s, t, 3.9, tr[i], 0.3, Inst::Strings, -0.4 + i * 0.4);
+        for (int i = 0; i < 3; ++i)
+            add(s, t, 3.9, tr[i], 0.3, Inst::Strings, -0.4 + i * 0.4);
         add(s, t, 3.8, s.key.pitch(s.chords[b]) - 24, 0.35, Inst::SubBass, 0);
         const int arp[8] = {0, 1, 2, 1, 0, 1, 2, 1};
         for (int i = 0; i < 8; ++i)
@@ -197,7 +208,8 @@ Song loginTheme() {
         add(s, t + 2, 1, 0, 0.48, Inst::Taiko, -0.1);
         if (b % 4 == 3) { // a roll that leads into the next phrase
             for (int i = 0; i < 6; ++i)
-                add(s, t + 2.5 + i * 0.25, 0.25, 0, 0.25 + i * 0.06, Inst::FrameDrum, i % 2 ? 0.2 : -0.2);
+                add(s, t + 2.5 + i * 0.25, 0.25, 0, 0.25 + i * 0.06, Inst::FrameDrum,
+                    i % 2 ? 0.2 : -0.2);
         } else if (b % 2 == 1) {
             add(s, t + 3, 1, 0, 0.4, Inst::FrameDrum, 0.2);
             add(s, t + 3.5, 1, 0, 0.5, Inst::FrameDrum, -0.2);
@@ -208,8 +220,7 @@ Song loginTheme() {
 
 // Quiet: F major waltz, 66 bpm, a lone piano over a soft pad.
 Song quiet() {
-    Song s = makeSong(66, 3, 16, 65, kMajor,
-                      {0, 5, 3, 4, 0, 2, 3, 0, 5, 3, 0, 4, 3, 4, 0, 0});
+    Song s = makeSong(66, 3, 16, 65, kMajor, {0, 5, 3, 4, 0, 2, 3, 0, 5, 3, 0, 4, 3, 4, 0, 0});
     Rng r{777};
     melody(s, r, "AABAACBA", 7, Inst::Piano, 0.75, 0.1, {Inst::Piano, 0.4, 8, 2, 0.2});
     for (int b = 0; b < s.bars; ++b) {
@@ -217,8 +228,10 @@ Song quiet() {
         auto tr = triad(s.key, s.chords[b], -12);
         add(s, t, 2.9, s.key.pitch(s.chords[b]) - 24, 0.45, Inst::Piano, -0.2);
         for (int beat = 1; beat < 3; ++beat)
-            for (int i = 0; i < 3; ++i) add(s, t + beat, 0.9, tr[i], 0.22, Inst::Piano, -0.1);
-        for (int i = 0; i < 3; ++i) add(s, t, 3.0, tr[i] + 12, 0.22, Inst::Pad, -0.5 + i * 0.5);
+            for (int i = 0; i < 3; ++i)
+                add(s, t + beat, 0.9, tr[i], 0.22, Inst::Piano, -0.1);
+        for (int i = 0; i < 3; ++i)
+            add(s, t, 3.0, tr[i] + 12, 0.22, Inst::Pad, -0.5 + i * 0.5);
     }
     return s;
 }
@@ -242,11 +255,13 @@ Song forest() {
                 add(s, t + 2 + i * 0.5, 0.5, tr[(i * 2) % 3] + 24, 0.25, Inst::Marimba, 0.4);
         add(s, t, 1.8, s.key.pitch(s.chords[b]) - 24, 0.45, Inst::Bass, 0);
         add(s, t + 2.5, 1.4, s.key.pitch(s.chords[b] + 4) - 24, 0.35, Inst::Bass, 0);
-        for (int i = 0; i < 8; ++i) add(s, t + i * 0.5, 0.25, 0, i % 2 ? 0.8 : 0.5, Inst::Shaker, 0.3);
+        for (int i = 0; i < 8; ++i)
+            add(s, t + i * 0.5, 0.25, 0, i % 2 ? 0.8 : 0.5, Inst::Shaker, 0.3);
         add(s, t, 1, 0, 0.55, Inst::FrameDrum, -0.1);
         add(s, t + 1.5, 1, 0, 0.35, Inst::FrameDrum, -0.1);
         add(s, t + 2.5, 1, 0, 0.45, Inst::FrameDrum, -0.1);
-        for (int i = 0; i < 3; ++i) add(s, t, 4, tr[i] + 12, 0.12, Inst::Pad, 0.5 - i * 0.5);
+        for (int i = 0; i < 3; ++i)
+            add(s, t, 4, tr[i] + 12, 0.12, Inst::Pad, 0.5 - i * 0.5);
     }
     return s;
 }
@@ -274,32 +289,36 @@ Song plain() {
         add(s, t + 2, 1, 0, 0.55, Inst::Kick, 0);
         add(s, t + 1, 1, 0, 0.55, Inst::Snare, 0.1);
         if (b % 4 == 3) {
-            for (int i = 0; i < 4; ++i) add(s, t + 3 + i * 0.25, 0.25, 0, 0.35 + i * 0.1, Inst::Snare, 0.1);
+            for (int i = 0; i < 4; ++i)
+                add(s, t + 3 + i * 0.25, 0.25, 0, 0.35 + i * 0.1, Inst::Snare, 0.1);
         } else {
             add(s, t + 3, 1, 0, 0.6, Inst::Snare, 0.1);
         }
-        for (int i = 0; i < 8; ++i) add(s, t + i * 0.5, 0.2, 0, i % 2 ? 0.45 : 0.7, Inst::Hat, -0.25);
+        for (int i = 0; i < 8; ++i)
+            add(s, t + i * 0.5, 0.2, 0, i % 2 ? 0.45 : 0.7, Inst::Hat, -0.25);
         if (b % 4 == 0)
-            for (int i = 0; i < 3; ++i) add(s, t, 16, tr[i] + 12, 0.1, Inst::Strings, 0.4 - i * 0.4);
+            for (int i = 0; i < 3; ++i)
+                add(s, t, 16, tr[i] + 12, 0.1, Inst::Strings, 0.4 - i * 0.4);
     }
     return s;
 }
 
 // Cave: C sharp minor, 72 bpm, a dark drone, bell drips, slow heartbeat drum.
 Song cave() {
-    Song s = makeSong(72, 4, 14, 61, kMinor,
-                      {0, 0, 5, 5, 3, 3, 4, 4, 0, 0, 5, 6, 4, 4});
+    Song s = makeSong(72, 4, 14, 61, kMinor, {0, 0, 5, 5, 3, 3, 4, 4, 0, 0, 5, 6, 4, 4});
     Rng r{666};
     // a sparse bell line: the melody with many rests, high and far
     Song tmp = s;
     melody(tmp, r, "AABAACB", 9, Inst::Bell, 0.55, 0.3);
     for (size_t i = 0; i < tmp.notes.size(); ++i)
-        if (i % 3 != 2) s.notes.push_back(tmp.notes[i]);
+        if (i % 3 != 2)
+            s.notes.push_back(tmp.notes[i]);
     for (int b = 0; b < s.bars; ++b) {
         double t = b * 4.0;
         auto tr = triad(s.key, s.chords[b], -12);
         if (b % 2 == 0) {
-            for (int i = 0; i < 3; ++i) add(s, t, 7.8, tr[i], 0.3, Inst::Pad, -0.6 + i * 0.6);
+            for (int i = 0; i < 3; ++i)
+                add(s, t, 7.8, tr[i], 0.3, Inst::Pad, -0.6 + i * 0.6);
             add(s, t, 7.8, s.key.pitch(s.chords[b]) - 24, 0.35, Inst::SubBass, 0);
         }
         add(s, t, 1, 0, 0.7, Inst::Taiko, 0);
@@ -323,12 +342,14 @@ Buffer renderLoop(const Song& s, double room, double send) {
     uint32_t seed = 1;
     for (int pass = 0; pass < 2; ++pass)
         for (const Note& n : s.notes) {
-            if (n.vel <= 0) continue;
+            if (n.vel <= 0)
+                continue;
             size_t at = static_cast<size_t>(std::llround((n.beat * spb) * kRate)) + pass * L;
             bool wetter = n.inst == Inst::Bell || n.inst == Inst::Harp || n.inst == Inst::Drip ||
                           n.inst == Inst::Flute || n.inst == Inst::Pad || n.inst == Inst::Brass;
             renderNote(dry, at, n.len * spb, n.pitch, n.vel, n.inst, n.pan, seed);
-            if (wetter) renderNote(bus, at, n.len * spb, n.pitch, n.vel, n.inst, n.pan, seed);
+            if (wetter)
+                renderNote(bus, at, n.len * spb, n.pitch, n.vel, n.inst, n.pan, seed);
             ++seed;
         }
     Buffer wet = reverb(dry, room, 0.35);

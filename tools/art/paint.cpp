@@ -11,11 +11,14 @@ namespace art {
 
 namespace {
 uint32_t hash2(int x, int y, uint32_t seed) {
-    uint32_t h = seed ^ (static_cast<uint32_t>(x) * 374761393u) ^ (static_cast<uint32_t>(y) * 668265263u);
+    uint32_t h =
+        seed ^ (static_cast<uint32_t>(x) * 374761393u) ^ (static_cast<uint32_t>(y) * 668265263u);
     h = (h ^ (h >> 13)) * 1274126177u;
     return h ^ (h >> 16);
 }
-double fade(double t) { return t * t * t * (t * (t * 6 - 15) + 10); }
+double fade(double t) {
+    return t * t * t * (t * (t * 6 - 15) + 10);
+}
 } // namespace
 
 double Noise::lattice(int x, int y) const {
@@ -62,7 +65,8 @@ Rgb mix(Rgb a, Rgb b, double t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 Rgb shade(Rgb c, double f) {
-    if (f <= 1) return {c.r * f, c.g * f, c.b * f};
+    if (f <= 1)
+        return {c.r * f, c.g * f, c.b * f};
     return mix(c, {1, 1, 1}, clamp01(f - 1));
 }
 
@@ -72,7 +76,9 @@ Surface makeSurface(int w, int h) {
         throw std::runtime_error("cannot make a picture surface");
     return s;
 }
-Ctx makeCtx(const Surface& s) { return Ctx(cairo_create(s.get())); }
+Ctx makeCtx(const Surface& s) {
+    return Ctx(cairo_create(s.get()));
+}
 Pattern linear(double x0, double y0, double x1, double y1) {
     return Pattern(cairo_pattern_create_linear(x0, y0, x1, y1));
 }
@@ -82,7 +88,9 @@ Pattern radial(double cx, double cy, double r0, double r1) {
 void stop(const Pattern& p, double at, Rgb c, double a) {
     cairo_pattern_add_color_stop_rgba(p.get(), at, c.r, c.g, c.b, a);
 }
-void source(cairo_t* cr, Rgb c, double a) { cairo_set_source_rgba(cr, c.r, c.g, c.b, a); }
+void source(cairo_t* cr, Rgb c, double a) {
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, a);
+}
 
 Pixels::Pixels(cairo_surface_t* s)
     : surf(s), data(nullptr), w(cairo_image_surface_get_width(s)),
@@ -90,7 +98,9 @@ Pixels::Pixels(cairo_surface_t* s)
     cairo_surface_flush(s);
     data = cairo_image_surface_get_data(s);
 }
-Pixels::~Pixels() { cairo_surface_mark_dirty(surf); }
+Pixels::~Pixels() {
+    cairo_surface_mark_dirty(surf);
+}
 
 void Pixels::put(int x, int y, Rgb c, double a) {
     auto q = [](double v) { return static_cast<uint32_t>(clamp01(v) * 255.0 + 0.5); };
@@ -100,11 +110,13 @@ void Pixels::put(int x, int y, Rgb c, double a) {
 Rgb Pixels::get(int x, int y) {
     uint32_t p = row(y)[x];
     double a = (p >> 24) / 255.0;
-    if (a <= 0) return {0, 0, 0};
+    if (a <= 0)
+        return {0, 0, 0};
     return {((p >> 16) & 255) / 255.0 / a, ((p >> 8) & 255) / 255.0 / a, (p & 255) / 255.0 / a};
 }
 void Pixels::blend(int x, int y, Rgb c, double a) {
-    if (x < 0 || y < 0 || x >= w || y >= h || a <= 0) return;
+    if (x < 0 || y < 0 || x >= w || y >= h || a <= 0)
+        return;
     put(x, y, mix(get(x, y), c, clamp01(a)), 1.0);
 }
 
@@ -126,14 +138,17 @@ void grain(cairo_surface_t* s, uint32_t seed, double amount) {
         for (int x = 0; x < px.w; ++x) {
             uint32_t p = row[x];
             int a = p >> 24;
-            if (a == 0) continue;
+            if (a == 0)
+                continue;
             double wob = n.fbm(x * 0.02, y * 0.02, 3) * amount * 0.6;
             double g = (rng.uni() - 0.5) * amount;
             auto ch = [&](int sh, double k) {
                 int v = (p >> sh) & 255;
                 double nv = v * (1.0 + wob * k) + g * 255 * (a / 255.0);
-                if (nv < 0) nv = 0;
-                if (nv > a) nv = a;
+                if (nv < 0)
+                    nv = 0;
+                if (nv > a)
+                    nv = a;
                 return static_cast<uint32_t>(nv + 0.5) << sh;
             };
             row[x] = (p & 0xFF000000u) | ch(16, 1.0) | ch(8, 0.8) | ch(0, 0.6);
@@ -143,7 +158,8 @@ void grain(cairo_surface_t* s, uint32_t seed, double amount) {
 
 void ensureDir(const std::string& path) {
     auto dir = std::filesystem::path(path).parent_path();
-    if (!dir.empty()) std::filesystem::create_directories(dir);
+    if (!dir.empty())
+        std::filesystem::create_directories(dir);
 }
 
 void writePng(const Surface& s, const std::string& path) {
@@ -165,7 +181,8 @@ void writeJpeg(const Surface& s, const std::string& path, int quality) {
     int stride = cairo_image_surface_get_stride(s.get());
     const unsigned char* data = cairo_image_surface_get_data(s.get());
     std::unique_ptr<FILE, FileDel> f(std::fopen(path.c_str(), "wb"));
-    if (!f) throw std::runtime_error("cannot write " + path);
+    if (!f)
+        throw std::runtime_error("cannot write " + path);
     jpeg_compress_struct c{};
     jpeg_error_mgr err{};
     c.err = jpeg_std_error(&err);
@@ -210,7 +227,8 @@ void onJpegError(j_common_ptr c) {
 
 Surface readPicture(const std::string& path) {
     std::unique_ptr<FILE, FileDel> f(std::fopen(path.c_str(), "rb"));
-    if (!f) throw std::runtime_error("cannot open " + path);
+    if (!f)
+        throw std::runtime_error("cannot open " + path);
     unsigned char sig[4] = {0, 0, 0, 0};
     size_t got = std::fread(sig, 1, 4, f.get());
     std::rewind(f.get());
@@ -220,7 +238,8 @@ Surface readPicture(const std::string& path) {
             throw std::runtime_error("not a readable PNG: " + path);
         return s;
     }
-    if (got < 2 || sig[0] != 0xFF || sig[1] != 0xD8) throw std::runtime_error("not a PNG or JPEG: " + path);
+    if (got < 2 || sig[0] != 0xFF || sig[1] != 0xD8)
+        throw std::runtime_error("not a PNG or JPEG: " + path);
     // everything with a destructor is made before the jump point, so a jump skips none
     Surface s;
     std::vector<unsigned char> line;
@@ -247,7 +266,8 @@ Surface readPicture(const std::string& path) {
             jpeg_read_scanlines(&d, rows, 1);
             uint32_t* row = px.row(y);
             for (unsigned x = 0; x < d.output_width; ++x)
-                row[x] = 0xFF000000u | (line[x * 3] << 16) | (line[x * 3 + 1] << 8) | line[x * 3 + 2];
+                row[x] =
+                    0xFF000000u | (line[x * 3] << 16) | (line[x * 3 + 1] << 8) | line[x * 3 + 2];
         }
     }
     jpeg_finish_decompress(&d);

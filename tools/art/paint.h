@@ -35,7 +35,7 @@ private:
 class Noise {
 public:
     explicit Noise(uint32_t seed) : seed_(seed) {}
-    double at(double x, double y) const;               // [-1, 1]
+    double at(double x, double y) const; // [-1, 1]
     double fbm(double x, double y, int octaves, double gain = 0.5) const;
     double ridge(double x, double y, int octaves) const; // [0, 1], sharp crests
 
@@ -50,7 +50,9 @@ struct Rgb {
 Rgb hex(uint32_t rgb);
 Rgb mix(Rgb a, Rgb b, double t);
 Rgb shade(Rgb c, double f); // f < 1 darker, f > 1 lighter (towards white)
-inline double clamp01(double v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+inline double clamp01(double v) {
+    return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
 inline double smooth(double e0, double e1, double x) {
     double t = clamp01((x - e0) / (e1 - e0));
     return t * t * (3 - 2 * t);

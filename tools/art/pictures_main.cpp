@@ -28,12 +28,14 @@ int main(int argc, char** argv) {
     jpg("login/0", "assets/img/loginbg.jpg", [] { return art::paintLoginBg(1600, 1000, 0); });
     jpg("login/1", "assets/img/loginbg2.jpg", [] { return art::paintLoginBg(1600, 1000, 1); });
     jpg("login/2", "assets/img/loginbg3.jpg", [] { return art::paintLoginBg(1600, 1000, 2); });
-    jpg("maps/forest", "server/pics/maps/forest.jpg", [] { return art::paintForest(1600, 1200, 11); });
+    jpg("maps/forest", "server/pics/maps/forest.jpg",
+        [] { return art::paintForest(1600, 1200, 11); });
     jpg("maps/plain", "server/pics/maps/plain.jpg", [] { return art::paintPlain(1200, 900, 12); });
     jpg("maps/cave", "server/pics/maps/cave.jpg", [] { return art::paintCave(1000, 750, 13); });
     jpg("maps/lake", "server/pics/maps/lake.jpg", [] { return art::paintLake(1400, 1000, 14); });
     jpg("maps/town", "server/pics/maps/town.jpg", [] { return art::paintTown(1600, 1200, 15); });
-    jpg("maps/desert", "server/pics/maps/desert.jpg", [] { return art::paintDesert(1200, 900, 16); });
+    jpg("maps/desert", "server/pics/maps/desert.jpg",
+        [] { return art::paintDesert(1200, 900, 16); });
     jpg("maps/snow", "server/pics/maps/snow.jpg", [] { return art::paintSnow(1000, 800, 17); });
     jpg("maps/ruins", "server/pics/maps/ruins.jpg", [] { return art::paintRuins(1600, 1000, 18); });
     art::addPortraitJobs(root, [&](std::string name, std::function<void()> run) {
@@ -43,7 +45,8 @@ int main(int argc, char** argv) {
         jobs.push_back({std::move(name), std::move(run)});
     });
     for (auto& j : jobs) {
-        if (!only.empty() && j.name.rfind(only, 0) != 0) continue;
+        if (!only.empty() && j.name.rfind(only, 0) != 0)
+            continue;
         std::printf("painting %s\n", j.name.c_str());
         std::fflush(stdout);
         j.run();

@@ -52,7 +52,8 @@ void paintClouds(cairo_surface_t* s, uint32_t seed, double y0, double y1, Rgb li
             double fx = x / scale, fy = (y / scale) * 2.2;
             double d = n.fbm(fx, fy, 5) * 0.5 + 0.5;
             double v = smooth(1 - cover, 1 - cover + 0.25, d) * band;
-            if (v <= 0.01) continue;
+            if (v <= 0.01)
+                continue;
             double top = n.fbm(fx, fy - 0.08, 5) * 0.5 + 0.5; // density just above: self-shadow
             double light = clamp01(0.5 + (d - top) * 6);
             px.blend(x, y, mix(shadow, lit, light), v * 0.9);
@@ -134,7 +135,8 @@ void paintWater(cairo_surface_t* s, double y0, double y1, Rgb tint, double tintA
     Noise n(seed);
     int top = static_cast<int>(y0);
     std::vector<uint32_t> src(static_cast<size_t>(px.w) * top);
-    for (int y = 0; y < top; ++y) std::copy(px.row(y), px.row(y) + px.w, src.begin() + y * px.w);
+    for (int y = 0; y < top; ++y)
+        std::copy(px.row(y), px.row(y) + px.w, src.begin() + y * px.w);
     for (int y = top; y < std::min(px.h, static_cast<int>(y1)); ++y) {
         double d = (y - y0) / (y1 - y0);
         for (int x = 0; x < px.w; ++x) {
@@ -224,8 +226,10 @@ void paintBlob(cairo_t* cr, double x, double y, double r, Rgb dark, Rgb light) {
         double a = 2 * M_PI * i / n;
         h = h * 1664525u + 1013904223u;
         double rr = r * (0.9 + 0.1 * ((h >> 16) & 255) / 255.0 + 0.06 * std::sin(a * 7 + r));
-        if (i == 0) cairo_move_to(cr, x + std::cos(a) * rr, y + std::sin(a) * rr);
-        else cairo_line_to(cr, x + std::cos(a) * rr, y + std::sin(a) * rr);
+        if (i == 0)
+            cairo_move_to(cr, x + std::cos(a) * rr, y + std::sin(a) * rr);
+        else
+            cairo_line_to(cr, x + std::cos(a) * rr, y + std::sin(a) * rr);
     }
     cairo_close_path(cr);
     cairo_fill_preserve(cr);
@@ -242,8 +246,8 @@ void paintTree(cairo_t* cr, double x, double baseY, double size, Rgb dark, Rgb l
     cairo_curve_to(cr, x - size * 0.04, baseY - size * 0.3, x - size * 0.05, baseY - size * 0.5,
                    x - size * 0.2, baseY - size * 0.75);
     cairo_line_to(cr, x - size * 0.14, baseY - size * 0.77);
-    cairo_curve_to(cr, x, baseY - size * 0.6, x + size * 0.02, baseY - size * 0.62,
-                   x + size * 0.18, baseY - size * 0.8);
+    cairo_curve_to(cr, x, baseY - size * 0.6, x + size * 0.02, baseY - size * 0.62, x + size * 0.18,
+                   baseY - size * 0.8);
     cairo_line_to(cr, x + size * 0.22, baseY - size * 0.76);
     cairo_curve_to(cr, x + size * 0.06, baseY - size * 0.5, x + size * 0.05, baseY - size * 0.3,
                    x + size * 0.08, baseY);
@@ -262,8 +266,8 @@ void paintTree(cairo_t* cr, double x, double baseY, double size, Rgb dark, Rgb l
             double d = rng.range(0, 0.45 - layer * 0.1) * size;
             double r = size * rng.range(0.14, 0.22) * (1 - layer * 0.12);
             Rgb dk = mix(dark, light, layer * 0.15), lt = mix(dark, light, 0.55 + layer * 0.22);
-            paintBlob(cr, x + std::cos(a) * d * 1.2, cy + std::sin(a) * d * 0.7 - layer * size * 0.05,
-                      r, dk, lt);
+            paintBlob(cr, x + std::cos(a) * d * 1.2,
+                      cy + std::sin(a) * d * 0.7 - layer * size * 0.05, r, dk, lt);
         }
     }
 }
@@ -287,7 +291,8 @@ void paintRock(cairo_t* cr, double x, double y, double size, Rgb dark, Rgb light
     }
     cairo_new_path(cr);
     cairo_move_to(cr, pts[0].first, y);
-    for (auto& p : pts) cairo_line_to(cr, p.first, p.second);
+    for (auto& p : pts)
+        cairo_line_to(cr, p.first, p.second);
     cairo_line_to(cr, pts.back().first, y);
     cairo_close_path(cr);
     auto p = linear(x - size, y - size, x + size, y);
@@ -383,7 +388,8 @@ void paintHouse(cairo_t* cr, double x, double baseY, double w, double h, Rgb wal
     for (int i = 1; i < 5; ++i) {
         double f = i / 5.0;
         cairo_move_to(cr, x + w / 2 + (w * 0.58) * f, baseY - h - roofH * (1 - f));
-        cairo_line_to(cr, x + w / 2 + (w * 0.58) * f + side, baseY - h - roofH * (1 - f) + side * 0.12);
+        cairo_line_to(cr, x + w / 2 + (w * 0.58) * f + side,
+                      baseY - h - roofH * (1 - f) + side * 0.12);
         cairo_stroke(cr);
     }
     // door and windows
@@ -396,7 +402,8 @@ void paintHouse(cairo_t* cr, double x, double baseY, double w, double h, Rgb wal
         cairo_rectangle(cr, wx, baseY - h * 0.85, w * 0.2, h * 0.22);
         source(cr, win);
         cairo_fill(cr);
-        if (litWindows) paintGlow(cr, wx + w * 0.1, baseY - h * 0.74, w * 0.35, hex(0xFFB050), 0.35);
+        if (litWindows)
+            paintGlow(cr, wx + w * 0.1, baseY - h * 0.74, w * 0.35, hex(0xFFB050), 0.35);
         cairo_rectangle(cr, wx, baseY - h * 0.85, w * 0.2, h * 0.22);
         source(cr, hex(0x3B2414));
         cairo_set_line_width(cr, std::max(1.0, w * 0.02));
@@ -445,7 +452,8 @@ void paintTower(cairo_t* cr, double x, double baseY, double w, double h, Rgb wal
         cairo_close_path(cr);
         source(cr, win);
         cairo_fill(cr);
-        if (litWindows) paintGlow(cr, x, wy - w * 0.12, w * 0.5, hex(0xFFB050), 0.25);
+        if (litWindows)
+            paintGlow(cr, x, wy - w * 0.12, w * 0.5, hex(0xFFB050), 0.25);
     }
 }
 
@@ -501,7 +509,8 @@ void paintColumn(cairo_t* cr, double x, double baseY, double w, double h, Rgb st
     source(cr, shade(stone, 0.35), 0.8);
     cairo_set_line_width(cr, std::max(1.0, w * 0.04));
     cairo_stroke(cr);
-    if (!broken) block(x - w * 0.7, top, w * 1.4, w * 0.3);
+    if (!broken)
+        block(x - w * 0.7, top, w * 1.4, w * 0.3);
 }
 
 void paintFog(cairo_t* cr, int w, double y, double thick, Rgb c, double a) {
@@ -537,7 +546,8 @@ void paintRays(cairo_t* cr, double x, double y, int w, int h, Rgb c, double a, R
 bool inStage(double x, double y, int w, int h) {
     // a trapezoid from the middle distance down to the bottom edge, widening towards the viewer
     const double top = h * 0.5;
-    if (y < top) return false;
+    if (y < top)
+        return false;
     double t = (y - top) / (h - top);
     return std::fabs(x - w * 0.5) < w * (0.14 + 0.16 * t);
 }

@@ -19,15 +19,15 @@ void paintClouds(cairo_surface_t* s, uint32_t seed, double y0, double y1, Rgb li
                  double cover, double scale);
 
 struct Range {
-    double base;      // y of the range's foot
-    double height;    // height of its crests above the foot
-    double freq;      // crests per pixel
-    double sharp;     // 0 rolling hills .. 1 jagged peaks
-    Rgb lit, shadow;  // sunny and shaded flanks
-    Rgb haze;         // colour the range fades into
-    double hazeAmt;   // 0 clear .. 1 fully hazed
-    double snow;      // 0 none .. 1 capped peaks
-    double lightDir;  // +1 light from the left, -1 from the right
+    double base;     // y of the range's foot
+    double height;   // height of its crests above the foot
+    double freq;     // crests per pixel
+    double sharp;    // 0 rolling hills .. 1 jagged peaks
+    Rgb lit, shadow; // sunny and shaded flanks
+    Rgb haze;        // colour the range fades into
+    double hazeAmt;  // 0 clear .. 1 fully hazed
+    double snow;     // 0 none .. 1 capped peaks
+    double lightDir; // +1 light from the left, -1 from the right
     uint32_t seed;
 };
 // Paints a range of mountains, hills or dunes; returns the crest height per column.

@@ -9,7 +9,9 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-size_t at(double sec) { return static_cast<size_t>(sec * kRate); }
+size_t at(double sec) {
+    return static_cast<size_t>(sec * kRate);
+}
 
 struct Noise {
     uint32_t s;
@@ -93,7 +95,8 @@ Buffer crit() {
     for (size_t i = 0; i < b.size(); ++i) {
         double t = static_cast<double>(i) / kRate;
         double v = 0;
-        for (int k = 0; k < 5; ++k) v += std::sin(2 * kPi * partials[k] * t) * std::exp(-t * (9 + k * 5)) / (k + 1);
+        for (int k = 0; k < 5; ++k)
+            v += std::sin(2 * kPi * partials[k] * t) * std::exp(-t * (9 + k * 5)) / (k + 1);
         b.add(i, v * 0.28 * std::min(1.0, t * 2000), -0.15);
     }
     fadeOut(b, 0.08);
@@ -105,7 +108,9 @@ Buffer spell() {
     thump(b, 0, 180, 60, 10, 0.8, 31, 2000, 1.0);
     // shimmering bell chord, E major high, entering one after another
     const double notes[] = {88, 95, 92, 100};
-    for (int k = 0; k < 4; ++k) renderNote(b, at(0.02 + k * 0.05), 0.6, notes[k], 0.45, Inst::Bell, -0.4 + k * 0.27, 40 + k);
+    for (int k = 0; k < 4; ++k)
+        renderNote(b, at(0.02 + k * 0.05), 0.6, notes[k], 0.45, Inst::Bell, -0.4 + k * 0.27,
+                   40 + k);
     // a rising sparkle: noise through a sweeping resonant band
     Noise n{33};
     double bp1 = 0, bp2 = 0;
@@ -135,8 +140,8 @@ Buffer levelUp() {
     }
     const double chord[] = {72, 76, 79, 84, 60};
     for (int k = 0; k < 5; ++k)
-        renderNote(b, at(0.46), 0.75, chord[k], k == 4 ? 0.45 : 0.4, k == 4 ? Inst::Strings : Inst::Brass,
-                   -0.5 + k * 0.25, 70 + k);
+        renderNote(b, at(0.46), 0.75, chord[k], k == 4 ? 0.45 : 0.4,
+                   k == 4 ? Inst::Strings : Inst::Brass, -0.5 + k * 0.25, 70 + k);
     renderNote(b, at(0.46), 0.5, 96, 0.3, Inst::Bell, 0.4, 80);
     renderNote(b, at(0.46), 0.4, 0, 0.6, Inst::Taiko, 0, 81);
     fadeOut(b, 0.35);
@@ -146,7 +151,8 @@ Buffer levelUp() {
 } // namespace
 
 std::vector<Piece> effects() {
-    return {{"button1", click}, {"hit", hit}, {"hit2", crit}, {"hit3", spell}, {"levelUp", levelUp}};
+    return {
+        {"button1", click}, {"hit", hit}, {"hit2", crit}, {"hit3", spell}, {"levelUp", levelUp}};
 }
 
 } // namespace synth

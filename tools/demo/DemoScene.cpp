@@ -162,9 +162,9 @@ void DemoScene::buildControlBar() {
         Icon icon;
     };
     const ButtonDef buttons[] = {{"btn_play", Icon::Pause},
-                          {"btn_scatter", Icon::Shuffle},
-                          {"btn_arrange", Icon::Grid},
-                          {"btn_music", Icon::Music}};
+                                 {"btn_scatter", Icon::Shuffle},
+                                 {"btn_arrange", Icon::Grid},
+                                 {"btn_music", Icon::Music}};
     constexpr int count = int(std::size(buttons));
 
     auto bar = engine::make<Sprite>();

@@ -3,8 +3,8 @@
 //
 //   skinview LIBRARY.skin SHEET.png [--cell WxH] [--columns N]
 #include "engine/core/Loop.h"
-#include "engine/display/BitmapData.h"
 #include "engine/display/Bitmap.h"
+#include "engine/display/BitmapData.h"
 #include "engine/display/Sprite.h"
 #include "engine/skin/SkinLibrary.h"
 #include "engine/text/TextField.h"
@@ -37,22 +37,25 @@ int usage(std::FILE* out, int status) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (std::find(args.begin(), args.end(), "--help") != args.end()) return usage(stdout, 0);
+    if (std::find(args.begin(), args.end(), "--help") != args.end())
+        return usage(stdout, 0);
     int cellW = 160, cellH = 120, columns = 6;
     std::vector<std::string> files;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--cell" && i + 1 < args.size()) {
-            if (std::sscanf(args[++i].c_str(), "%dx%d", &cellW, &cellH) != 2 || cellW < 40 || cellH < 40 ||
-                cellW > 2000 || cellH > 2000)
+            if (std::sscanf(args[++i].c_str(), "%dx%d", &cellW, &cellH) != 2 || cellW < 40 ||
+                cellH < 40 || cellW > 2000 || cellH > 2000)
                 return usage(stderr, 2);
         } else if (args[i] == "--columns" && i + 1 < args.size()) {
             columns = std::atoi(args[++i].c_str());
-            if (columns < 1 || columns > 100) return usage(stderr, 2);
+            if (columns < 1 || columns > 100)
+                return usage(stderr, 2);
         } else {
             files.push_back(args[i]);
         }
     }
-    if (files.size() != 2) return usage(stderr, 2);
+    if (files.size() != 2)
+        return usage(stderr, 2);
     std::ifstream in(files[0], std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "skinview: cannot read %s\n", files[0].c_str());
@@ -80,8 +83,10 @@ int main(int argc, char** argv) {
                 auto frame = lib->createClip(name);
                 frame->gotoAndStop(f);
                 std::string label = name;
-                if (clip->totalFrames() > 1) label += " #" + std::to_string(f);
-                if (!frame->currentFrameLabel().empty()) label += " \"" + frame->currentFrameLabel() + "\"";
+                if (clip->totalFrames() > 1)
+                    label += " #" + std::to_string(f);
+                if (!frame->currentFrameLabel().empty())
+                    label += " \"" + frame->currentFrameLabel() + "\"";
                 cells.push_back({label, frame});
             }
             break;
@@ -90,9 +95,11 @@ int main(int argc, char** argv) {
             cells.push_back({name + " (bitmap)", make<Bitmap>(lib->createBitmapData(name))});
             break;
         case skin::SymbolKind::Sound:
-            cells.push_back({name, TextField::label(
-                                       "sound, " + std::to_string(lib->createSound(name)->bytes.size()) + " bytes",
-                                       note, cellW - 8, 40, true)});
+            cells.push_back(
+                {name,
+                 TextField::label("sound, " + std::to_string(lib->createSound(name)->bytes.size()) +
+                                      " bytes",
+                                  note, cellW - 8, 40, true)});
             break;
         }
     }
@@ -107,11 +114,13 @@ int main(int argc, char** argv) {
     TextFormat labelStyle;
     labelStyle.size = 10;
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        int cx = static_cast<int>(i) % cols * cellW, cy = static_cast<int>(i) / cols * (cellH + labelH);
+        int cx = static_cast<int>(i) % cols * cellW,
+            cy = static_cast<int>(i) / cols * (cellH + labelH);
         // A checkered backdrop shows transparency.
         for (int y = 0; y < cellH; y += 8)
             for (int x = 0; x < cellW; x += 8)
-                if ((x / 8 + y / 8) % 2) sheet->fillRect({double(cx + x), double(cy + y), 8, 8}, 0xffe8e8e8);
+                if ((x / 8 + y / 8) % 2)
+                    sheet->fillRect({double(cx + x), double(cy + y), 8, 8}, 0xffe8e8e8);
         auto& c = cells[i];
         Rectangle b = c.content->getBounds(c.content.get());
         double avail = cellW - 8, availH = cellH - 8;
@@ -123,8 +132,10 @@ int main(int argc, char** argv) {
         sheet->draw(*c.content, m);
         auto label = TextField::label(c.label, labelStyle, cellW, labelH);
         sheet->draw(*label, Matrix::translation(cx, cy + cellH));
-        sheet->fillRect({double(cx + cellW - 1), double(cy), 1, double(cellH + labelH)}, 0xffcccccc);
-        sheet->fillRect({double(cx), double(cy + cellH + labelH - 1), double(cellW), 1}, 0xffcccccc);
+        sheet->fillRect({double(cx + cellW - 1), double(cy), 1, double(cellH + labelH)},
+                        0xffcccccc);
+        sheet->fillRect({double(cx), double(cy + cellH + labelH - 1), double(cellW), 1},
+                        0xffcccccc);
     }
     try {
         sheet->savePng(files[1]);
@@ -132,7 +143,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "skinview: %s\n", e.what());
         return 1;
     }
-    std::printf("skinview: %zu cells from %zu symbols -> %s\n", cells.size(), lib->symbolNames().size(),
-                files[1].c_str());
+    std::printf("skinview: %zu cells from %zu symbols -> %s\n", cells.size(),
+                lib->symbolNames().size(), files[1].c_str());
     return 0;
 }

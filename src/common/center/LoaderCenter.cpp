@@ -17,9 +17,9 @@ std::shared_ptr<ResourceLoader> LoaderCenter::loadTeam(const std::string& team, 
                 std::move(progress), std::move(error));
 }
 
-std::shared_ptr<ResourceLoader> LoaderCenter::loadWhenStart(
-    Complete complete, Progress progress, Error error,
-    std::function<void(const std::string&)> giveUp) {
+std::shared_ptr<ResourceLoader>
+LoaderCenter::loadWhenStart(Complete complete, Progress progress, Error error,
+                            std::function<void(const std::string&)> giveUp) {
     return load(ConfigManager::getInstance()->getResourceWhenStart(), std::move(complete),
                 std::move(progress), std::move(error), std::move(giveUp));
 }

@@ -12,9 +12,9 @@ public:
     using Error = mkit::MoLoader::Error;
 
     // The returned loader is the caller's to keep while it runs (progress reads it).
-    std::shared_ptr<ResourceLoader> load(ResourceList list, Complete complete = nullptr,
-                                         Progress progress = nullptr, Error error = nullptr,
-                                         std::function<void(const std::string&)> onGiveUp = nullptr);
+    std::shared_ptr<ResourceLoader>
+    load(ResourceList list, Complete complete = nullptr, Progress progress = nullptr,
+         Error error = nullptr, std::function<void(const std::string&)> onGiveUp = nullptr);
     std::shared_ptr<ResourceLoader> loadTeam(const std::string& team, Complete complete = nullptr,
                                              Progress progress = nullptr, Error error = nullptr);
     std::shared_ptr<ResourceLoader>

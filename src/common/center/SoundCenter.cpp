@@ -12,9 +12,11 @@ namespace {
 std::shared_ptr<engine::Sound> fromSoundManager(const std::string& id) {
     static std::map<std::shared_ptr<engine::SoundBytes>, std::shared_ptr<engine::Sound>> decoded;
     auto bytes = RM::SND()->getSound(id); // raises the manager's error for an unknown id
-    if (!bytes->streamFrom.empty()) return engine::Sound::stream(bytes->streamFrom);
+    if (!bytes->streamFrom.empty())
+        return engine::Sound::stream(bytes->streamFrom);
     auto& sound = decoded[bytes];
-    if (!sound) sound = engine::Sound::decode(bytes->bytes, id);
+    if (!sound)
+        sound = engine::Sound::decode(bytes->bytes, id);
     return sound;
 }
 SoundCenter::SoundSource& source() {
@@ -23,18 +25,24 @@ SoundCenter::SoundSource& source() {
 }
 } // namespace
 
-void SoundCenter::setSoundSource(SoundSource s) { source() = s ? std::move(s) : fromSoundManager; }
+void SoundCenter::setSoundSource(SoundSource s) {
+    source() = s ? std::move(s) : fromSoundManager;
+}
 
-SoundCenter::SoundCenter() { mkit::BgmPlayer::getInstance()->setDelay(500, 33); }
+SoundCenter::SoundCenter() {
+    mkit::BgmPlayer::getInstance()->setDelay(500, 33);
+}
 
 std::string SoundCenter::choose(const std::string& name) {
-    if (name.find(',') == std::string::npos) return name;
+    if (name.find(',') == std::string::npos)
+        return name;
     std::vector<std::string> parts;
     std::size_t start = 0;
     for (;;) {
         auto comma = name.find(',', start);
         parts.push_back(name.substr(start, comma - start));
-        if (comma == std::string::npos) break;
+        if (comma == std::string::npos)
+            break;
         start = comma + 1;
     }
     std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -50,16 +58,19 @@ std::shared_ptr<mkit::MoSound> SoundCenter::play(const std::string& requested, d
                                                  double pan) {
     std::string name = choose(requested);
     auto it = counts_.find(name);
-    if (it != counts_.end() && it->second > SysSetting::maxSoundChannel) return nullptr;
+    if (it != counts_.end() && it->second > SysSetting::maxSoundChannel)
+        return nullptr;
     auto sound = getMoSound(name);
     counts_[name] += 1;
     sound->setVolume(volume == 1 ? globalVolume_ : volume);
     sound->setPan(pan);
     std::weak_ptr<int> alive = alive_;
     sound->addEventListener(engine::Event::SOUND_COMPLETE, [this, alive, name](engine::Event&) {
-        if (alive.expired()) return;
+        if (alive.expired())
+            return;
         auto c = counts_.find(name);
-        if (c != counts_.end() && c->second > 0) c->second -= 1;
+        if (c != counts_.end() && c->second > 0)
+            c->second -= 1;
     });
     sound->play(1);
     if (sound->status() == mkit::MoSound::STOPPED) { // refused by the mixer: not counted
@@ -78,12 +89,18 @@ void SoundCenter::bgmPlay(const std::string& name, mkit::BgmPlayer::OnStop onSto
     mkit::BgmPlayer::getInstance()->play(getMoSound(choose(name)), std::move(onStop));
 }
 
-void SoundCenter::bgmPause() { mkit::BgmPlayer::getInstance()->pause(); }
-void SoundCenter::bgmContinue() { mkit::BgmPlayer::getInstance()->continu(); }
+void SoundCenter::bgmPause() {
+    mkit::BgmPlayer::getInstance()->pause();
+}
+void SoundCenter::bgmContinue() {
+    mkit::BgmPlayer::getInstance()->continu();
+}
 void SoundCenter::bgmStop(mkit::BgmPlayer::OnStop onStop) {
     mkit::BgmPlayer::getInstance()->stop(std::move(onStop));
 }
-bool SoundCenter::bgmIsPlaying() const { return mkit::BgmPlayer::getInstance()->playing(); }
+bool SoundCenter::bgmIsPlaying() const {
+    return mkit::BgmPlayer::getInstance()->playing();
+}
 
 void SoundCenter::setGlobalVolume(double v) {
     globalVolume_ = v;

@@ -16,7 +16,8 @@ public:
     // The loaded graphics library whose resource id is name.
     static std::shared_ptr<engine::DisplayObject> getSWF(const std::string& name);
     static std::shared_ptr<mkit::BitMovieClip> getBMC(const std::string& name, unsigned fps = 0);
-    static std::shared_ptr<mkit::BitMouseMovieClip> getBMMC(const std::string& name, unsigned fps = 0);
+    static std::shared_ptr<mkit::BitMouseMovieClip> getBMMC(const std::string& name,
+                                                            unsigned fps = 0);
     static std::shared_ptr<engine::Bitmap>
     getBM(const std::string& name, engine::PixelSnapping snapping = engine::PixelSnapping::Auto,
           bool smoothing = false);

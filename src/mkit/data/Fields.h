@@ -5,7 +5,8 @@
 //   struct LevelVo : mkit::Fields<LevelVo> {
 //       int exp = 0;
 //       std::string name;
-//       static void describe(Table& t) { MKIT_FIELD(t, LevelVo, exp); MKIT_FIELD(t, LevelVo, name); }
+//       static void describe(Table& t) { MKIT_FIELD(t, LevelVo, exp); MKIT_FIELD(t, LevelVo, name);
+//       }
 //   };
 //
 // Writing converts the way the game needs: a number from its text, a text from a number, a bool
@@ -34,21 +35,29 @@ struct FieldInfo {
 };
 
 namespace detail {
-double toNumber(const nlohmann::json& v);         // NaN when it does not read as a number
+double toNumber(const nlohmann::json& v); // NaN when it does not read as a number
 std::string toText(const nlohmann::json& v);
 template <class V> void assign(V& field, const nlohmann::json& v) {
     if constexpr (std::is_same_v<V, bool>) {
-        if (v.is_boolean()) field = v.get<bool>();
-        else if (v.is_string()) field = !(v.get<std::string>().empty() || v.get<std::string>() == "false" || v.get<std::string>() == "0");
-        else field = toNumber(v) != 0;
+        if (v.is_boolean())
+            field = v.get<bool>();
+        else if (v.is_string())
+            field = !(v.get<std::string>().empty() || v.get<std::string>() == "false" ||
+                      v.get<std::string>() == "0");
+        else
+            field = toNumber(v) != 0;
     } else if constexpr (std::is_arithmetic_v<V>) {
         double d = toNumber(v);
         if (std::isnan(d)) {
-            if constexpr (std::is_floating_point_v<V>) { field = static_cast<V>(d); return; }
+            if constexpr (std::is_floating_point_v<V>) {
+                field = static_cast<V>(d);
+                return;
+            }
             throw FieldError("not a number: " + toText(v));
         }
         if constexpr (std::is_integral_v<V>) {
-            if (!std::isfinite(d)) throw FieldError("not a whole number: " + toText(v));
+            if (!std::isfinite(d))
+                throw FieldError("not a whole number: " + toText(v));
             field = static_cast<V>(static_cast<long long>(std::trunc(d)));
         } else {
             field = static_cast<V>(d);
@@ -62,12 +71,18 @@ template <class V> void assign(V& field, const nlohmann::json& v) {
     }
 }
 template <class V> const char* typeName() {
-    if constexpr (std::is_same_v<V, bool>) return "Boolean";
-    else if constexpr (std::is_integral_v<V> && std::is_unsigned_v<V>) return "uint";
-    else if constexpr (std::is_integral_v<V>) return "int";
-    else if constexpr (std::is_floating_point_v<V>) return "Number";
-    else if constexpr (std::is_same_v<V, std::string>) return "String";
-    else return "Object";
+    if constexpr (std::is_same_v<V, bool>)
+        return "Boolean";
+    else if constexpr (std::is_integral_v<V> && std::is_unsigned_v<V>)
+        return "uint";
+    else if constexpr (std::is_integral_v<V>)
+        return "int";
+    else if constexpr (std::is_floating_point_v<V>)
+        return "Number";
+    else if constexpr (std::is_same_v<V, std::string>)
+        return "String";
+    else
+        return "Object";
 }
 } // namespace detail
 
@@ -79,7 +94,8 @@ public:
     virtual const std::vector<FieldInfo>& fieldTable() const = 0;
     const FieldInfo* field(const std::string& name) const {
         for (auto& f : fieldTable())
-            if (f.name == name) return &f;
+            if (f.name == name)
+                return &f;
         return nullptr;
     }
 };
@@ -97,7 +113,8 @@ public:
                 return nlohmann::json(self->*member);
             };
             f.set = [member](void* o, const nlohmann::json& v) {
-                if (v.is_null()) return;
+                if (v.is_null())
+                    return;
                 C* self = static_cast<Self*>(o);
                 detail::assign(self->*member, v);
             };

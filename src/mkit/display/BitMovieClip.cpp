@@ -22,7 +22,8 @@ BitMovieClip::BitMovieClip(std::shared_ptr<FrameCollector> collector, unsigned f
 
 void BitMovieClip::initialize() {
     addEventListener(engine::Event::ADDED_TO_STAGE, engine::bind(this, &BitMovieClip::onAdded));
-    addEventListener(engine::Event::REMOVED_FROM_STAGE, engine::bind(this, &BitMovieClip::onRemoved));
+    addEventListener(engine::Event::REMOVED_FROM_STAGE,
+                     engine::bind(this, &BitMovieClip::onRemoved));
 }
 
 BitMovieClip::~BitMovieClip() = default;
@@ -38,19 +39,22 @@ void BitMovieClip::init() {
 }
 
 void BitMovieClip::play() {
-    if (!onStage() || totalFrames() <= 1) return;
+    if (!onStage() || totalFrames() <= 1)
+        return;
     playing_ = true;
     drive(true);
 }
 
 void BitMovieClip::stop() {
-    if (!onStage() || totalFrames() <= 1) return;
+    if (!onStage() || totalFrames() <= 1)
+        return;
     playing_ = false;
     drive(false);
 }
 
 void BitMovieClip::drive(bool on) {
-    if (on == driven_) return;
+    if (on == driven_)
+        return;
     driven_ = on;
     auto cb = engine::bind(this, &BitMovieClip::onDriverTick);
     if (on)
@@ -59,12 +63,16 @@ void BitMovieClip::drive(bool on) {
         EnterFrameDriver::getInstance()->remove(cb);
 }
 
-void BitMovieClip::nextFrame() { show(current_ >= last_ ? 1 : current_ + 2); }
+void BitMovieClip::nextFrame() {
+    show(current_ >= last_ ? 1 : current_ + 2);
+}
 
 void BitMovieClip::show(int frame) {
     current_ = std::clamp(frame - 1, 0, last_);
-    if (!bitmap) return;
-    std::shared_ptr<IFrame> f = bitFrameCollector ? bitFrameCollector->get(static_cast<std::size_t>(current_)) : nullptr;
+    if (!bitmap)
+        return;
+    std::shared_ptr<IFrame> f =
+        bitFrameCollector ? bitFrameCollector->get(static_cast<std::size_t>(current_)) : nullptr;
     if (!f) {
         bitmap->setBitmapData(nullptr);
         return;
@@ -92,17 +100,24 @@ void BitMovieClip::tick(int elapsedMs) {
         return;
     }
     accumulated_ += elapsedMs;
-    if (accumulated_ <= frameTime_) return;
+    if (accumulated_ <= frameTime_)
+        return;
     accumulated_ %= std::max(frameTime_, 1);
     nextFrame();
 }
 
 // While on the stage the clip is driven, whether or not it was stopped before.
-void BitMovieClip::onAdded(engine::Event&) { drive(true); }
+void BitMovieClip::onAdded(engine::Event&) {
+    drive(true);
+}
 
-void BitMovieClip::onRemoved(engine::Event&) { drive(false); }
+void BitMovieClip::onRemoved(engine::Event&) {
+    drive(false);
+}
 
-void BitMovieClip::onDriverTick() { tick(static_cast<int>(EnterFrameDriver::frameSpaceTime)); }
+void BitMovieClip::onDriverTick() {
+    tick(static_cast<int>(EnterFrameDriver::frameSpaceTime));
+}
 
 void BitMovieClip::dispose() {
     stop();

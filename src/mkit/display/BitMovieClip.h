@@ -33,7 +33,8 @@ public:
     int totalFrames() const { return last_ + 1; }
     bool smoothing() const { return bitmap && bitmap->smoothing(); }
     void setSmoothing(bool v) {
-        if (bitmap) bitmap->setSmoothing(v);
+        if (bitmap)
+            bitmap->setSmoothing(v);
     }
     bool isPlaying() const { return playing_; }
     // Whether the frame ticks move the clip (on the stage and not stopped).

@@ -8,12 +8,17 @@
 
 namespace mkit {
 
-BgmPlayer::BgmPlayer() { setDelay(500, 30); }
+BgmPlayer::BgmPlayer() {
+    setDelay(500, 30);
+}
 
-BgmPlayer::~BgmPlayer() { cancelFade(); }
+BgmPlayer::~BgmPlayer() {
+    cancelFade();
+}
 
 void BgmPlayer::setDelay(int d, int frameRate) {
-    if (frameRate <= 0 || d <= 0) return;
+    if (frameRate <= 0 || d <= 0)
+        return;
     interval_ = 1000 / frameRate;
     step_ = std::round(static_cast<double>(interval_) / d * 100) / 100;
     if (timer_) { // the running fade keeps going at the new pace
@@ -32,19 +37,25 @@ void BgmPlayer::cancelFade() {
 
 void BgmPlayer::startFade(Fade f) {
     cancelFade();
-    if (f == Fade::None) return;
+    if (f == Fade::None)
+        return;
     fade_ = f;
     auto& loop = engine::Loop::current();
     timerLoop_ = loop.serial();
     std::weak_ptr<int> alive = alive_;
-    timer_ = loop.setInterval(interval_, [this, alive] {
-        if (!alive.expired()) tick();
-    }, "bgm fade");
+    timer_ = loop.setInterval(
+        interval_,
+        [this, alive] {
+            if (!alive.expired())
+                tick();
+        },
+        "bgm fade");
 }
 
 void BgmPlayer::tick() {
     if (fade_ == Fade::In) {
-        if (!current_) return;
+        if (!current_)
+            return;
         double v = quick() ? target_ : current_->volume() + step_;
         if (v >= target_) {
             cancelFade();
@@ -54,7 +65,8 @@ void BgmPlayer::tick() {
             current_->setVolume(v);
         }
     } else if (fade_ == Fade::Out) {
-        if (!current_) return;
+        if (!current_)
+            return;
         double v = quick() ? 0 : current_->volume() - step_;
         if (v <= 0) {
             cancelFade();
@@ -69,10 +81,17 @@ void BgmPlayer::tick() {
 void BgmPlayer::finish() {
     Finish f = finish_;
     switch (f) {
-    case Finish::PlayNext: playNext(); break;
-    case Finish::PauseMusic: pauseMusic(); break;
-    case Finish::StopMusic: stopMusic(); break;
-    case Finish::None: break;
+    case Finish::PlayNext:
+        playNext();
+        break;
+    case Finish::PauseMusic:
+        pauseMusic();
+        break;
+    case Finish::StopMusic:
+        stopMusic();
+        break;
+    case Finish::None:
+        break;
     }
 }
 
@@ -83,7 +102,8 @@ void BgmPlayer::startNow(std::shared_ptr<MoSound> sound, double volume) {
 }
 
 void BgmPlayer::callOnStop() {
-    if (!onStop_) return;
+    if (!onStop_)
+        return;
     auto fn = std::move(onStop_);
     onStop_ = nullptr;
     fn();
@@ -91,7 +111,8 @@ void BgmPlayer::callOnStop() {
 
 void BgmPlayer::playNext() {
     callOnStop();
-    if (current_) current_->stop();
+    if (current_)
+        current_->stop();
     status_ = MoSound::STOPPED;
     finish_ = Finish::None;
     auto next = std::move(next_);
@@ -103,14 +124,16 @@ void BgmPlayer::playNext() {
 }
 
 void BgmPlayer::pauseMusic() {
-    if (current_) current_->pause();
+    if (current_)
+        current_->pause();
     status_ = MoSound::PAUSED;
     finish_ = Finish::None;
     cancelFade();
 }
 
 void BgmPlayer::stopMusic() {
-    if (current_) current_->stop();
+    if (current_)
+        current_->stop();
     current_.reset();
     callOnStop();
     finish_ = Finish::None;
@@ -123,7 +146,8 @@ void BgmPlayer::play(std::shared_ptr<MoSound> sound, OnStop onStop) {
         CT::trace("[BgmPlayer]播放了为空的BGM!");
         return;
     }
-    if (onStop) onStop_ = std::move(onStop);
+    if (onStop)
+        onStop_ = std::move(onStop);
     cancelFade();
     switch (status_) {
     case MoSound::STOPPED:
@@ -133,7 +157,8 @@ void BgmPlayer::play(std::shared_ptr<MoSound> sound, OnStop onStop) {
         break;
     case MoSound::PAUSED:
         status_ = MoSound::PLAYING;
-        if (current_) current_->stop();
+        if (current_)
+            current_->stop();
         startNow(std::move(sound), 0);
         startFade(Fade::In);
         break;
@@ -147,7 +172,8 @@ void BgmPlayer::play(std::shared_ptr<MoSound> sound, OnStop onStop) {
 
 void BgmPlayer::pause() {
     cancelFade();
-    if (status_ != MoSound::PLAYING) return;
+    if (status_ != MoSound::PLAYING)
+        return;
     finish_ = Finish::PauseMusic;
     startFade(Fade::Out);
 }
@@ -156,7 +182,8 @@ void BgmPlayer::continu() {
     cancelFade();
     if (status_ == MoSound::PAUSED) {
         status_ = MoSound::PLAYING;
-        if (current_) current_->continu();
+        if (current_)
+            current_->continu();
         startFade(Fade::In);
     } else if (status_ == MoSound::PLAYING && current_ && current_->volume() < target_) {
         finish_ = Finish::None;
@@ -166,7 +193,8 @@ void BgmPlayer::continu() {
 }
 
 void BgmPlayer::stop(OnStop onStop) {
-    if (onStop) onStop_ = std::move(onStop);
+    if (onStop)
+        onStop_ = std::move(onStop);
     cancelFade();
     if (status_ == MoSound::PLAYING) {
         finish_ = Finish::StopMusic;
@@ -178,7 +206,8 @@ void BgmPlayer::stop(OnStop onStop) {
 
 void BgmPlayer::setVolume(double v) {
     target_ = v;
-    if (current_ && current_->volume() > v) current_->setVolume(v);
+    if (current_ && current_->volume() > v)
+        current_->setVolume(v);
 }
 
 } // namespace mkit

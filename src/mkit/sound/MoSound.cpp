@@ -27,7 +27,8 @@ void MoSound::start() {
 }
 
 void MoSound::dropChannel() {
-    if (!channel_) return;
+    if (!channel_)
+        return;
     auto c = std::move(channel_);
     c->removeEventListener(engine::Event::SOUND_COMPLETE,
                            engine::bind(this, &MoSound::onPassComplete));
@@ -35,7 +36,8 @@ void MoSound::dropChannel() {
 }
 
 void MoSound::play(int loops) {
-    if (status_ != STOPPED) stop();
+    if (status_ != STOPPED)
+        stop();
     status_ = PLAYING;
     loops_ = loops;
     start();
@@ -48,44 +50,54 @@ void MoSound::onPassComplete(engine::Event&) {
     status_ = STOPPED;
     position_ = 0;
     loops_ -= 1;
-    if (loops_ > 0) play(loops_);
+    if (loops_ > 0)
+        play(loops_);
     engine::Event done(engine::Event::SOUND_COMPLETE);
     dispatchEvent(done);
 }
 
 void MoSound::pause() {
-    if (status_ != PLAYING) return;
+    if (status_ != PLAYING)
+        return;
     status_ = PAUSED;
     position_ = channel_ ? channel_->position() : position_;
     dropChannel();
 }
 
 void MoSound::continu() {
-    if (status_ != PAUSED) return;
+    if (status_ != PAUSED)
+        return;
     status_ = PLAYING;
     start();
 }
 
 void MoSound::stop() {
-    if (status_ == STOPPED) return;
+    if (status_ == STOPPED)
+        return;
     status_ = STOPPED;
     position_ = 0;
     loops_ = 0;
     dropChannel();
 }
 
-double MoSound::volume() const { return channel_ ? channel_->volume() : volume_; }
+double MoSound::volume() const {
+    return channel_ ? channel_->volume() : volume_;
+}
 
 void MoSound::setVolume(double v) {
     volume_ = v;
-    if (channel_) channel_->setVolume(v);
+    if (channel_)
+        channel_->setVolume(v);
 }
 
-double MoSound::pan() const { return channel_ ? channel_->pan() : pan_; }
+double MoSound::pan() const {
+    return channel_ ? channel_->pan() : pan_;
+}
 
 void MoSound::setPan(double p) {
     pan_ = p;
-    if (channel_) channel_->setPan(p);
+    if (channel_)
+        channel_->setPan(p);
 }
 
 } // namespace mkit

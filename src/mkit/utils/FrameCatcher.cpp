@@ -9,7 +9,8 @@ namespace mkit {
 namespace {
 
 bool samePixels(const engine::BitmapData& a, const engine::BitmapData& b) {
-    if (a.width() != b.width() || a.height() != b.height()) return false;
+    if (a.width() != b.width() || a.height() != b.height())
+        return false;
     for (int y = 0; y < a.height(); ++y)
         if (std::memcmp(a.data() + static_cast<std::ptrdiff_t>(y) * a.stride(),
                         b.data() + static_cast<std::ptrdiff_t>(y) * b.stride(),
@@ -19,9 +20,11 @@ bool samePixels(const engine::BitmapData& a, const engine::BitmapData& b) {
 }
 
 // The outermost clips below `obj` on each branch.
-void nestedClips(const engine::DisplayObject& obj, std::vector<std::shared_ptr<engine::Clip>>& out) {
+void nestedClips(const engine::DisplayObject& obj,
+                 std::vector<std::shared_ptr<engine::Clip>>& out) {
     auto* container = dynamic_cast<const engine::DisplayContainer*>(&obj);
-    if (!container) return;
+    if (!container)
+        return;
     for (auto& child : container->children()) {
         if (auto c = std::dynamic_pointer_cast<engine::Clip>(child))
             out.push_back(c);
@@ -43,24 +46,28 @@ std::shared_ptr<BitFrame> FrameCatcher::catchFrame(const engine::DisplayObject& 
     w = std::clamp(w, 1, 16384);
     h = std::clamp(h, 1, 16384);
     auto pixels = engine::BitmapData::create(w, h, true, 0);
-    pixels->draw(object, engine::Matrix::translation(-b.x, -b.y), std::nullopt, std::nullopt, false);
+    pixels->draw(object, engine::Matrix::translation(-b.x, -b.y), std::nullopt, std::nullopt,
+                 false);
     return std::make_shared<BitFrame>(pixels, fx, fy);
 }
 
-std::shared_ptr<FrameCollector> FrameCatcher::catchFrameCollector(const std::shared_ptr<engine::Clip>& clip) {
+std::shared_ptr<FrameCollector>
+FrameCatcher::catchFrameCollector(const std::shared_ptr<engine::Clip>& clip) {
     if (!clip) {
         CT::trace("无法从空的影片剪辑生成帧收集器");
         return std::make_shared<FrameCollector>("null", 10);
     }
     int count = clip->totalFrames();
     clip->gotoAndStop(1);
-    auto collector = std::make_shared<FrameCollector>("", static_cast<std::size_t>(std::max(count, 0)));
+    auto collector =
+        std::make_shared<FrameCollector>("", static_cast<std::size_t>(std::max(count, 0)));
     for (int i = 0; i < count; ++i) {
         auto frame = catchFrame(*clip);
         auto idx = static_cast<std::size_t>(i);
         if (i > 0) {
             auto prev = collector->get(idx - 1);
-            if (prev && prev->bitmapData() && samePixels(*prev->bitmapData(), *frame->bitmapData())) {
+            if (prev && prev->bitmapData() &&
+                samePixels(*prev->bitmapData(), *frame->bitmapData())) {
                 frame->dispose();
                 collector->set(idx, prev);
             } else {
@@ -71,10 +78,13 @@ std::shared_ptr<FrameCollector> FrameCatcher::catchFrameCollector(const std::sha
         }
         std::vector<std::shared_ptr<engine::Clip>> nested;
         nestedClips(*clip, nested);
-        if (clip->currentFrame() < clip->totalFrames()) clip->nextFrame();
+        if (clip->currentFrame() < clip->totalFrames())
+            clip->nextFrame();
         for (auto& n : nested) {
-            if (n->currentFrame() < n->totalFrames()) n->nextFrame();
-            else n->stop();
+            if (n->currentFrame() < n->totalFrames())
+                n->nextFrame();
+            else
+                n->stop();
         }
     }
     return collector;

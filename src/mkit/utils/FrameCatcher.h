@@ -12,7 +12,8 @@ struct FrameCatcher {
     static std::shared_ptr<BitFrame> catchFrame(const engine::DisplayObject& object);
     // Every frame of a clip, identical consecutive pictures merged into one frame object. Without
     // a clip: a placeholder labelled "null" with 10 empty entries.
-    static std::shared_ptr<FrameCollector> catchFrameCollector(const std::shared_ptr<engine::Clip>& clip);
+    static std::shared_ptr<FrameCollector>
+    catchFrameCollector(const std::shared_ptr<engine::Clip>& clip);
 };
 
 } // namespace mkit

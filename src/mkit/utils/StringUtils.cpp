@@ -11,12 +11,14 @@ std::string trimSet(const std::vector<std::string>* list) {
     std::vector<std::string> def;
     if (!list) {
         def = StringUtils::WHITESPACE_TOKENS;
-        def.insert(def.end(), StringUtils::NEWLINE_TOKENS.begin(), StringUtils::NEWLINE_TOKENS.end());
+        def.insert(def.end(), StringUtils::NEWLINE_TOKENS.begin(),
+                   StringUtils::NEWLINE_TOKENS.end());
         list = &def;
     }
     std::string joined;
     for (std::size_t i = 0; i < list->size(); ++i) {
-        if (i) joined += ',';
+        if (i)
+            joined += ',';
         joined += (*list)[i];
     }
     return joined;
@@ -25,9 +27,11 @@ std::string trimSet(const std::vector<std::string>* list) {
 
 int StringUtils::count(std::string_view h, std::string_view needle, std::size_t offset,
                        std::size_t length) {
-    if (needle.empty() || offset >= h.size()) return 0;
+    if (needle.empty() || offset >= h.size())
+        return 0;
     std::size_t end = length == 0 ? h.size() : std::min(length, h.size());
-    if (end <= offset) return 0;
+    if (end <= offset)
+        return 0;
     std::string_view part = h.substr(offset, end - offset);
     int n = 0;
     for (std::size_t pos = part.find(needle); pos != std::string_view::npos;
@@ -71,8 +75,10 @@ std::vector<std::string> StringUtils::split(std::string_view text, std::string_v
 }
 
 std::string StringUtils::replaceAll(std::string text, std::string_view from, std::string_view to) {
-    if (from.empty()) return text;
-    for (std::size_t p = text.find(from); p != std::string::npos; p = text.find(from, p + to.size()))
+    if (from.empty())
+        return text;
+    for (std::size_t p = text.find(from); p != std::string::npos;
+         p = text.find(from, p + to.size()))
         text.replace(p, from.size(), to);
     return text;
 }

@@ -18,9 +18,12 @@ struct StringUtils {
     // Remove characters of the trim set from the start, the end or both. The trim set is every
     // character of the list's entries joined with commas; without a list it is whitespace and
     // newlines, so space, tab, line feed, carriage return and comma.
-    static std::string trimLeft(std::string_view text, const std::vector<std::string>* charList = nullptr);
-    static std::string trimRight(std::string_view text, const std::vector<std::string>* charList = nullptr);
-    static std::string trim(std::string_view text, const std::vector<std::string>* charList = nullptr);
+    static std::string trimLeft(std::string_view text,
+                                const std::vector<std::string>* charList = nullptr);
+    static std::string trimRight(std::string_view text,
+                                 const std::vector<std::string>* charList = nullptr);
+    static std::string trim(std::string_view text,
+                            const std::vector<std::string>* charList = nullptr);
 
     // Every piece between occurrences of the separator (an empty separator splits nothing).
     static std::vector<std::string> split(std::string_view text, std::string_view separator);

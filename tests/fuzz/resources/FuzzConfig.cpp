@@ -6,12 +6,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     pugi::xml_document doc;
-    if (!doc.load_buffer(data, size)) return 0;
+    if (!doc.load_buffer(data, size))
+        return 0;
     common::ConfigManager::getInstance()->destory();
     auto cm = common::ConfigManager::getInstance();
     cm->setup(doc);
     cm->getResourceWhenStart();
     cm->getResourceTeam("login");
-    for (auto& r : cm->resourceList()) common::ConfigManager::sizeFormat(r->src);
+    for (auto& r : cm->resourceList())
+        common::ConfigManager::sizeFormat(r->src);
     return 0;
 }

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (auto& name : lib->symbolNames()) {
         if (auto clip = lib->createClip(name)) {
-            for (int f = 1; f <= clip->totalFrames() && f <= 8; ++f) clip->gotoAndStop(f);
+            for (int f = 1; f <= clip->totalFrames() && f <= 8; ++f)
+                clip->gotoAndStop(f);
             clip->getBounds(clip.get());
         }
         lib->createBitmapData(name);

@@ -5,7 +5,8 @@
 namespace common {
 
 void BaseResourceManager::push(const std::shared_ptr<ResourceVo>& r) {
-    if (r) pool[r->id] = r;
+    if (r)
+        pool[r->id] = r;
 }
 
 std::shared_ptr<ResourceVo> BaseResourceManager::getResource(const std::string& id) const {
@@ -24,7 +25,8 @@ std::any BaseResourceManager::getData(const std::string& id) const {
 
 std::shared_ptr<ResourceVo> BaseResourceManager::remove(const std::string& id) {
     auto it = pool.find(id);
-    if (it == pool.end()) return nullptr;
+    if (it == pool.end())
+        return nullptr;
     auto r = it->second;
     r->dispose();
     pool.erase(it);

@@ -25,11 +25,13 @@ bool readNumber(const std::string& s, double& out) {
     return end && *end == 0 && std::isfinite(out);
 }
 std::int32_t toInt32(double v) {
-    if (!std::isfinite(v)) return 0;
+    if (!std::isfinite(v))
+        return 0;
     v = std::trunc(v);
     // Wraps like the runtime's int() for values outside 32 bits.
     double m = std::fmod(v, 4294967296.0);
-    if (m < 0) m += 4294967296.0;
+    if (m < 0)
+        m += 4294967296.0;
     auto u = static_cast<std::uint32_t>(m);
     return static_cast<std::int32_t>(u);
 }
@@ -59,21 +61,24 @@ void ConfigManager::setup(const pugi::xml_document& doc) {
 
 std::shared_ptr<ResourceVo> ConfigManager::getResource(const std::string& id) const {
     for (auto& r : list_)
-        if (r->id == id) return r;
+        if (r->id == id)
+            return r;
     return nullptr;
 }
 
 ResourceList ConfigManager::getResourceTeam(const std::string& team) const {
     ResourceList out;
     for (auto& r : list_)
-        if (r->team == team) out.push_back(r);
+        if (r->team == team)
+            out.push_back(r);
     return out;
 }
 
 ResourceList ConfigManager::getResourceWhenStart() const {
     ResourceList out;
     for (auto& r : list_)
-        if (r->loadwhenstart != 0) out.push_back(r);
+        if (r->loadwhenstart != 0)
+            out.push_back(r);
     return out;
 }
 

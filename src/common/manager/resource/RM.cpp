@@ -10,12 +10,13 @@
 namespace common {
 
 RM::RM() {
-    map_ = {{"swf", swf_}, {"xml", xml_}, {"jpg", pic_}, {"png", pic_},
+    map_ = {{"swf", swf_}, {"xml", xml_}, {"jpg", pic_},  {"png", pic_},
             {"csv", csv_}, {"mp3", snd_}, {"byte", byte_}};
 }
 
 void RM::add(const std::shared_ptr<ResourceVo>& r) {
-    if (!r) return;
+    if (!r)
+        return;
     if (auto m = getMng(r->type)) {
         m->push(r);
         return;
@@ -25,8 +26,10 @@ void RM::add(const std::shared_ptr<ResourceVo>& r) {
 }
 
 void RM::remove(const std::shared_ptr<ResourceVo>& r) {
-    if (!r) return;
-    if (auto m = getMng(r->type)) m->remove(r->id);
+    if (!r)
+        return;
+    if (auto m = getMng(r->type))
+        m->remove(r->id);
 }
 
 std::shared_ptr<BaseResourceManager> RM::getMng(const std::string& type) const {
@@ -36,24 +39,30 @@ std::shared_ptr<BaseResourceManager> RM::getMng(const std::string& type) const {
 
 std::shared_ptr<mkit::Csv> CsvManager::getCSV(const std::string& id) const {
     auto r = getResource(id);
-    if (!r) return nullptr;
+    if (!r)
+        return nullptr;
     auto csv = std::make_shared<mkit::Csv>();
-    if (auto text = r->dataIf<std::string>()) csv->csvDecode(*text);
+    if (auto text = r->dataIf<std::string>())
+        csv->csvDecode(*text);
     return csv;
 }
 
 void CsvManager::push(const std::shared_ptr<ResourceVo>& r) {
     BaseResourceManager::push(r);
-    if (r) DM::getInstance()->importVo(r);
+    if (r)
+        DM::getInstance()->importVo(r);
 }
 
 void PicManager::push(const std::shared_ptr<ResourceVo>& r) {
-    if (!r) return;
+    if (!r)
+        return;
     BaseResourceManager::push(r);
-    if (!r->loaded()) return;
+    if (!r->loaded())
+        return;
     std::shared_ptr<engine::BitmapData> pixels;
     if (auto obj = r->dataIf<std::shared_ptr<engine::DisplayObject>>()) {
-        if (auto bmp = std::dynamic_pointer_cast<engine::Bitmap>(*obj)) pixels = bmp->bitmapData();
+        if (auto bmp = std::dynamic_pointer_cast<engine::Bitmap>(*obj))
+            pixels = bmp->bitmapData();
     } else if (auto bd = r->dataIf<std::shared_ptr<engine::BitmapData>>()) {
         pixels = *bd;
     }
@@ -64,7 +73,8 @@ void PicManager::push(const std::shared_ptr<ResourceVo>& r) {
 }
 
 std::shared_ptr<engine::Bitmap> PicManager::getPIC(const std::string& id) const {
-    if (!getResource(id)) return nullptr;
+    if (!getResource(id))
+        return nullptr;
     auto& cache = mkit::BitFactory::bitmapdataData();
     auto it = cache.find(id);
     return engine::make<engine::Bitmap>(it == cache.end() ? nullptr : it->second);
@@ -72,7 +82,8 @@ std::shared_ptr<engine::Bitmap> PicManager::getPIC(const std::string& id) const 
 
 std::shared_ptr<ResourceVo> PicManager::remove(const std::string& id) {
     auto it = pool.find(id);
-    if (it != pool.end() && it->second->loaded()) mkit::BitFactory::removeBitmapDataMapping(id);
+    if (it != pool.end() && it->second->loaded())
+        mkit::BitFactory::removeBitmapDataMapping(id);
     return BaseResourceManager::remove(id);
 }
 

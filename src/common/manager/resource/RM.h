@@ -27,7 +27,9 @@ public:
     void add(const std::shared_ptr<ResourceVo>& resource);
     void remove(const std::shared_ptr<ResourceVo>& resource);
     std::shared_ptr<BaseResourceManager> getMng(const std::string& type) const;
-    const std::map<std::string, std::shared_ptr<BaseResourceManager>>& mngMap() const { return map_; }
+    const std::map<std::string, std::shared_ptr<BaseResourceManager>>& mngMap() const {
+        return map_;
+    }
 
 private:
     std::shared_ptr<SwfManager> swf_ = std::make_shared<SwfManager>();

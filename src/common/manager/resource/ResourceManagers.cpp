@@ -1,6 +1,6 @@
+#include "common/manager/resource/RM.h"
 #include "common/manager/resource/SndManager.h"
 #include "common/manager/resource/XmlManager.h"
-#include "common/manager/resource/RM.h"
 #include "engine/skin/SkinLibrary.h"
 #include "mkit/utils/debug/CT.h"
 
@@ -11,9 +11,11 @@ namespace common {
 std::shared_ptr<pugi::xml_document> XmlManager::getXML(const std::string& id) const {
     auto doc = std::make_shared<pugi::xml_document>();
     auto r = getResource(id);
-    if (!r) return doc;
+    if (!r)
+        return doc;
     const std::string* text = r->dataIf<std::string>();
-    if (!text) return doc;
+    if (!text)
+        return doc;
     auto result = doc->load_buffer(text->data(), text->size());
     if (!result) {
         mkit::CT::trace("资源" + id + "不是正确的XML: " + result.description() + " (位置 " +

@@ -9,7 +9,8 @@ class SwfManager : public BaseResourceManager {
 public:
     std::shared_ptr<engine::DisplayObject> getSWF(const std::string& id) const {
         auto r = getResource(id);
-        if (!r) return nullptr;
+        if (!r)
+            return nullptr;
         auto p = r->dataIf<std::shared_ptr<engine::DisplayObject>>();
         return p ? *p : nullptr;
     }

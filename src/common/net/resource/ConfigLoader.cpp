@@ -8,7 +8,8 @@ namespace common {
 void ConfigLoader::loadConfig(const std::string& src, Complete complete, Error error) {
     complete_ = std::move(complete);
     error_ = error;
-    loader_->load(src, [this] { loaded(); }, nullptr, std::move(error));
+    loader_->load(
+        src, [this] { loaded(); }, nullptr, std::move(error));
 }
 
 void ConfigLoader::loaded() {
@@ -30,7 +31,8 @@ void ConfigLoader::loaded() {
         return;
     }
     ConfigManager::getInstance()->setup(doc);
-    if (auto c = std::move(complete_)) c();
+    if (auto c = std::move(complete_))
+        c();
 }
 
 } // namespace common

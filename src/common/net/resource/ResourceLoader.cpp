@@ -23,21 +23,25 @@ void ResourceLoader::next() {
             current_.reset();
             auto done = onComplete();
             removeHandler();
-            if (done) done();
+            if (done)
+                done();
             return;
         }
         current_ = list_[static_cast<std::size_t>(position_)];
-        if (!current_->loaded()) break;
+        if (!current_->loaded())
+            break;
         finishedBytes_ += current_->size;
         ++position_;
     }
     auto loader = ResourceType::createLoader(current_->type);
     if (!loader) {
         std::string msg = "资源" + current_->src + "的类型[" + current_->type + "]无法加载";
-        if (onGiveUp) onGiveUp(msg);
+        if (onGiveUp)
+            onGiveUp(msg);
         throw std::runtime_error(msg);
     }
-    if (loader_) retired_ = std::move(loader_);
+    if (loader_)
+        retired_ = std::move(loader_);
     loader_ = loader;
     loader->load(
         current_->src, [this] { fileComplete(); }, [this] { fileProgress(); },
@@ -45,8 +49,10 @@ void ResourceLoader::next() {
 }
 
 void ResourceLoader::fileProgress() {
-    if (loader_ && loader_->bytesTotal() > 0 && current_) current_->size = loader_->bytesTotal();
-    if (auto p = onProgress()) p();
+    if (loader_ && loader_->bytesTotal() > 0 && current_)
+        current_->size = loader_->bytesTotal();
+    if (auto p = onProgress())
+        p();
 }
 
 void ResourceLoader::fileComplete() {
@@ -64,27 +70,30 @@ void ResourceLoader::fileError(engine::IOErrorEvent&) {
     retired_ = std::move(loader_);
     retired_->unload();
     if (current_->retryCount < SysSetting::maxRetry) {
-        mkit::CT::trace("资源" + current_->src + "加载失败！重试: " +
-                        std::to_string(current_->retryCount + 1));
+        mkit::CT::trace("资源" + current_->src +
+                        "加载失败！重试: " + std::to_string(current_->retryCount + 1));
         ++current_->retryCount;
         next();
         return;
     }
     std::string msg = "资源" + current_->src + "加载失败!";
-    if (onGiveUp) onGiveUp(msg);
+    if (onGiveUp)
+        onGiveUp(msg);
     throw std::runtime_error(msg);
 }
 
 std::uint32_t ResourceLoader::allBytesTotal() const {
     std::int64_t sum = 0;
     for (auto& r : list_)
-        if (r->size != 0 && !r->failed()) sum += r->size;
+        if (r->size != 0 && !r->failed())
+            sum += r->size;
     return static_cast<std::uint32_t>(sum);
 }
 
 std::uint32_t ResourceLoader::allBytesLoaded() const {
     std::int64_t v = finishedBytes_;
-    if (loader_) v += loader_->bytesLoaded();
+    if (loader_)
+        v += loader_->bytesLoaded();
     return static_cast<std::uint32_t>(v);
 }
 
@@ -94,7 +103,8 @@ double ResourceLoader::loadedPercent() const {
 }
 
 void ResourceLoader::stopLoad() {
-    if (loader_) loader_->stopLoad();
+    if (loader_)
+        loader_->stopLoad();
 }
 
 } // namespace common

@@ -8,10 +8,14 @@
 namespace common {
 
 std::shared_ptr<mkit::MoLoader> ResourceType::createLoader(const std::string& type) {
-    if (type == SWF || type == JPG || type == PNG) return std::make_shared<mkit::MoDisplayLoader>();
-    if (type == XML || type == CSV) return std::make_shared<mkit::MoStringLoader>();
-    if (type == MP3) return std::make_shared<mkit::MoSoundLoader>();
-    if (type == BYTE) return std::make_shared<mkit::MoByteLoader>();
+    if (type == SWF || type == JPG || type == PNG)
+        return std::make_shared<mkit::MoDisplayLoader>();
+    if (type == XML || type == CSV)
+        return std::make_shared<mkit::MoStringLoader>();
+    if (type == MP3)
+        return std::make_shared<mkit::MoSoundLoader>();
+    if (type == BYTE)
+        return std::make_shared<mkit::MoByteLoader>();
     return nullptr;
 }
 

@@ -24,7 +24,8 @@ public:
     // The first value wins: once loaded, further writes are ignored.
     const std::any& data() const { return data_; }
     void setData(std::any v) {
-        if (loaded_) return;
+        if (loaded_)
+            return;
         data_ = std::move(v);
         loaded_ = true;
     }

@@ -17,7 +17,8 @@ public:
     void setBitmapData(std::shared_ptr<engine::BitmapData> b) { bitmapData_ = std::move(b); }
     // Releases the pixels (every bitmap showing them shows nothing from then on).
     void dispose() override {
-        if (bitmapData_) bitmapData_->dispose();
+        if (bitmapData_)
+            bitmapData_->dispose();
         bitmapData_.reset();
     }
 

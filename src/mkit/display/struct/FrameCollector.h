@@ -15,18 +15,24 @@ public:
     explicit FrameCollector(std::string label = "", std::size_t length = 1)
         : label(std::move(label)), frames_(length) {}
     std::string label;
-    std::shared_ptr<IFrame> get(std::size_t i) const { return i < frames_.size() ? frames_[i] : nullptr; }
+    std::shared_ptr<IFrame> get(std::size_t i) const {
+        return i < frames_.size() ? frames_[i] : nullptr;
+    }
     void set(std::size_t i, std::shared_ptr<IFrame> f) {
-        if (i < frames_.size()) frames_[i] = std::move(f);
+        if (i < frames_.size())
+            frames_[i] = std::move(f);
     }
     std::size_t length() const { return frames_.size(); }
     // Releases the pixels of every frame, each frame object once.
     void dispose() override {
         std::set<const IFrame*> done;
         for (auto& f : frames_) {
-            if (!f || !done.insert(f.get()).second) continue;
-            if (auto d = std::dynamic_pointer_cast<IDispose>(f)) d->dispose();
-            else if (auto b = f->bitmapData()) b->dispose();
+            if (!f || !done.insert(f.get()).second)
+                continue;
+            if (auto d = std::dynamic_pointer_cast<IDispose>(f))
+                d->dispose();
+            else if (auto b = f->bitmapData())
+                b->dispose();
         }
     }
 

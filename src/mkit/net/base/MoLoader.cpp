@@ -8,11 +8,14 @@
 namespace mkit {
 namespace {
 std::int32_t clamp32(std::int64_t v) {
-    return static_cast<std::int32_t>(std::min<std::int64_t>(v, std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(
+        std::min<std::int64_t>(v, std::numeric_limits<std::int32_t>::max()));
 }
 } // namespace
 
-MoLoader::~MoLoader() { stopFetch(); }
+MoLoader::~MoLoader() {
+    stopFetch();
+}
 
 void MoLoader::load(const std::string& source, Complete complete, Progress progress, Error error) {
     complete_ = std::move(complete);
@@ -23,7 +26,8 @@ void MoLoader::load(const std::string& source, Complete complete, Progress progr
 }
 
 void MoLoader::completeHandler() {
-    if (!complete_) return;
+    if (!complete_)
+        return;
     auto fn = complete_;
     fn();
     removeHandler();

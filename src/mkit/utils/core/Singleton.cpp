@@ -22,13 +22,15 @@ Registry& reg() {
     static Registry r;
     return r;
 }
-std::unordered_map<std::type_index, Entry>& registry() { return reg().map; }
+std::unordered_map<std::type_index, Entry>& registry() {
+    return reg().map;
+}
 } // namespace
 
 std::string demangledName(const std::type_info& t) {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(t.name(), nullptr, nullptr, &status),
-                                                std::free);
+    std::unique_ptr<char, void (*)(void*)> name(
+        abi::__cxa_demangle(t.name(), nullptr, nullptr, &status), std::free);
     return status == 0 && name ? std::string(name.get()) : std::string(t.name());
 }
 
@@ -41,16 +43,19 @@ Singleton::Singleton(std::type_index type, const std::type_info& info) : type_(t
 }
 
 Singleton::~Singleton() {
-    if (reg().closing) return;
+    if (reg().closing)
+        return;
     auto& r = registry();
     auto it = r.find(type_);
-    if (it != r.end() && it->second.raw == this) r.erase(it);
+    if (it != r.end() && it->second.raw == this)
+        r.erase(it);
 }
 
 void Singleton::destory() {
     auto& r = registry();
     auto it = r.find(type_);
-    if (it == r.end() || it->second.raw != this) return;
+    if (it == r.end() || it->second.raw != this)
+        return;
     auto keep = std::move(it->second.owned); // may be the last owner: erase first
     r.erase(it);
 }
@@ -70,7 +75,8 @@ std::shared_ptr<Singleton> Singleton::owned(std::type_index t) {
 void Singleton::adopt(std::type_index t, std::shared_ptr<Singleton> instance) {
     auto& r = registry();
     auto it = r.find(t);
-    if (it != r.end() && it->second.raw == instance.get()) it->second.owned = std::move(instance);
+    if (it != r.end() && it->second.raw == instance.get())
+        it->second.owned = std::move(instance);
 }
 
 } // namespace mkit

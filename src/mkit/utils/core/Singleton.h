@@ -56,13 +56,16 @@ protected:
 
 template <class T> std::shared_ptr<T> Singleton::getInstance() {
     std::type_index t(typeid(T));
-    if (auto o = owned(t)) return std::static_pointer_cast<T>(o);
-    if (Singleton* raw = registered(t)) return std::shared_ptr<T>(std::shared_ptr<void>(), static_cast<T*>(raw));
+    if (auto o = owned(t))
+        return std::static_pointer_cast<T>(o);
+    if (Singleton* raw = registered(t))
+        return std::shared_ptr<T>(std::shared_ptr<void>(), static_cast<T*>(raw));
     return nullptr;
 }
 
 template <class T> std::shared_ptr<T> Singleton::getInstanceOrCreate() {
-    if (auto existing = getInstance<T>()) return existing;
+    if (auto existing = getInstance<T>())
+        return existing;
     return create<T>();
 }
 
@@ -70,7 +73,8 @@ template <class T> std::shared_ptr<T> Singleton::create() {
     auto instance = std::make_shared<T>(); // throws if one is registered
     adopt(std::type_index(typeid(T)), instance);
     // A post-construction hook, for set-up that needs the object's own shared_ptr.
-    if constexpr (requires { instance->initialize(); }) instance->initialize();
+    if constexpr (requires { instance->initialize(); })
+        instance->initialize();
     return instance;
 }
 

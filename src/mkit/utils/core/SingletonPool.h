@@ -14,7 +14,8 @@ public:
     // The pooled instance of T, created without arguments on the first request.
     template <class T> std::shared_ptr<T> get() {
         auto& slot = pool_[std::type_index(typeid(T))];
-        if (!slot) slot = std::make_shared<T>();
+        if (!slot)
+            slot = std::make_shared<T>();
         return std::static_pointer_cast<T>(slot);
     }
     // Makes `instance` the pooled instance of T, replacing any earlier one.

@@ -20,7 +20,8 @@ Csv::Csv(const std::string& request) {
 }
 
 void Csv::setHeader(std::vector<std::string> h) {
-    if (headerOverwrite || (!embededHeader && header_.empty())) header_ = std::move(h);
+    if (headerOverwrite || (!embededHeader && header_.empty()))
+        header_ = std::move(h);
 }
 
 std::vector<Csv::Record> Csv::decodeText(const std::string& text) {
@@ -36,7 +37,8 @@ std::vector<Csv::Record> Csv::decodeText(const std::string& text) {
     }
     std::vector<Record> records;
     for (auto& line : lines) {
-        if (StringUtils::trim(line).empty()) continue;
+        if (StringUtils::trim(line).empty())
+            continue;
         Record fields;
         int n = 0;
         for (auto& piece : StringUtils::split(line, fieldSeperator)) {
@@ -53,7 +55,8 @@ std::vector<Csv::Record> Csv::decodeText(const std::string& text) {
         records.push_back(std::move(fields));
     }
     if (embededHeader && !records.empty()) {
-        if (!headerOverwrite && !headerHasValues()) header_ = records.front();
+        if (!headerOverwrite && !headerHasValues())
+            header_ = records.front();
         records.erase(records.begin());
     }
     return records;
@@ -64,10 +67,13 @@ const std::vector<Csv::Record>& Csv::csvDecode(const std::string& text) {
     return arr;
 }
 
-void Csv::decode() { data = decodeText(dataText); }
+void Csv::decode() {
+    data = decodeText(dataText);
+}
 
 const Csv::Record* Csv::getRecordSet(std::size_t index) const {
-    if (data.empty() || index >= data.size()) return nullptr;
+    if (data.empty() || index >= data.size())
+        return nullptr;
     return &data[index];
 }
 
@@ -80,8 +86,10 @@ void Csv::addRecordSet(Record r, std::optional<std::size_t> index) {
 
 bool Csv::deleteRecordSet(long start, long count) {
     long len = static_cast<long>(data.size());
-    if (data.empty() || start >= len || count <= 0) return false;
-    if (start < 0) start = std::max(0L, len + start);
+    if (data.empty() || start >= len || count <= 0)
+        return false;
+    if (start < 0)
+        start = std::max(0L, len + start);
     long end = std::min(len, start + count);
     data.erase(data.begin() + start, data.begin() + end);
     return true;
@@ -96,15 +104,18 @@ std::vector<Csv::Record> Csv::search(const std::vector<std::string>& needles,
     std::vector<std::size_t> hits;
     for (std::size_t i = 0; i < data.size(); ++i)
         for (auto& n : needles)
-            if (std::find(data[i].begin(), data[i].end(), n) != data[i].end()) hits.push_back(i);
+            if (std::find(data[i].begin(), data[i].end(), n) != data[i].end())
+                hits.push_back(i);
     if (removeDuplicates && hits.size() >= 2) {
         std::vector<std::size_t> unique;
         for (auto i : hits)
-            if (std::find(unique.begin(), unique.end(), i) == unique.end()) unique.push_back(i);
+            if (std::find(unique.begin(), unique.end(), i) == unique.end())
+                unique.push_back(i);
         hits = std::move(unique);
     }
     std::vector<Record> out;
-    for (auto i : hits) out.push_back(data[i]);
+    for (auto i : hits)
+        out.push_back(data[i]);
     return out;
 }
 
@@ -128,8 +139,10 @@ void Csv::sort(const std::variant<std::string, std::size_t>& field, const std::s
     // Records without the column go last either way.
     std::stable_sort(data.begin(), data.end(), [&](const Record& a, const Record& b) {
         bool ha = col < a.size(), hb = col < b.size();
-        if (ha != hb) return ha;
-        if (!ha) return false;
+        if (ha != hb)
+            return ha;
+        if (!ha)
+            return false;
         return asc ? a[col] < b[col] : b[col] < a[col];
     });
 }
@@ -139,11 +152,13 @@ std::string Csv::encode() {
         embededHeader = true;
         data.insert(data.begin(), header_);
     }
-    if (data.empty()) return dataText;
+    if (data.empty())
+        return dataText;
     std::string out;
     for (auto& r : data) {
         for (std::size_t j = 0; j < r.size(); ++j) {
-            if (j) out += fieldSeperator;
+            if (j)
+                out += fieldSeperator;
             out += r[j];
         }
         out += recordsetDelimiter;

@@ -15,7 +15,8 @@ std::vector<double>& starts() {
     return s;
 }
 double nowMs() {
-    if (engine::Loop::exists()) return engine::Loop::current().now();
+    if (engine::Loop::exists())
+        return engine::Loop::current().now();
     using namespace std::chrono;
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
@@ -27,7 +28,8 @@ std::string callerTag(const std::source_location& loc) {
     auto paren = f.find('(');
     std::string head = f.substr(0, paren);
     auto space = head.rfind(' ');
-    if (space != std::string::npos) head = head.substr(space + 1);
+    if (space != std::string::npos)
+        head = head.substr(space + 1);
     std::string method = head, cls;
     auto sep = head.rfind("::");
     if (sep != std::string::npos) {
@@ -39,11 +41,15 @@ std::string callerTag(const std::source_location& loc) {
     return "[" + cls + "/" + method + "()]";
 }
 
-void writeLine(const std::string& line) { engine::log(engine::LogLevel::Debug, line); }
+void writeLine(const std::string& line) {
+    engine::log(engine::LogLevel::Debug, line);
+}
 
 std::string formatNumber(double v) {
-    if (std::isnan(v)) return "NaN";
-    if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+    if (std::isnan(v))
+        return "NaN";
+    if (std::isinf(v))
+        return v > 0 ? "Infinity" : "-Infinity";
     if (v == std::floor(v) && std::abs(v) < 1e15) {
         char buf[32];
         std::snprintf(buf, sizeof buf, "%.0f", v);
@@ -55,12 +61,14 @@ std::string formatNumber(double v) {
 }
 
 traceObj::traceObj(const nlohmann::json& obj, const std::source_location& loc) {
-    if (!MkitSetting::traceMode) return;
+    if (!MkitSetting::traceMode)
+        return;
     writeLine(callerTag(loc) + " " + obj.dump());
 }
 
 void scan(const std::string& label) {
-    if (!MkitSetting::traceMode) return;
+    if (!MkitSetting::traceMode)
+        return;
     auto& s = starts();
     if (label.empty()) {
         s.push_back(nowMs());

@@ -32,7 +32,7 @@ template <class T> void append(std::string& out, const T& v) {
         out += formatNumber(static_cast<double>(v));
     } else if constexpr (std::is_same_v<T, nlohmann::json>) {
         out += v.is_string() ? v.template get<std::string>() : v.dump();
-    } else if constexpr (requires(std::ostream& os) { os << v; }) {
+    } else if constexpr (requires(std::ostream & os) { os << v; }) {
         std::ostringstream os;
         os << v;
         out += os.str();
@@ -43,7 +43,8 @@ template <class T> void append(std::string& out, const T& v) {
 
 template <class... A> struct trace {
     trace(const A&... values, const std::source_location& loc = std::source_location::current()) {
-        if (!MkitSetting::traceMode) return;
+        if (!MkitSetting::traceMode)
+            return;
         std::string line = callerTag(loc);
         ((line += ' ', append(line, values)), ...);
         writeLine(line);

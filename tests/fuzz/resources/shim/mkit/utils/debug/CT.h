@@ -13,6 +13,8 @@ template <class... A> trace(const A&...) -> trace<A...>;
 struct traceObj {
     traceObj(const nlohmann::json&) {}
 };
-inline std::string formatNumber(double v) { return std::to_string(v); }
+inline std::string formatNumber(double v) {
+    return std::to_string(v);
+}
 inline void scan(const std::string& = "") {}
 } // namespace mkit::CT
