@@ -31,7 +31,7 @@ struct FirstCommand : Command {
     void execute() override {
         ++model->counter->value;
         journal.push_back("first:" + eventAs<PayloadEvent>().payload + ":" +
-                          std::to_string(reinterpret_cast<std::uintptr_t>(this) != 0));
+                          std::to_string(model->counter->value));
     }
 };
 struct SecondCommand : Command {
@@ -70,7 +70,7 @@ TEST_F(Fixture, CommandsRunInTheOrderMappedEachMadeForItsEventWithWhatItNeeds) {
     ctx->dispatchEvent(b);
     Event plain("go"); // FirstCommand only takes PayloadEvents
     ctx->dispatchEvent(plain);
-    EXPECT_EQ(journal, (std::vector<std::string>{"second:go", "first:a:1", "second:go", "first:b:1",
+    EXPECT_EQ(journal, (std::vector<std::string>{"second:go", "first:a:1", "second:go", "first:b:2",
                                                  "second:go"}));
     EXPECT_EQ(ctx->injector()->get<Model>()->counter->value, 2);
 }

@@ -43,7 +43,7 @@ struct Journal {
                 bool related = e.type().find("Over") != std::string::npos ||
                                e.type().find("Out") != std::string::npos;
                 if (auto* m = e.as<MouseEvent>(); m && related)
-                    line += "<" + nameOf(m->relatedObject);
+                    line.append("<").append(nameOf(m->relatedObject));
                 lines.push_back(line);
             });
     }

@@ -1,7 +1,7 @@
 #include "mkit/display/BitMovieClip.h"
-#include "mkit/display/struct/BitFrame.h"
 #include "engine/core/Loop.h"
 #include "engine/display/Stage.h"
+#include "mkit/display/struct/BitFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +22,16 @@ TEST(BitMovieClip, TimingFramesAndProcess) {
             advancedOn.push_back(t);
     }
     EXPECT_EQ(advancedOn, (std::vector<int>{4, 7}));
+    // Exactly the frame time is not enough: the clip moves once more than that has gathered.
+    auto even = engine::make<mkit::BitMovieClip>(collector, 10);
+    std::vector<int> evenOn;
+    for (int t = 1; t <= 7; ++t) {
+        int before = even->currentFrame();
+        even->tick(50);
+        if (even->currentFrame() != before)
+            evenOn.push_back(t);
+    }
+    EXPECT_EQ(evenOn, (std::vector<int>{3, 5, 7}));
     clip->gotoAndStop(0);
     EXPECT_EQ(clip->currentFrame(), 1);
     clip->gotoAndStop(99);

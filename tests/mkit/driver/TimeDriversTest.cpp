@@ -85,6 +85,23 @@ TEST_F(Drivers, ASlowFrameYieldsTheMissedSecondsAtOnce) {
     EXPECT_EQ(seconds->accumulator(), 500u);
 }
 
+TEST_F(Drivers, ExactlyASecondOfFramesWaitsForTheNextFrame) {
+    EnterFrameDriver::getInstance();
+    loop.setFrameRate(1); // after the frame already due, one frame per 1000 ms
+    loop.advance(40);
+    int calls = 0;
+    auto seconds = SecondDriver::getInstance();
+    seconds->regist([&] { ++calls; });
+    std::vector<unsigned> accumulated;
+    for (int i = 0; i < 3; ++i) {
+        loop.advance(1000);
+        ASSERT_EQ(EnterFrameDriver::frameSpaceTime, 1000u);
+        accumulated.push_back(seconds->accumulator());
+    }
+    EXPECT_EQ(calls, 3); // at once, then after the second and the third frame
+    EXPECT_EQ(accumulated, (std::vector<unsigned>{1000, 1000, 1000}));
+}
+
 TEST_F(Drivers, ClockCountsSecondsAndRunsScheduledFunctions) {
     auto clock = ClockDriver::getInstance();
     EXPECT_EQ(clock->timestamp, 1); // startup counts one second on the spot

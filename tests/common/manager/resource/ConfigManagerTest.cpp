@@ -83,3 +83,18 @@ TEST(ConfigManager, DuplicateIdsAndMissingAttributes) {
     EXPECT_EQ(cm->resourceList()[2]->size, 0);
     EXPECT_EQ(cm->getResourceTeam("").size(), 3u);
 }
+
+TEST(ConfigManager, ASecondSetupAppendsToTheList) {
+    pugi::xml_document first, second;
+    first.load_string("<config><resource id='a' src='one' team='t'/></config>");
+    second.load_string("<config><resource id='b' src='two' team='t'/></config>");
+    ConfigManager::getInstance()->destory(); // a fresh list
+    auto cm = ConfigManager::getInstance();
+    cm->setup(first);
+    cm->setup(second);
+    std::vector<std::string> ids;
+    for (auto& r : cm->getResourceTeam("t"))
+        ids.push_back(r->id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(cm->getResource("a")->src, "one");
+}

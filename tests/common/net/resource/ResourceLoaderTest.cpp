@@ -67,12 +67,15 @@ TEST(ResourceLoader, GivesUpAfterTheRetriesWithoutCompleting) {
     engine::LogCapture log;
     std::string gaveUp;
     bool done = false, errorCalled = false;
+    auto dead = res("dead", "dead.csv", "csv", 500);
     auto loader = LoaderCenter::getInstance()->load(
-        {res("dead", "dead.csv", "csv"), res("next", "next.csv", "csv")}, [&] { done = true; },
-        nullptr, [&](engine::IOErrorEvent&) { errorCalled = true; },
+        {dead, res("next", "next.csv", "csv", 100)}, [&] { done = true; }, nullptr,
+        [&](engine::IOErrorEvent&) { errorCalled = true; },
         [&](const std::string& m) { gaveUp = m; });
     ASSERT_TRUE(loop.waitUntil([&] { return !gaveUp.empty(); }));
     EXPECT_EQ(gaveUp, "资源dead.csv加载失败!");
+    EXPECT_TRUE(dead->failed());
+    EXPECT_EQ(loader->allBytesTotal(), 100u); // the given-up record is left out
     loop.waitUntil([] { return false; }, 50);
     EXPECT_FALSE(done);
     EXPECT_FALSE(errorCalled);
