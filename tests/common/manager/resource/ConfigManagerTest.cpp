@@ -95,6 +95,6 @@ TEST(ConfigManager, ASecondSetupAppendsToTheList) {
     std::vector<std::string> ids;
     for (auto& r : cm->getResourceTeam("t"))
         ids.push_back(r->id);
-    EXPECT_EQ(ids, (std::vector<std::string>{"a", "b"}));
+    ASSERT_EQ(ids, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(cm->getResource("a")->src, "one");
 }
