@@ -1,9 +1,9 @@
 #include "mkit/display/BitFactory.h"
-#include "mkit/display/struct/FrameCollector.h"
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
 #include "engine/display/Stage.h"
 #include "engine/skin/SkinLibrary.h"
+#include "mkit/display/struct/FrameCollector.h"
 #include "tests/support/Fixtures.h"
 
 #include <gtest/gtest.h>
