@@ -87,6 +87,7 @@ std::shared_ptr<Clip> buildClip(std::shared_ptr<const SymbolData> s, ChildFactor
     if (!s || s->kind != SymbolKind::Clip)
         return nullptr;
     auto clip = make<Clip>();
+    clip->setSymbol(s->name, s->grid);
     for (std::size_t fi = 0; fi < s->frames.size(); ++fi) {
         const FrameData& fd = s->frames[fi];
         Clip::Frame f;
