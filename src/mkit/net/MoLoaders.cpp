@@ -4,6 +4,7 @@
 #include "mkit/net/MoDisplayLoader.h"
 #include "mkit/net/MoSoundLoader.h"
 #include "mkit/net/MoStringLoader.h"
+#include "mkit/utils/debug/CT.h"
 
 namespace mkit {
 
@@ -24,7 +25,12 @@ void MoDisplayLoader::doLoad() {
     content_.reset();
     startFetch([this](std::string bytes) {
         if (engine::skin::SkinLibrary::looksLikeLibrary(bytes)) {
-            auto lib = engine::skin::SkinLibrary::parse(bytes, src());
+            // A faulty symbol costs only itself: the rest of the library is kept and each fault is
+            // traced with its line, so one broken window does not stop the game from starting.
+            std::vector<engine::skin::SkinProblem> problems;
+            auto lib = engine::skin::SkinLibrary::load(bytes, src(), problems);
+            for (const auto& p : problems)
+                CT::trace("皮肤库有误 ", p.text());
             engine::skin::ClassSpace::application().add(lib);
             content_ = lib->root();
         } else {

@@ -1,6 +1,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
 #include "engine/loader/Fetcher.h"
+#include "engine/skin/ClassSpace.h"
 #include "mkit/net/MoDisplayLoader.h"
 #include "mkit/net/MoStringLoader.h"
 #include "tests/support/Fixtures.h"
@@ -75,4 +76,24 @@ TEST(MoLoader, StopLoadKeepsTheCallbacks) {
     EXPECT_TRUE(static_cast<bool>(l->onComplete()));
     loop.waitUntil([] { return false; }, 50);
     EXPECT_FALSE(called);
+}
+
+TEST(MoDisplayLoader, ASkinWithAFaultySymbolKeepsTheRestAndTracesTheFault) {
+    engine::Loop loop(engine::Loop::Time::Virtual);
+    fixtures::TempDir tmp;
+    fixtures::write(tmp.path / "lenient.skin",
+                    "<skin name='lenient'>\n"
+                    "<clip name='t.broken'><frame><image symbol='t.nope'/></frame></clip>\n"
+                    "<clip name='t.good'><frame><rect width='4' height='4' fill='#000000'/>"
+                    "</frame></clip>\n</skin>");
+    engine::Fetcher::setBase(tmp.str());
+    engine::LogCapture log;
+    auto l = std::make_shared<mkit::MoDisplayLoader>();
+    bool done = false;
+    l->load("lenient.skin", [&] { done = true; });
+    ASSERT_TRUE(loop.waitUntil([&] { return done; }));
+    EXPECT_NE(l->content(), nullptr);
+    EXPECT_TRUE(engine::skin::ClassSpace::application().hasDefinition("t.good"));
+    EXPECT_FALSE(engine::skin::ClassSpace::application().hasDefinition("t.broken"));
+    EXPECT_TRUE(log.contains("line 2, symbol t.broken")) << log.text();
 }
