@@ -1,6 +1,6 @@
-// Every model call that fails leaves no waiting panel, shows the network failure and changes
-// nothing. The calls go the whole real road (game module, module channel, network module, call
-// centre, HTTP) to peers that really fail: a closed port, a server that never answers (15 s of
+// Every model call that fails leaves no waiting panel, shows the network failure in a YesView and
+// changes nothing. The calls go the whole real road (game module, module channel, network module,
+// call centre, HTTP) to peers that really fail: a closed port, a server that never answers (15 s of
 // virtual time), an HTTP 500, a body that is no JSON, and replies without a member the handler
 // needs.
 #include "engine/app/Context.h"
@@ -10,9 +10,11 @@
 #include "mygame/GameModuleContext.h"
 #include "mygame/model/map/event/MapDataEvent.h"
 #include "mygame/model/user/event/UserDataEvent.h"
+#include "mygame/vc/panel/YesView.h"
 #include "mynet/NetModule.h"
 #include "mynet/controller/HttpRemoteCenter.h"
 #include "tests/mygame/GameParts.h"
+#include "tests/mygame/PanelSkin.h"
 #include "tests/support/HttpTestServer.h"
 
 #include <atomic>
@@ -50,13 +52,13 @@ int closedPort() {
 }
 
 struct ModelFailures : ::testing::Test {
-    engine::Loop loop{engine::Loop::Time::Virtual};
+    paneltest::Services services; // a stage, the message panels' skin, the pop-up centre
+    engine::Loop& loop = services.h.loop();
     testsupport::HttpTestServer server;
     std::shared_ptr<engine::Sprite> layer = engine::make<engine::Sprite>();
     std::shared_ptr<engine::app::Context> shell;
     std::shared_ptr<mynet::NetModule> net;
     std::shared_ptr<mygame::GameModule> game;
-    std::shared_ptr<RecordingPanels> panels = std::make_shared<RecordingPanels>();
     std::shared_ptr<mygame::UserModel> users;
     std::shared_ptr<mygame::MapModel> maps;
     std::shared_ptr<mygame::FightModel> fights;
@@ -125,7 +127,6 @@ struct ModelFailures : ::testing::Test {
         useServer(server.port());
 
         shell = engine::app::Context::create<engine::app::Context>(layer);
-        shell->injector()->mapValue<mygame::IMessagePanels>(panels);
         net = engine::make<mynet::NetModule>();
         net->setAppLayer(layer);
         layer->addChild(net);
@@ -163,6 +164,22 @@ struct ModelFailures : ::testing::Test {
         mygame::ServerSettings::source = nullptr;
         mygame::ServerSettings::reset();
         resetGameState();
+    }
+
+    // The message panels in the pop-up centre, lowest first.
+    static std::vector<std::shared_ptr<mygame::YesView>> shown() {
+        std::vector<std::shared_ptr<mygame::YesView>> out;
+        for (auto& p : common::PopCenter::getInstance()->panels())
+            if (auto v = std::dynamic_pointer_cast<mygame::YesView>(p))
+                out.push_back(v);
+        return out;
+    }
+    static int openWaiting() {
+        auto all = shown();
+        return int(std::count_if(all.begin(), all.end(), [](auto& v) { return !v->closeble(); }));
+    }
+    static std::string text(const std::shared_ptr<mygame::YesView>& v) {
+        return v->ui->text_title->text() + "/" + v->ui->text_content->text();
     }
 
     // Everything the models hold, to compare before and after a failed call (the clock runs on).
@@ -237,8 +254,8 @@ TEST_F(ModelFailures, EveryCallThatFailsClosesItsPanelShowsTheFailureAndChangesN
             }
             if (f == Failure::Refused)
                 useServer(closedPort());
+            common::PopCenter::getInstance()->closeAll(true);
             json before = state();
-            std::size_t shown = panels->messages.size();
             int requests = server.count("/index.php?/" + std::string(call.path));
             events.clear();
             call.run(*this);
@@ -248,11 +265,12 @@ TEST_F(ModelFailures, EveryCallThatFailsClosesItsPanelShowsTheFailureAndChangesN
                 }));
                 loop.advance(mynet::HttpRemoteCenter::OVER_TIME);
             }
-            ASSERT_TRUE(loop.waitUntil([&] { return panels->messages.size() > shown; }));
+            ASSERT_TRUE(loop.waitUntil([&] { return openWaiting() == 0 && !shown().empty(); }));
             EXPECT_FALSE(mynet::HttpRemoteCenter::getInstance()->busy());
-            EXPECT_EQ(panels->openWaiting, 0);
-            EXPECT_EQ(panels->messages.size(), shown + 1);
-            EXPECT_EQ(panels->last(), "提示/网络连接失败，请稍后再试。");
+            auto panels = shown();
+            ASSERT_EQ(panels.size(), 1u);
+            EXPECT_EQ(text(panels[0]), "提示/网络连接失败，请稍后再试。");
+            EXPECT_TRUE(panels[0]->closeble()); // the player can close it and try again
             EXPECT_EQ(state(), before);
             std::string path = call.path;
             if (path == "user/login")
