@@ -10,11 +10,9 @@
 #include "mygame/GameModuleContext.h"
 #include "mygame/model/map/event/MapDataEvent.h"
 #include "mygame/model/user/event/UserDataEvent.h"
-#include "mygame/vc/panel/YesView.h"
 #include "mynet/NetModule.h"
 #include "mynet/controller/HttpRemoteCenter.h"
 #include "tests/mygame/GameParts.h"
-#include "tests/mygame/PanelSkin.h"
 #include "tests/support/HttpTestServer.h"
 
 #include <atomic>
@@ -166,21 +164,7 @@ struct ModelFailures : ::testing::Test {
         resetGameState();
     }
 
-    // The message panels in the pop-up centre, lowest first.
-    static std::vector<std::shared_ptr<mygame::YesView>> shown() {
-        std::vector<std::shared_ptr<mygame::YesView>> out;
-        for (auto& p : common::PopCenter::getInstance()->panels())
-            if (auto v = std::dynamic_pointer_cast<mygame::YesView>(p))
-                out.push_back(v);
-        return out;
-    }
-    static int openWaiting() {
-        auto all = shown();
-        return int(std::count_if(all.begin(), all.end(), [](auto& v) { return !v->closeble(); }));
-    }
-    static std::string text(const std::shared_ptr<mygame::YesView>& v) {
-        return v->ui->text_title->text() + "/" + v->ui->text_content->text();
-    }
+    ShownPanels panels;
 
     // Everything the models hold, to compare before and after a failed call (the clock runs on).
     json state() {
@@ -210,6 +194,7 @@ struct Call {
     const char* path;
     std::function<void(ModelFailures&)> run;
     bool hasRequiredMember;
+    bool waits = false; // shows a waiting panel while the call is out
 };
 
 } // namespace
@@ -230,16 +215,16 @@ TEST_F(ModelFailures, EveryCallThatFailsClosesItsPanelShowsTheFailureAndChangesN
          [](ModelFailures& t) {
              t.users->addPoint({1, 1, 0, 0, 0});
          },
-         true},
-        {"user/levelUp", [](ModelFailures& t) { t.users->levelUp(); }, true},
+         true, true},
+        {"user/levelUp", [](ModelFailures& t) { t.users->levelUp(); }, true, true},
         {"user/getTopRank", [](ModelFailures& t) { t.users->getTopRank(); }, false},
         {"user/movePosition", [](ModelFailures& t) { t.users->movePosition(400, 300); }, true},
-        {"user/moveSite", [](ModelFailures& t) { t.users->moveSite("1,0"); }, true},
+        {"user/moveSite", [](ModelFailures& t) { t.users->moveSite("1,0"); }, true, true},
         {"map/get", [](ModelFailures& t) { t.maps->getDataFromServer(); }, true},
         {"map/refreshMap", [](ModelFailures& t) { t.maps->refreshMap(); }, true},
         {"map/add", [newMap](ModelFailures& t) { t.maps->createMap(newMap()); }, false},
         {"fight/doFight", [](ModelFailures& t) { t.fights->fight(t.users->getUserById("2")); },
-         true},
+         true, true},
     };
     users->me()->exp = 10000; // enough for a level
     for (const Call& call : calls) {
@@ -263,14 +248,15 @@ TEST_F(ModelFailures, EveryCallThatFailsClosesItsPanelShowsTheFailureAndChangesN
                 ASSERT_TRUE(loop.waitUntil([&] {
                     return server.count("/index.php?/" + std::string(call.path)) > requests;
                 }));
+                EXPECT_EQ(panels.openWaiting(), call.waits ? 1 : 0);
                 loop.advance(mynet::HttpRemoteCenter::OVER_TIME);
             }
-            ASSERT_TRUE(loop.waitUntil([&] { return openWaiting() == 0 && !shown().empty(); }));
+            ASSERT_TRUE(
+                loop.waitUntil([&] { return panels.openWaiting() == 0 && panels.count() > 0; }));
             EXPECT_FALSE(mynet::HttpRemoteCenter::getInstance()->busy());
-            auto panels = shown();
-            ASSERT_EQ(panels.size(), 1u);
-            EXPECT_EQ(text(panels[0]), "提示/网络连接失败，请稍后再试。");
-            EXPECT_TRUE(panels[0]->closeble()); // the player can close it and try again
+            EXPECT_EQ(panels.count(), 1u);
+            EXPECT_EQ(panels.last(), "提示/网络连接失败，请稍后再试。");
+            EXPECT_TRUE(panels.views().back()->closeble()); // the player can close it, try again
             EXPECT_EQ(state(), before);
             std::string path = call.path;
             if (path == "user/login")
