@@ -40,16 +40,27 @@ struct Options {
     std::string assets = VARNOK_DEMO_ASSETS;
 };
 
-constexpr const char* kUsage = "usage: varnok-demo [--frames N] [--screenshot PATH] [--headless] "
-                               "[--assets DIR] [--mute] [--panel] [--picture URL]\n";
+constexpr const char* kUsage =
+    "Usage: varnok-demo [options]\n"
+    "The engine demo: drag the portraits, type in the field, switch the music.\n\n"
+    "  --frames N         run N frames (1 to 1000000), then exit\n"
+    "  --screenshot PATH  write the stage as a PNG after the frames\n"
+    "  --headless         no window: the headless engine in virtual time\n"
+    "  --assets DIR       the folder with sound/ (default: the source tree's assets)\n"
+    "  --mute             play every sound at volume 0\n"
+    "  --panel            open the toolkit's panel at start (the fifth bar button opens it too)\n"
+    "  --picture URL      the picture the panel fetches (http(s); default: the local picture\n"
+    "                     site)\n"
+    "  --help             this text\n";
 
 // Returns the options, or an error message.
 std::optional<Options> parse(int argc, char** argv, std::string& error) {
     Options o;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
+        // The next argument, unless there is none or it is an option itself.
         auto value = [&](std::string_view name) -> const char* {
-            if (i + 1 >= argc) {
+            if (i + 1 >= argc || std::string_view(argv[i + 1]).substr(0, 2) == "--") {
                 error = std::string(name) + " needs a value";
                 return nullptr;
             }
@@ -101,7 +112,7 @@ std::optional<Options> parse(int argc, char** argv, std::string& error) {
             std::fputs(kUsage, stdout);
             std::exit(0);
         } else {
-            error = "unknown option '" + std::string(a) + "'";
+            error = "unknown option " + std::string(a);
             return std::nullopt;
         }
     }
@@ -176,7 +187,7 @@ int main(int argc, char** argv) {
     std::string error;
     auto options = parse(argc, argv, error);
     if (!options) {
-        std::fprintf(stderr, "varnok-demo: %s\n%s", error.c_str(), kUsage);
+        std::fprintf(stderr, "varnok-demo: %s (see --help)\n", error.c_str());
         return 2;
     }
     // A folder that is not there leaves the demo silent; it says so and goes on.
