@@ -48,8 +48,9 @@ constexpr const char* kUsage =
     "  --headless         no window: the headless engine in virtual time\n"
     "  --assets DIR       the folder with sound/ (default: the source tree's assets)\n"
     "  --mute             play every sound at volume 0\n"
-    "  --panel            pop the toolkit panel over the scene at start\n"
-    "  --picture URL      the network picture the panel shows\n"
+    "  --panel            open the toolkit's panel at start (the fifth bar button opens it too)\n"
+    "  --picture URL      the picture the panel fetches (http(s); default: the local picture\n"
+    "                     site)\n"
     "  --help             this text\n";
 
 // Returns the options, or an error message.
