@@ -1,7 +1,7 @@
 #include "server_fixture.h"
 
 #include "db/database.h"
-#include "game/reply_json.h"
+#include "mynet/controller/ReplyDecoder.h"
 
 #include <zlib.h>
 
@@ -143,8 +143,11 @@ json Client::raw(const std::string& endpoint, const std::string& body) {
     setCookieHeader = lastResult->get_header_value("Set-Cookie");
     if (!setCookieHeader.empty())
         cookie = setCookieHeader.substr(0, setCookieHeader.find(';'));
-    // Decoded as the client decodes replies: a reply that then fails to parse is a test failure.
-    return json::parse(server::clientDecode(lastResult->body));
+    // The server always writes plain JSON; a reply that is not is a test failure. What the test
+    // reads is what the client's own decoder makes of it.
+    if (json::parse(lastResult->body, nullptr, false).is_discarded())
+        throw std::runtime_error("the reply to " + endpoint + " is not JSON: " + lastResult->body);
+    return mynet::decodeReply(lastResult->body).value;
 }
 
 json Client::call(const std::string& endpoint, json body) {
