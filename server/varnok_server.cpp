@@ -1,5 +1,7 @@
 #include "varnok_server.h"
 
+#include <stdexcept>
+
 namespace server {
 
 VarnokServer::VarnokServer(ServerConfig config, Clock clock) : config_(std::move(config)) {
@@ -10,7 +12,7 @@ VarnokServer::VarnokServer(ServerConfig config, Clock clock) : config_(std::move
     config_.http.imgPrefix = config_.game.imgPrefix;
     game_ = std::make_unique<GameService>(*db_, std::move(tables), config_.game, clock);
     game_->prepare();
-    http_ = std::make_unique<HttpFront>(*game_, config_.http);
+    http_ = std::make_unique<HttpFront>(*game_, config_.http, clock);
     chat_ = std::make_unique<ChatRelay>(config_.chat, clock);
 }
 
@@ -19,19 +21,34 @@ VarnokServer::~VarnokServer() {
 }
 
 void VarnokServer::start() {
-    httpPort_ = http_->bind();
+    // Both listeners are tried before giving up, so that one message names every address taken.
+    std::string failed;
+    try {
+        httpPort_ = http_->bind();
+    } catch (const std::exception& e) {
+        failed = e.what();
+    }
+    if (config_.chatEnabled) {
+        try {
+            chatPort_ = chat_->bind();
+        } catch (const std::exception& e) {
+            failed += (failed.empty() ? "" : "; ") + std::string(e.what());
+        }
+    }
+    if (!failed.empty())
+        throw std::runtime_error(failed);
+    http_->start();
     if (config_.chatEnabled)
-        chatPort_ = chat_->start();
-    httpThread_ = std::thread([this] { http_->serve(); });
+        chat_->start();
+    running_ = true;
 }
 
 void VarnokServer::stop() {
-    if (httpThread_.joinable()) {
-        http_->stop();
-        httpThread_.join();
-    }
-    if (chat_)
-        chat_->stop();
+    if (!running_)
+        return;
+    running_ = false;
+    http_->stop();
+    chat_->stop();
 }
 
 } // namespace server

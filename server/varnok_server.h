@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <thread>
 
 namespace server {
 
@@ -30,7 +29,8 @@ public:
     VarnokServer(const VarnokServer&) = delete;
     VarnokServer& operator=(const VarnokServer&) = delete;
 
-    // Binds both listeners and starts serving in background threads.
+    // Binds both listeners and starts serving in background threads. Throws std::runtime_error
+    // naming every address that cannot be listened on (both, when both fail).
     void start();
     void stop();
 
@@ -45,7 +45,7 @@ private:
     std::unique_ptr<GameService> game_;
     std::unique_ptr<HttpFront> http_;
     std::unique_ptr<ChatRelay> chat_;
-    std::thread httpThread_;
+    bool running_ = false;
     int httpPort_ = 0;
     int chatPort_ = 0;
 };
