@@ -37,6 +37,7 @@ public:
     int httpPort() const { return httpPort_; }
     int chatPort() const { return chatPort_; }
     ChatRelay& chat() { return *chat_; }
+    HttpFront& http() { return *http_; }
     GameService& game() { return *game_; }
 
 private:

@@ -83,7 +83,8 @@ void logLine(void*, const char* format, va_list args) {
     std::string text = line;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
-    std::cerr << "varnok-server: http: " << text << "\n";
+    text = "varnok-server: http: " + text + "\n";
+    std::fwrite(text.data(), 1, text.size(), stderr); // one write: lines of threads stay whole
 }
 
 } // namespace
@@ -134,15 +135,21 @@ struct HttpFront::Hooks {
                 MHD_get_connection_info(conn, MHD_CONNECTION_INFO_CONNECTION_FD);
             track->fd = info ? info->connect_fd : -1;
             track->since = front->clock_();
-            std::lock_guard lock(front->tracksMutex_);
-            front->tracks_.insert(track.get());
-            *socketContext = track.release(); // reclaimed when the connection closes
+            {
+                std::lock_guard lock(front->tracksMutex_);
+                front->tracks_.insert(track.get());
+                *socketContext = track.release(); // reclaimed when the connection closes
+            }
+            front->tracksChanged_.notify_all();
         } else if (code == MHD_CONNECTION_NOTIFY_CLOSED) {
             // Called before MHD closes the socket, so the sweeper never touches a reused number.
             std::unique_ptr<Track> track(static_cast<Track*>(*socketContext));
             *socketContext = nullptr;
-            std::lock_guard lock(front->tracksMutex_);
-            front->tracks_.erase(track.get());
+            {
+                std::lock_guard lock(front->tracksMutex_);
+                front->tracks_.erase(track.get());
+            }
+            front->tracksChanged_.notify_all();
         }
     }
 
@@ -319,6 +326,7 @@ void HttpFront::start() {
     if (listen_.family == AF_INET6)
         flags |= MHD_USE_IPv6;
     std::vector<MHD_OptionItem> options = {
+        {MHD_OPTION_EXTERNAL_LOGGER, reinterpret_cast<intptr_t>(&logLine), nullptr},
         {MHD_OPTION_LISTEN_SOCKET, listen_.fd.get(), nullptr},
         {MHD_OPTION_CONNECTION_LIMIT, config_.maxConnections, nullptr},
         {MHD_OPTION_PER_IP_CONNECTION_LIMIT, config_.perAddress, nullptr},
@@ -326,7 +334,6 @@ void HttpFront::start() {
         // reading a reply.
         {MHD_OPTION_CONNECTION_TIMEOUT, 30, nullptr},
         {MHD_OPTION_CONNECTION_MEMORY_LIMIT, 32 * 1024, nullptr},
-        {MHD_OPTION_EXTERNAL_LOGGER, reinterpret_cast<intptr_t>(&logLine), nullptr},
         {MHD_OPTION_URI_LOG_CALLBACK, reinterpret_cast<intptr_t>(&Hooks::requestLine), this},
         {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&Hooks::completed), this},
         {MHD_OPTION_NOTIFY_CONNECTION, reinterpret_cast<intptr_t>(&Hooks::connection), this},
@@ -365,6 +372,12 @@ void HttpFront::stop() {
         pool_->stop();
     daemon_.reset();
     pool_.reset();
+}
+
+bool HttpFront::waitForConnections(size_t n, int timeoutMs) {
+    std::unique_lock lock(tracksMutex_);
+    return tracksChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                   [&] { return tracks_.size() == n; });
 }
 
 void HttpFront::sweep() {

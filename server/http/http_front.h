@@ -61,6 +61,9 @@ public:
     // threads.
     void stop();
 
+    // Waits (at most `timeoutMs`) until exactly `n` connections are open.
+    bool waitForConnections(size_t n, int timeoutMs);
+
     struct Request;
     struct Track;
 
@@ -82,6 +85,7 @@ private:
 
     std::mutex tracksMutex_;
     std::unordered_set<Track*> tracks_; // connections open now, for the request deadline
+    std::condition_variable tracksChanged_;
     std::mutex sweepMutex_;
     std::condition_variable sweepWake_;
     bool sweeping_ = false;
