@@ -5,13 +5,29 @@
 namespace server {
 
 VarnokServer::VarnokServer(ServerConfig config, Clock clock) : config_(std::move(config)) {
+    namespace fs = std::filesystem;
     if (config_.db.has_parent_path())
-        std::filesystem::create_directories(config_.db.parent_path());
-    db_ = std::make_unique<Database>(config_.db.string());
-    StaticTables tables = StaticTables::load(config_.tables);
-    config_.http.imgPrefix = config_.game.imgPrefix;
-    game_ = std::make_unique<GameService>(*db_, std::move(tables), config_.game, clock);
-    game_->prepare();
+        fs::create_directories(config_.db.parent_path());
+    // A database this start creates and cannot finish (a full disk, a missing table) is removed
+    // again, so that the next start does not find an empty file and take it for a database.
+    const bool fresh = !fs::exists(config_.db);
+    try {
+        db_ = std::make_unique<Database>(config_.db.string());
+        StaticTables tables = StaticTables::load(config_.tables);
+        config_.http.imgPrefix = config_.game.imgPrefix;
+        config_.game.pics = config_.http.pics;
+        game_ = std::make_unique<GameService>(*db_, std::move(tables), config_.game, clock);
+        game_->prepare();
+    } catch (...) {
+        game_.reset();
+        db_.reset();
+        if (fresh) {
+            std::error_code ec;
+            for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+                fs::remove(config_.db.string() + suffix, ec);
+        }
+        throw;
+    }
     http_ = std::make_unique<HttpFront>(*game_, config_.http, clock);
     chat_ = std::make_unique<ChatRelay>(config_.chat, clock);
 }

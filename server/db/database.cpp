@@ -47,7 +47,7 @@ bool Statement::step() {
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    fail(db_, "statement failed");
+    fail(db_, "a database statement failed");
 }
 
 void Statement::run() {
@@ -89,7 +89,8 @@ Database::Database(const std::string& path) {
     if (rc != SQLITE_OK)
         fail(raw, "cannot open database " + path);
     sqlite3_busy_timeout(raw, 5000);
-    execScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+    execScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;",
+               ("set up the database " + path).c_str());
 }
 
 Statement& Database::prepare(const std::string& sql) {
@@ -100,12 +101,12 @@ Statement& Database::prepare(const std::string& sql) {
     return it->second;
 }
 
-void Database::execScript(const char* sql) {
+void Database::execScript(const char* sql, const char* what) {
     char* err = nullptr;
     if (sqlite3_exec(db_.get(), sql, nullptr, nullptr, &err) != SQLITE_OK) {
         std::string message = err ? err : "unknown error";
         sqlite3_free(err);
-        throw DbError("schema script failed: " + message);
+        throw DbError(std::string("cannot ") + what + ": " + message);
     }
 }
 
@@ -127,24 +128,25 @@ int Database::userVersion() {
 
 void Database::setUserVersion(int version) {
     // PRAGMA takes no bound parameters; the value is our own integer.
-    execScript(("PRAGMA user_version=" + std::to_string(version)).c_str());
+    execScript(("PRAGMA user_version=" + std::to_string(version)).c_str(),
+               "record the schema version");
 }
 
 Transaction::Transaction(Database& db) : db_(db) {
-    db_.execScript("BEGIN IMMEDIATE");
+    db_.execScript("BEGIN IMMEDIATE", "begin a transaction");
 }
 
 Transaction::~Transaction() {
     if (!done_) {
         try {
-            db_.execScript("ROLLBACK");
+            db_.execScript("ROLLBACK", "roll back a transaction");
         } catch (...) {
         }
     }
 }
 
 void Transaction::commit() {
-    db_.execScript("COMMIT");
+    db_.execScript("COMMIT", "commit a transaction");
     done_ = true;
 }
 

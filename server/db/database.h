@@ -53,8 +53,9 @@ public:
 
     // A cached prepared statement, reset and with its bindings cleared.
     Statement& prepare(const std::string& sql);
-    // Runs schema text that holds no outside input.
-    void execScript(const char* sql);
+    // Runs SQL text that holds no outside input; a failure says what was being done (`what`,
+    // e.g. "create the schema") and SQLite's reason.
+    void execScript(const char* sql, const char* what = "run a script");
 
     std::int64_t lastInsertId() const;
     int changes() const;

@@ -4,6 +4,7 @@
 #include "game/fight.h"
 #include "game/monsters.h"
 #include "game/world_seed.h"
+#include "http/static_files.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -215,6 +216,16 @@ json GameService::dispatch(const std::string& endpoint, const json& req,
     return out;
 }
 
+std::string GameService::picture(const std::string& url, const char* member) const {
+    auto rel = picturePath(url, config_.imgPrefix);
+    if (!rel)
+        fail(code::badRequest,
+             std::string(member) + " must be a picture on the image site " + config_.imgPrefix);
+    if (!config_.pics.empty() && !resolveUnder(config_.pics, *rel))
+        fail(code::badRequest, std::string(member) + " names no picture of the image site");
+    return *rel;
+}
+
 UserRow GameService::requireSession(const std::optional<std::string>& token) {
     if (!token || token->size() != 64)
         fail(code::notLoggedIn, "not logged in");
@@ -234,10 +245,7 @@ json GameService::doRegister(const json& req) {
     std::string password = textMember(req, "password");
     if (!isMd5Hex(password))
         fail(code::badRequest, "password must be an MD5 digest of 32 lowercase hex digits");
-    std::string imgUrl = textMember(req, "img");
-    auto img = picturePath(imgUrl, config_.imgPrefix);
-    if (!img)
-        fail(code::badRequest, "img must be a picture on the image site " + config_.imgPrefix);
+    std::string img = picture(textMember(req, "img"), "img");
     std::string info = checkedText(req, "info", kInfoChars, true);
     {
         std::lock_guard lock(mutex_);
@@ -253,7 +261,7 @@ json GameService::doRegister(const json& req) {
     const Rules& r = config_.rules;
     UserRow u;
     u.name = name;
-    u.img = *img;
+    u.img = img;
     u.info = info;
     u.point = r.startPoint;
     u.gold = r.startGold;
@@ -412,14 +420,10 @@ json GameService::doCreateMap(UserRow& me, const json& req) {
     m.name = checkedText(req, "name", kMapNameChars, false);
     std::string siteText = textMember(req, "site");
     m.info = checkedText(req, "info", kInfoChars, false);
-    std::string imgUrl = textMember(req, "img");
+    m.img = picture(textMember(req, "img"), "img");
     m.bgm = textMember(req, "bgm");
     if (!parseXY(siteText, config_.rules.siteLimit, m.x, m.y))
         fail(code::badRequest, "site must be x,y within the world");
-    auto img = picturePath(imgUrl, config_.imgPrefix);
-    if (!img)
-        fail(code::badRequest, "img must be a picture on the image site " + config_.imgPrefix);
-    m.img = *img;
     if (m.bgm != "0" && m.bgm != "1" && m.bgm != "2" && m.bgm != "3")
         fail(code::badRequest, "bgm must be \"0\", \"1\", \"2\" or \"3\"");
     if (!neighbours(me.siteX, me.siteY, m.x, m.y))

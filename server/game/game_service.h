@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -51,6 +52,9 @@ struct GameConfig {
     std::string imgPrefix = "http://127.0.0.1:8080/pics/";
     HashCost hashCost = HashCost::Interactive;
     std::optional<std::uint64_t> seed; // fight randomness; random when unset
+    // The folder the image site serves: a picture URL under the prefix must name a file there.
+    // Empty: not checked (the pictures live elsewhere).
+    std::filesystem::path pics;
 };
 
 class GameService {
@@ -88,6 +92,8 @@ private:
     nlohmann::json doRefreshMap(const UserRow& me);
     nlohmann::json doGetMap(const UserRow& me);
 
+    // The stored form of a picture URL on the image site; a -1 failure naming `member` otherwise.
+    std::string picture(const std::string& url, const char* member) const;
     UserRow requireSession(const std::optional<std::string>& token);
     void spawnMonsters(int x, int y);
     void seedWorld();

@@ -246,6 +246,12 @@ TEST_F(ApiTest, BadBodiesGetFailureRepliesAndChangeNothing) {
                                {"img", srv.prefix() + "players/x.exe"},
                                {"info", ""}}
                               .dump()},
+        // Under the image site, but no such picture there.
+        {"user/register", json{{"name", "ok"},
+                               {"password", kPassword},
+                               {"img", srv.prefix() + "players/missing.png"},
+                               {"info", ""}}
+                              .dump()},
         {"user/register", json{{"name", "ok"}, {"password", kPassword}, {"img", img}}.dump()},
         {"user/register", "{\"name\":\"\xff\xfe\",\"password\":\"" + std::string(kPassword) +
                               "\",\"img\":\"" + img + "\",\"info\":\"\"}"},

@@ -156,6 +156,7 @@ TestServer::TestServer(server::Rules rules, bool withChat, Adjust adjust)
     client_ = dir_.path / "client";
     writeFile(pics_ / "players" / "hero01.png", makePng(4, 3));
     writeFile(pics_ / "monsters" / "slime.png", makePng(2, 2));
+    writeFile(pics_ / "maps" / "new.jpg", makePng(2, 2)); // only its existence is looked at
     writeFile(client_ / "config.xml", "<config/>");
     startServer();
 }
