@@ -3,6 +3,7 @@
 #include "game/checks.h"
 #include "game/fight.h"
 #include "game/monsters.h"
+#include "game/reply_writer.h"
 #include "game/world_seed.h"
 #include "http/static_files.h"
 
@@ -149,21 +150,23 @@ ApiReply GameService::handle(const std::string& endpoint, const std::string& bod
         return reply;
     }
     try {
-        reply.body = dispatch(endpoint, req, sessionToken, reply.newSessionToken);
+        reply.body = dispatch(endpoint, req, sessionToken, reply.newSessionToken, reply.text);
     } catch (const ApiFailure& f) {
         reply.body = failure(f.code(), f.what());
         reply.newSessionToken.reset();
+        reply.text.clear();
     } catch (const std::exception& e) {
         std::cerr << "varnok-server: " << endpoint << " failed: " << e.what() << "\n";
         reply.body = failure(code::internal, "the server could not complete the request");
         reply.newSessionToken.reset();
+        reply.text.clear();
     }
     return reply;
 }
 
 json GameService::dispatch(const std::string& endpoint, const json& req,
                            const std::optional<std::string>& token,
-                           std::optional<std::string>& newToken) {
+                           std::optional<std::string>& newToken, std::string& text) {
     if (endpoint == "user/register")
         return doRegister(req);
     if (endpoint == "user/login")
@@ -206,7 +209,7 @@ json GameService::dispatch(const std::string& endpoint, const json& req,
         out = doRefreshMap(me);
         break;
     case Plain::get:
-        out = doGetMap(me);
+        text = siteText(me.siteX, me.siteY);
         break;
     case Plain::none:
         out = (this->*handler)(me, req);
@@ -405,10 +408,6 @@ json GameService::doTopRank() {
 
 // ---- sites -------------------------------------------------------------------------------
 
-json GameService::doGetMap(const UserRow& me) {
-    return siteContent(me.siteX, me.siteY);
-}
-
 json GameService::doRefreshMap(const UserRow& me) {
     json out = siteContent(me.siteX, me.siteY);
     out["maps"] = mapSummaries();
@@ -568,6 +567,17 @@ json GameService::siteContent(int x, int y) {
         map = mapJson(empty);
     }
     return json{{"s", code::ok}, {"userList", users}, {"map", map}};
+}
+
+std::string GameService::siteText(int x, int y) {
+    MapRow map;
+    if (auto m = store_.mapAt(x, y)) {
+        map = *m;
+    } else {
+        map.x = x;
+        map.y = y;
+    }
+    return siteContentText(store_.usersOnSite(x, y, now()), map, config_.imgPrefix);
 }
 
 json GameService::mapSummaries() {

@@ -44,6 +44,7 @@ inline constexpr int internal = -500;
 
 struct ApiReply {
     nlohmann::json body;
+    std::string text; // when set, the reply already written in client form (instead of body)
     std::optional<std::string> newSessionToken; // set by a successful login
 };
 
@@ -78,7 +79,7 @@ private:
 
     nlohmann::json dispatch(const std::string& endpoint, const nlohmann::json& req,
                             const std::optional<std::string>& token,
-                            std::optional<std::string>& newToken);
+                            std::optional<std::string>& newToken, std::string& text);
     nlohmann::json doRegister(const nlohmann::json& req);
     nlohmann::json doLogin(const nlohmann::json& req, std::optional<std::string>& newToken);
     nlohmann::json doFight(UserRow& me, const nlohmann::json& req);
@@ -90,7 +91,6 @@ private:
     nlohmann::json doTopRank();
     nlohmann::json doCreateMap(UserRow& me, const nlohmann::json& req);
     nlohmann::json doRefreshMap(const UserRow& me);
-    nlohmann::json doGetMap(const UserRow& me);
 
     // The stored form of a picture URL on the image site; a -1 failure naming `member` otherwise.
     std::string picture(const std::string& url, const char* member) const;
@@ -101,6 +101,7 @@ private:
     nlohmann::json userJson(const UserRow& u) const;
     nlohmann::json mapJson(const MapRow& m) const;
     nlohmann::json siteContent(int x, int y);
+    std::string siteText(int x, int y); // the same, written as client text at once
     nlohmann::json mapSummaries();
     std::int64_t now() const;
 

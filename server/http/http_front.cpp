@@ -267,6 +267,8 @@ struct HttpFront::Hooks {
 
     static Reply apiReply(HttpFront& front, const ApiReply& reply) {
         Reply r = jsonReply(reply.body);
+        if (!reply.text.empty())
+            r.body = reply.text;
         if (reply.newSessionToken)
             r.headers.emplace_back(
                 "Set-Cookie",

@@ -207,6 +207,11 @@ TEST_F(ApiTest, TextsComeBackExactlyThroughTheClientsDecoding) {
     }
     json top = c.call("user/getTopRank");
     EXPECT_EQ(top["users"].size(), texts.size());
+    // map/get is written straight as text, map/refreshMap through a JSON tree: the same site.
+    json fast = c.call("map/get"), tree = c.call("map/refreshMap");
+    EXPECT_EQ(fast["userList"], tree["userList"]);
+    EXPECT_EQ(fast["map"], tree["map"]);
+    EXPECT_EQ(fast["s"], 1);
 }
 
 TEST_F(ApiTest, BadBodiesGetFailureRepliesAndChangeNothing) {

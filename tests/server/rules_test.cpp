@@ -6,6 +6,7 @@
 #include "game/fight.h"
 #include "game/monsters.h"
 #include "game/reply_json.h"
+#include "game/reply_writer.h"
 #include "game/static_tables.h"
 #include "mynet/controller/ReplyDecoder.h"
 
@@ -263,6 +264,9 @@ TEST(ReplyJson, EveryTextComesBackThroughTheClientsDecoder) {
         "</b><font color='#ff0000'>",
     };
     for (const std::string& s : texts) {
+        std::string direct;
+        server::appendJsonString(direct, s);
+        EXPECT_EQ(direct, server::clientJson(json(s))) << s;
         json reply{{"s", 1}, {"text", s}, {s, "as a key"}};
         mynet::DecodedReply back = mynet::decodeReply(server::clientJson(reply));
         EXPECT_EQ(back.value["text"], s) << s;
