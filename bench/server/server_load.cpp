@@ -149,7 +149,9 @@ public:
                 stats_.failure(label);
             return std::nullopt;
         }
-        json r = json::parse(res->body, nullptr, false);
+        json r = res->body.size() > 4096 && res->body.rfind("{\"s\":", 0) == 0
+                     ? skim(res->body)
+                     : json::parse(res->body, nullptr, false);
         if (res->status != 200 || r.is_discarded() || !r.is_object() || !r.contains("s") ||
             !r["s"].is_number()) {
             stats_.failure(label);
@@ -170,6 +172,18 @@ public:
     }
 
 private:
+    // A big site reply, read only as far as the load needs it (its code and the user ids), so
+    // that the load client's own parsing does not set the pace.
+    static json skim(const std::string& body) {
+        json r{{"s", std::atoi(body.c_str() + 5)}, {"userList", json::array()}};
+        const std::string key = "\"user_id\":\"";
+        for (size_t at = body.find(key); at != std::string::npos; at = body.find(key, at)) {
+            at += key.size();
+            r["userList"].push_back({{"user_id", body.substr(at, body.find('"', at) - at)}});
+        }
+        return r;
+    }
+
     httplib::Client http_;
     std::string cookie_;
     bench::LatencyStats& stats_;

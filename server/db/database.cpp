@@ -110,6 +110,16 @@ void Database::execScript(const char* sql, const char* what) {
     }
 }
 
+void Database::execCached(const char* sql, const char* what) {
+    Statement& st = prepare(sql);
+    if (sqlite3_step(st.raw()) != SQLITE_DONE) {
+        std::string message = sqlite3_errmsg(db_.get());
+        st.reset();
+        throw DbError(std::string("cannot ") + what + ": " + message);
+    }
+    st.reset();
+}
+
 std::int64_t Database::lastInsertId() const {
     return sqlite3_last_insert_rowid(db_.get());
 }
@@ -132,21 +142,21 @@ void Database::setUserVersion(int version) {
                "record the schema version");
 }
 
-Transaction::Transaction(Database& db) : db_(db) {
-    db_.execScript("BEGIN IMMEDIATE", "begin a transaction");
+Transaction::Transaction(Database& db, Kind kind) : db_(db) {
+    db_.execCached(kind == write ? "BEGIN IMMEDIATE" : "BEGIN", "begin a transaction");
 }
 
 Transaction::~Transaction() {
     if (!done_) {
         try {
-            db_.execScript("ROLLBACK", "roll back a transaction");
+            db_.execCached("ROLLBACK", "roll back a transaction");
         } catch (...) {
         }
     }
 }
 
 void Transaction::commit() {
-    db_.execScript("COMMIT", "commit a transaction");
+    db_.execCached("COMMIT", "commit a transaction");
     done_ = true;
 }
 

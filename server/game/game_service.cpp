@@ -195,7 +195,9 @@ json GameService::dispatch(const std::string& endpoint, const json& req,
         fail(code::unknownEndpoint, "no such endpoint: " + endpoint);
 
     std::lock_guard lock(mutex_);
-    Transaction tx(db_);
+    const bool readsOnly =
+        plain == Plain::topRank || plain == Plain::refresh || plain == Plain::get;
+    Transaction tx(db_, readsOnly ? Transaction::read : Transaction::write);
     UserRow me = requireSession(token);
     json out;
     switch (plain) {
