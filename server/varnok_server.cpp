@@ -16,6 +16,7 @@ VarnokServer::VarnokServer(ServerConfig config, Clock clock) : config_(std::move
         StaticTables tables = StaticTables::load(config_.tables);
         config_.http.imgPrefix = config_.game.imgPrefix;
         config_.game.pics = config_.http.pics;
+        config_.game.readerPath = config_.db.string();
         game_ = std::make_unique<GameService>(*db_, std::move(tables), config_.game, clock);
         game_->prepare();
     } catch (...) {

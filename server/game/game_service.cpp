@@ -135,6 +135,8 @@ void GameService::prepare() {
     if (store_.mapCount() == 0)
         seedWorld();
     dummyHash_ = hashPassword(randomToken(), config_.hashCost);
+    if (!config_.readerPath.empty())
+        readers_ = std::make_unique<ReaderPool>(config_.readerPath);
 }
 
 std::int64_t GameService::now() const {
@@ -193,12 +195,16 @@ json GameService::dispatch(const std::string& endpoint, const json& req,
                                                   : Plain::none;
     if (!handler && plain == Plain::none)
         fail(code::unknownEndpoint, "no such endpoint: " + endpoint);
+    if (plain == Plain::get && readers_) {
+        text = readSite(token);
+        return json();
+    }
 
     std::lock_guard lock(mutex_);
     const bool readsOnly =
         plain == Plain::topRank || plain == Plain::refresh || plain == Plain::get;
     Transaction tx(db_, readsOnly ? Transaction::read : Transaction::write);
-    UserRow me = requireSession(token);
+    UserRow me = requireSession(token, store_);
     json out;
     switch (plain) {
     case Plain::levelUp:
@@ -211,7 +217,7 @@ json GameService::dispatch(const std::string& endpoint, const json& req,
         out = doRefreshMap(me);
         break;
     case Plain::get:
-        text = siteText(me.siteX, me.siteY);
+        text = siteText(me.siteX, me.siteY, store_);
         break;
     case Plain::none:
         out = (this->*handler)(me, req);
@@ -231,13 +237,22 @@ std::string GameService::picture(const std::string& url, const char* member) con
     return *rel;
 }
 
-UserRow GameService::requireSession(const std::optional<std::string>& token) {
+std::string GameService::readSite(const std::optional<std::string>& token) {
+    ReaderPool::Lease reader = readers_->acquire();
+    Transaction tx(reader->db, Transaction::read);
+    UserRow me = requireSession(token, reader->store);
+    std::string text = siteText(me.siteX, me.siteY, reader->store);
+    tx.commit();
+    return text;
+}
+
+UserRow GameService::requireSession(const std::optional<std::string>& token, Store& store) {
     if (!token || token->size() != 64)
         fail(code::notLoggedIn, "not logged in");
-    auto userId = store_.sessionUser(tokenDigest(*token), now());
+    auto userId = store.sessionUser(tokenDigest(*token), now());
     if (!userId)
         fail(code::notLoggedIn, "the session is unknown or has expired; log in again");
-    auto me = store_.userById(*userId);
+    auto me = store.userById(*userId);
     if (!me)
         fail(code::notLoggedIn, "the session's player no longer exists");
     return *me;
@@ -571,15 +586,15 @@ json GameService::siteContent(int x, int y) {
     return json{{"s", code::ok}, {"userList", users}, {"map", map}};
 }
 
-std::string GameService::siteText(int x, int y) {
+std::string GameService::siteText(int x, int y, Store& store) {
     MapRow map;
-    if (auto m = store_.mapAt(x, y)) {
+    if (auto m = store.mapAt(x, y)) {
         map = *m;
     } else {
         map.x = x;
         map.y = y;
     }
-    return siteContentText(store_.usersOnSite(x, y, now()), map, config_.imgPrefix);
+    return siteContentText(store.usersOnSite(x, y, now()), map, config_.imgPrefix);
 }
 
 json GameService::mapSummaries() {

@@ -5,6 +5,7 @@
 // or a payment; the slow password hashing runs outside it.
 #include "clock.h"
 #include "db/database.h"
+#include "game/reader_pool.h"
 #include "game/rules.h"
 #include "game/static_tables.h"
 #include "game/store.h"
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -56,6 +58,9 @@ struct GameConfig {
     // The folder the image site serves: a picture URL under the prefix must name a file there.
     // Empty: not checked (the pictures live elsewhere).
     std::filesystem::path pics;
+    // The database file, for read-only connections beside the main one (map/get reads there,
+    // outside the game's lock). Empty: every call uses the main connection under the lock.
+    std::string readerPath;
 };
 
 class GameService {
@@ -94,14 +99,17 @@ private:
 
     // The stored form of a picture URL on the image site; a -1 failure naming `member` otherwise.
     std::string picture(const std::string& url, const char* member) const;
-    UserRow requireSession(const std::optional<std::string>& token);
+    UserRow requireSession(const std::optional<std::string>& token, Store& store);
     void spawnMonsters(int x, int y);
     void seedWorld();
 
     nlohmann::json userJson(const UserRow& u) const;
     nlohmann::json mapJson(const MapRow& m) const;
     nlohmann::json siteContent(int x, int y);
-    std::string siteText(int x, int y); // the same, written as client text at once
+    // The same, written as client text at once.
+    std::string siteText(int x, int y, Store& store);
+    // map/get on a reader connection, without the lock.
+    std::string readSite(const std::optional<std::string>& token);
     nlohmann::json mapSummaries();
     std::int64_t now() const;
 
@@ -111,6 +119,7 @@ private:
     GameConfig config_;
     Clock clock_;
     std::mutex mutex_;
+    std::unique_ptr<ReaderPool> readers_;
     std::mt19937_64 rng_;
     std::string dummyHash_; // verified against for unknown names, so timing tells nothing
 };
