@@ -19,6 +19,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -81,6 +82,10 @@ public:
         c.chat.port = port == 0 ? 0 : port + 1;
         c.http.pics = dir_ / "pics";
         c.http.threads = o.threads;
+        if (const char* nice = std::getenv("VARNOK_BENCH_HASH_NICE"))
+            c.http.hashNice = std::atoi(nice);
+        if (const char* n = std::getenv("VARNOK_BENCH_HASH_THREADS"))
+            c.http.hashThreads = std::atoi(n);
         c.http.perAddress = 100000;
         c.http.maxConnections = 100000;
         c.chat.perAddress = 100000;
@@ -211,6 +216,17 @@ std::string loginPlayer(Player& p, const std::string& name, const std::string& l
 
 // ---- play ------------------------------------------------------------------------------
 
+// Spreads the players over the eight sites of the seeded world (town, its four neighbours and
+// three sites two steps away), as players spread out in a game; a server whose cool-downs are
+// not 0 refuses the walk and the player stays in the town.
+void walk(Player& p, int i) {
+    static const std::vector<std::vector<const char*>> routes = {
+        {},      {"1,0"},        {"-1,0"},       {"0,-1"},
+        {"0,1"}, {"1,0", "1,1"}, {"1,0", "2,0"}, {"-1,0", "-1,-1"}};
+    for (const char* site : routes[static_cast<size_t>(i) % routes.size()])
+        p.call("user/moveSite", {{"site", site}}, {-101, -11}, "user/moveSite (setup)");
+}
+
 int play(const bench::LoadOptions& o, const Target& t) {
     bench::LatencyStats setup, stats;
     const std::string tag = runTag();
@@ -219,16 +235,22 @@ int play(const bench::LoadOptions& o, const Target& t) {
     for (int i = 0; i < total; ++i)
         players.push_back(std::make_unique<Player>(t, stats));
     std::vector<std::string> ids(static_cast<size_t>(total));
-    // Everybody registers (at once, as fast as the hashing pool allows); the players log in.
+    // Everybody registers, the players log in: not measured, and a few at a time, so that the
+    // setup does not queue more hashing than the 15 s time-out allows.
     {
+        std::atomic<int> next{0};
         std::vector<std::thread> th;
-        for (int i = 0; i < total; ++i)
-            th.emplace_back([&, i] {
+        for (int k = 0; k < std::min(total, 8); ++k)
+            th.emplace_back([&] {
                 Player p(t, setup);
-                std::string name = "b" + tag + "_" + std::to_string(i);
-                if (registerPlayer(p, t, name) && i < o.clients)
-                    ids[static_cast<size_t>(i)] =
-                        loginPlayer(*players[static_cast<size_t>(i)], name, "user/login (setup)");
+                for (int i = next++; i < total; i = next++) {
+                    std::string name = "b" + tag + "_" + std::to_string(i);
+                    if (registerPlayer(p, t, name) && i < o.clients) {
+                        Player& me = *players[static_cast<size_t>(i)];
+                        ids[static_cast<size_t>(i)] = loginPlayer(me, name, "user/login (setup)");
+                        walk(me, i);
+                    }
+                }
             });
         for (auto& x : th)
             x.join();

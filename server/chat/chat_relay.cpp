@@ -192,9 +192,10 @@ void ChatRelay::Impl::loop() {
             }
             if ((ev & (POLLIN | POLLHUP)) && !c.paused)
                 readFrom(c);
-            if (!c.dead && (ev & POLLOUT))
-                flush(c);
         }
+        for (auto& c : conns)
+            if (!c->dead && !c->out.empty())
+                flush(*c);
         checkTimes();
         removeDead();
     }
@@ -258,12 +259,11 @@ void ChatRelay::Impl::readFrom(Conn& c) {
 }
 
 void ChatRelay::Impl::relay(const std::string& text) {
-    for (auto& c : conns) {
-        if (c->dead)
-            continue;
-        c->out.append(text);
-        flush(*c);
-    }
+    // Only queued here: each connection is written once per round, after every read of the
+    // round, so a burst of lines costs one send per connection instead of one per line.
+    for (auto& c : conns)
+        if (!c->dead)
+            c->out.append(text);
 }
 
 void ChatRelay::Impl::flush(Conn& c) {

@@ -322,7 +322,7 @@ int HttpFront::bind() {
 void HttpFront::start() {
     if (listen_.fd.get() < 0)
         bind();
-    pool_ = std::make_unique<WorkPool>(config_.hashThreads, 10);
+    pool_ = std::make_unique<WorkPool>(config_.hashThreads, config_.hashNice);
     unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME |
                      MHD_USE_ERROR_LOG;
     if (listen_.family == AF_INET6)

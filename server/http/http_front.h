@@ -36,6 +36,7 @@ struct HttpConfig {
     size_t maxBody = 64 * 1024;
     int threads = 2;     // event threads
     int hashThreads = 2; // threads of the registration and login pool
+    int hashNice = 5;    // their nice value: game requests go first when the cores are busy
     unsigned maxConnections = 4096;
     unsigned perAddress = 256; // connections from one client address at once
     // A request must arrive whole (headers and body) within this time from the moment its
