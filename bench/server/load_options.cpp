@@ -89,7 +89,8 @@ Usage: varnok-server-bench [options]   (options in any order)
   --url URL           the game API of a running server, http://HOST:PORT/ (default: start one
                       in this process, with cool-downs and respawn 0)
   --chat HOST:PORT    the chat relay of a running server (default: the in-process one)
-  --server-pid PID    chunked: the server process to watch (default: this process)
+  --server-pid PID    the server process to watch: its memory (chunked) and its CPU (play)
+                      (default: this process)
   --serve HOST:PORT   only run a server (cool-downs and respawn 0; chat on PORT+1, no
                       per-address caps) until SIGINT or SIGTERM, for a load process started
                       apart, so that each can be pinned to its own cores with taskset
@@ -100,6 +101,7 @@ Usage: varnok-server-bench [options]   (options in any order)
 Each run prints, per endpoint, requests, requests/s, p50/p90/p99/max latency, and the replies
 refused as the game refuses in play, failed (HTTP error, unreadable, or an s <= 0 the client
 did not expect) and timed out (15 s); the exit code is 1 when anything failed or timed out.
+With --serve, VARNOK_BENCH_HASH_THREADS and VARNOK_BENCH_HASH_NICE set the hashing pool.
 )";
 }
 

@@ -23,9 +23,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -216,6 +218,22 @@ std::string loginPlayer(Player& p, const std::string& name, const std::string& l
 
 // ---- play ------------------------------------------------------------------------------
 
+// CPU seconds (user + system) a process has used so far; 0: this one.
+double cpuSeconds(int pid) {
+    std::ifstream in("/proc/" + (pid ? std::to_string(pid) : std::string("self")) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t close = text.rfind(')'); // the name may hold spaces
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string f;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> f; ++i)
+        if (i == 14 || i == 15)
+            ticks += std::atof(f.c_str());
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 // Spreads the players over the eight sites of the seeded world (town, its four neighbours and
 // three sites two steps away), as players spread out in a game; a server whose cool-downs are
 // not 0 refuses the walk and the player stays in the town.
@@ -259,6 +277,7 @@ int play(const bench::LoadOptions& o, const Target& t) {
                 setup.timeouts());
     std::atomic<int> loggingIn{0};
     std::atomic<long> fights{0};
+    const double clientCpu0 = cpuSeconds(0), serverCpu0 = o.serverPid ? cpuSeconds(o.serverPid) : 0;
     auto start = SteadyClock::now();
     auto deadline = start + std::chrono::duration_cast<SteadyClock::duration>(
                                 std::chrono::duration<double>(o.seconds));
@@ -314,6 +333,11 @@ int play(const bench::LoadOptions& o, const Target& t) {
                      elapsed;
     std::printf("game requests (map/get + fights): %.0f/s; failed %ld, timed out %ld\n", gameRps,
                 stats.failures(), stats.timeouts());
+    // Which side sets the pace: cores busy on average during the run.
+    std::printf("cores busy: load client %.2f", (cpuSeconds(0) - clientCpu0) / elapsed);
+    if (o.serverPid)
+        std::printf(", server %.2f", (cpuSeconds(o.serverPid) - serverCpu0) / elapsed);
+    std::printf("\n");
     return stats.failures() + stats.timeouts() + setup.failures() + setup.timeouts() == 0 ? 0 : 1;
 }
 
