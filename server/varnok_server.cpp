@@ -19,7 +19,10 @@ VarnokServer::VarnokServer(ServerConfig config, Clock clock) : config_(std::move
         config_.game.readerPath = config_.db.string();
         game_ = std::make_unique<GameService>(*db_, std::move(tables), config_.game, clock);
         game_->prepare();
+        db_->execScript("PRAGMA wal_autocheckpoint=0", "hand checkpoints to their own thread");
+        checkpointer_ = std::make_unique<Checkpointer>(config_.db.string());
     } catch (...) {
+        checkpointer_.reset();
         game_.reset();
         db_.reset();
         if (fresh) {

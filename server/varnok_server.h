@@ -2,6 +2,7 @@
 // One process, three listeners: the game API and the image site over HTTP, and the chat relay.
 #include "chat/chat_relay.h"
 #include "clock.h"
+#include "db/checkpointer.h"
 #include "db/database.h"
 #include "game/game_service.h"
 #include "http/http_front.h"
@@ -43,6 +44,7 @@ public:
 private:
     ServerConfig config_;
     std::unique_ptr<Database> db_;
+    std::unique_ptr<Checkpointer> checkpointer_;
     std::unique_ptr<GameService> game_;
     std::unique_ptr<HttpFront> http_;
     std::unique_ptr<ChatRelay> chat_;
