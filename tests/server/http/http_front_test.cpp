@@ -57,9 +57,14 @@ TEST(HttpFront, ARequestThatDoesNotArriveInTimeLosesItsConnection) {
     ASSERT_TRUE(srv->server().http().waitForConnections(4, 3000));
 
     srv->advance(kDeadlineMs / 1000 + 1);
-    int n = 0;
-    for (Peer* p : {&idle, &slow, &halfBody, &keptAlive})
-        EXPECT_TRUE(p->drainToClose()) << "connection " << n++;
+    const char* names[] = {"idle", "slow headers", "half a body"};
+    Peer* peers[] = {&idle, &slow, &halfBody};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(peers[i]->drainToClose()) << names[i];
+    // The kept-alive one counts from the end of its reply, which the server may note a moment
+    // after the client has read it: one more deadline later it is surely closed.
+    srv->advance(kDeadlineMs / 1000 + 1);
+    EXPECT_TRUE(keptAlive.drainToClose()) << "idle after its reply";
     Client c(srv->port());
     EXPECT_GT(c.signUp("erik", srv->prefix())["s"].get<int>(), 0);
 }
