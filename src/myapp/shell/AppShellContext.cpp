@@ -1,6 +1,9 @@
 #include "myapp/shell/AppShellContext.h"
 
+#include "common/center/PopCenter.h"
 #include "common/system/SysSetting.h"
+#include "common/view/mouse/CursorDriver.h"
+#include "common/view/tip/TipDriver.h"
 #include "engine/display/Stage.h"
 #include "mkit/driver/StageDriver.h"
 #include "mygame/GameModule.h"
@@ -25,6 +28,9 @@ void AppShellContext::startup() {
     if (shell && shell->stage())
         mkit::StageDriver::startup(
             std::static_pointer_cast<engine::Stage>(shell->stage()->shared_from_this()));
+    common::TipDriver::getInstance()->startup(appLayer_->LAYER_TIP);
+    common::PopCenter::getInstance()->startup(appLayer_->LAYER_PANEL);
+    common::CursorDriver::getInstance()->startup(appLayer_->LAYER_MOUSE);
     common::SysSetting::popMaskAlpha = 0.3;
     // Every module view added under the shell from now on gets the app layer and this injector.
     if (shell)
