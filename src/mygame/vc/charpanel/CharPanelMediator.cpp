@@ -1,16 +1,16 @@
 #include "mygame/vc/charpanel/CharPanelMediator.h"
 
+#include "common/center/PopCenter.h"
 #include "mkit/utils/Oncer.h"
-#include "mygame/model/panel/IMessagePanels.h"
 #include "mygame/model/user/UserModel.h"
 #include "mygame/model/user/event/UserDataEvent.h"
 #include "mygame/vc/charpanel/CharPanelView.h"
+#include "mygame/vc/panel/YesView.h"
 
 namespace mygame {
 
 void CharPanelMediator::inject(engine::app::Injector& in) {
     userModel_ = in.get<UserModel>();
-    panels_ = in.get<IMessagePanels>();
 }
 
 void CharPanelMediator::onRegister() {
@@ -97,7 +97,7 @@ void CharPanelMediator::onAddPoint(engine::Event&) {
     if (r.usedPoint > 0)
         userModel_->addPoint(r);
     else
-        panels_->message(PanelText::TIP, "还没有添加点数。");
+        common::PopCenter::POP(engine::make<YesView>("提示", "还没有添加点数。"));
 }
 
 void CharPanelMediator::onLevelUp(engine::Event&) {
@@ -107,7 +107,7 @@ void CharPanelMediator::onLevelUp(engine::Event&) {
     if (me->exp >= me->expLevelUp())
         userModel_->levelUp();
     else
-        panels_->message(PanelText::TIP, "经验值不足。");
+        common::PopCenter::POP(engine::make<YesView>("提示", "经验值不足。"));
 }
 
 void CharPanelMediator::onSaveInfo(engine::Event&) {

@@ -15,7 +15,6 @@ namespace mygame {
 
 class CharPanelView;
 class UserModel;
-class IMessagePanels;
 
 class CharPanelMediator : public engine::app::Mediator {
 public:
@@ -37,7 +36,6 @@ private:
 
     std::weak_ptr<CharPanelView> view_;
     std::shared_ptr<UserModel> userModel_;
-    std::shared_ptr<IMessagePanels> panels_;
     StageCentre centre_;
 };
 

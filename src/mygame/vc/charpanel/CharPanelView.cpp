@@ -2,7 +2,6 @@
 
 #include "common/view/FF.h"
 #include "mkit/utils/Filter.h"
-#include "mygame/vc/shared/Portrait.h"
 
 namespace mygame {
 
@@ -31,7 +30,8 @@ void CharPanelView::importUser(const UserVo& user) {
         s->setValue(0);
     if (ui->bar_exp)
         ui->bar_exp->setValue(user.exp, user.expLevelUp());
-    Portrait::load(ui->container_img, user.img, 3);
+    if (ui->container_img)
+        ui->container_img->loadNetBitImg(user.img, true, true, 3, false);
     if (ui->btn_levelUp) {
         mkit::Filter::clean(*ui->btn_levelUp);
         if (user.exp >= user.expLevelUp())

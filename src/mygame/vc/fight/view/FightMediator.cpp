@@ -76,8 +76,7 @@ void FightMediator::onRegister() {
     index_ = 0;
     if (f.record.empty())
         return end();
-    std::weak_ptr<FightMediator> weak =
-        std::static_pointer_cast<FightMediator>(shared_from_this());
+    std::weak_ptr<FightMediator> weak = std::static_pointer_cast<FightMediator>(shared_from_this());
     timer_ = engine::Loop::current().setInterval(
         TURN_MS,
         [weak] {
@@ -155,11 +154,10 @@ void FightMediator::showTurn(const nlohmann::json& turn) {
     double s = unit(random_) * 8 * (unit(random_) < 0.5 ? -1 : 1);
     auto fall = [](const std::shared_ptr<HurtUI>& number, double xspd, double yspd) {
         std::weak_ptr<HurtUI> weak = number;
-        std::make_shared<common::FallEffect>(3000, xspd, yspd, 0.5)
-            ->startEffect(number, [weak] {
-                if (auto n = weak.lock())
-                    n->dispose();
-            });
+        std::make_shared<common::FallEffect>(3000, xspd, yspd, 0.5)->startEffect(number, [weak] {
+            if (auto n = weak.lock())
+                n->dispose();
+        });
     };
     fall(red, s, -unit(random_) * 12);
     fall(blue, 0.8 * s, -unit(random_) * 12);

@@ -2,7 +2,7 @@
 // The fight panel's window ("skin.fight.Fight"): the two cards, the OK button and the outcome.
 #include "engine/text/TextField.h"
 #include "mkit/ui/UIComponent.h"
-#include "mkit/ui/controls/MoButton.h"
+#include "mygame/ui/FloatButton.h"
 #include "mygame/vc/fight/view/card/FightCardUI.h"
 
 namespace mygame {
@@ -14,7 +14,7 @@ public:
     using UIComponent::UIComponent;
 
     std::shared_ptr<FightCardUI> card_a, card_b;
-    std::shared_ptr<mkit::MoButton> btn_close;
+    std::shared_ptr<FloatButton> btn_close;
     std::shared_ptr<engine::TextField> text_msg;
 
 protected:

@@ -9,7 +9,6 @@ namespace mygame {
 
 class MapModel;
 class UserModel;
-class IMessagePanels;
 
 class CreateMapCommand : public engine::app::Command {
 public:
@@ -19,7 +18,6 @@ public:
 private:
     std::shared_ptr<MapModel> mapModel_;
     std::shared_ptr<UserModel> userModel_;
-    std::shared_ptr<IMessagePanels> panels_;
 };
 
 } // namespace mygame

@@ -1,15 +1,16 @@
 #include "mygame/vc/map/view/CreateMapMediator.h"
 
+#include "common/center/PopCenter.h"
 #include "mygame/Setting.h"
 #include "mygame/model/map/MapModel.h"
 #include "mygame/model/map/event/MapDataEvent.h"
 #include "mygame/vc/map/view/CreateMapView.h"
+#include "mygame/vc/panel/YesView.h"
 
 namespace mygame {
 
 void CreateMapMediator::inject(engine::app::Injector& in) {
     mapModel_ = in.get<MapModel>();
-    panels_ = in.get<IMessagePanels>();
 }
 
 std::string CreateMapMediator::allowedHost() {
@@ -50,7 +51,15 @@ void CreateMapMediator::onRemove() {
 
 void CreateMapMediator::closeWaiting() {
     if (panel_)
-        panel_->close();
+        panel_->showOut();
+    panel_.reset();
+}
+
+void CreateMapMediator::result(const std::string& text) {
+    if (!panel_)
+        return;
+    panel_->setContent(text);
+    panel_->setCloseble(true);
     panel_.reset();
 }
 
@@ -69,11 +78,12 @@ void CreateMapMediator::onCreate(engine::Event&) {
     std::string info = ui.text_info->text();
     std::string img = ui.text_img->text();
     if (img.empty() || info.empty() || name.empty()) {
-        panels_->message(PanelText::TIP, "请填写完整的信息.");
+        common::PopCenter::POP(engine::make<YesView>("提示", "请填写完整的信息."));
         return;
     }
     closeWaiting();
-    panel_ = panels_->waiting(PanelText::TIP, "加载图片中...");
+    panel_ = engine::make<YesView>("提示", "加载图片中...", false);
+    common::PopCenter::POP(panel_);
     cache->name = name;
     cache->img = img;
     cache->info = info;
@@ -99,8 +109,7 @@ void CreateMapMediator::onCreate(engine::Event&) {
 
 void CreateMapMediator::onLoadError() {
     loader_.reset();
-    closeWaiting();
-    panels_->message(PanelText::TIP, "加载出错!请检查图片地址。");
+    result("加载出错!请检查图片地址。");
 }
 
 void CreateMapMediator::onLoaded() {
@@ -112,19 +121,17 @@ void CreateMapMediator::onLoaded() {
     int w = pixels->width(), h = pixels->height();
     pixels.reset();
     if (w < Setting::mapMinWidth || h < Setting::mapMinHeight) {
-        closeWaiting();
-        panels_->message(PanelText::TIP, "图片尺寸" + std::to_string(w) + "*" +
-                                             std::to_string(h) + "没有超过最小尺寸!");
+        result("图片尺寸" + std::to_string(w) + "*" + std::to_string(h) + "没有超过最小尺寸!");
         return;
     }
     if (cache->img.rfind(Setting::imgSecurity, 0) != 0) {
         closeWaiting();
-        panels_->message(PanelText::TIP,
-                         "非法的图片来源,请使用 " + allowedHost() + " 论坛下的图片.");
+        common::PopCenter::POP(engine::make<YesView>("提示", "非法的图片来源,请使用 " +
+                                                                 allowedHost() + " 论坛下的图片."));
         return;
     }
-    closeWaiting();
-    panel_ = panels_->waiting(PanelText::TIP, "地图创建中...");
+    if (panel_)
+        panel_->setContent("地图创建中...");
     sent_ = cache;
     mapModel_->createMap(cache);
 }
@@ -134,10 +141,14 @@ void CreateMapMediator::onCreated(engine::Event& e) {
     if (!sent_ || !m || m->mapVo() != sent_)
         return;
     sent_.reset();
-    closeWaiting();
-    panels_->message(PanelText::TIP, "地图创建完毕！");
-    if (auto view = view_.lock())
-        view->showOut();
+    if (!panel_)
+        return;
+    std::weak_ptr<CreateMapView> weak = view_;
+    panel_->onYes = [weak] {
+        if (auto view = weak.lock())
+            view->showOut();
+    };
+    result("地图创建完毕！");
 }
 
 void CreateMapMediator::onCreateFail(engine::Event& e) {

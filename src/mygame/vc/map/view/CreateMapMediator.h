@@ -9,7 +9,6 @@
 #include "engine/app/Injector.h"
 #include "engine/app/Mediator.h"
 #include "mkit/net/MoPictureLoader.h"
-#include "mygame/model/panel/IMessagePanels.h"
 #include "mygame/vc/shared/StageCentre.h"
 
 #include <memory>
@@ -19,6 +18,7 @@ namespace mygame {
 class CreateMapView;
 class MapModel;
 class MapVo;
+class YesView;
 
 class CreateMapMediator : public engine::app::Mediator {
 public:
@@ -37,12 +37,14 @@ private:
     void onCreated(engine::Event&);
     void onCreateFail(engine::Event&);
     void closeWaiting();
+    // The waiting panel shows a result the player closes.
+    void result(const std::string& text);
 
     std::weak_ptr<CreateMapView> view_;
     std::shared_ptr<MapModel> mapModel_;
-    std::shared_ptr<IMessagePanels> panels_;
     std::shared_ptr<mkit::MoPictureLoader> loader_;
-    std::shared_ptr<IMessagePanels::Waiting> panel_;
+    // The waiting panel, turned into the result.
+    std::shared_ptr<YesView> panel_;
     StageCentre centre_;
     // The map sent to the server, while its answer is awaited.
     std::shared_ptr<MapVo> sent_;

@@ -3,8 +3,8 @@
 // site, the four-option music switch (values 0 to 3, the first selected) and its two buttons.
 #include "engine/text/TextField.h"
 #include "mkit/ui/UIComponent.h"
-#include "mkit/ui/controls/MoButton.h"
 #include "mkit/ui/controls/MoSwitch.h"
+#include "mygame/ui/FloatButton.h"
 
 namespace mygame {
 
@@ -16,7 +16,7 @@ public:
 
     std::shared_ptr<engine::TextField> text_name, text_info, text_img, text_site;
     std::shared_ptr<mkit::MoSwitch> switch_bgm;
-    std::shared_ptr<mkit::MoButton> btn_create, btn_cancel;
+    std::shared_ptr<FloatButton> btn_create, btn_cancel;
 
 protected:
     void onSkinComplete() override;

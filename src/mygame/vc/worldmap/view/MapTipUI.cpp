@@ -37,7 +37,7 @@ void MapTipUI::showMap(const MapVo& map) {
     if (text_name)
         text_name->setText(map.name);
     if (text_info)
-        text_info->setHtmlText("<p align=\"center\">" + escape(map.info) + "</p>");
+        text_info->setText(escape(map.info));
 }
 
 } // namespace mygame

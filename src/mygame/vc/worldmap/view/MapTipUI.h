@@ -3,6 +3,7 @@
 // description exactly as typed (its markup characters are escaped, since the field takes HTML).
 #include "engine/text/TextField.h"
 #include "mkit/ui/UIComponent.h"
+#include "mkit/ui/controls/MoTextField.h"
 #include "mygame/model/map/vo/MapVo.h"
 
 namespace mygame {
@@ -13,7 +14,8 @@ public:
     static constexpr const char* SYMBOL = "skin.worldmap.MapTip";
     using UIComponent::UIComponent;
 
-    std::shared_ptr<engine::TextField> text_site, text_name, text_info;
+    std::shared_ptr<engine::TextField> text_site, text_name;
+    std::shared_ptr<mkit::MoTextField> text_info;
 
     void showMap(const MapVo& map);
     // &, < and > as character references.

@@ -3,7 +3,7 @@
 // the OK button.
 #include "engine/text/TextField.h"
 #include "mkit/ui/UIComponent.h"
-#include "mkit/ui/controls/MoButton.h"
+#include "mygame/ui/FloatButton.h"
 
 namespace mygame {
 
@@ -15,7 +15,7 @@ public:
 
     std::shared_ptr<mkit::UIComponent> container_map;
     std::shared_ptr<engine::TextField> text_total;
-    std::shared_ptr<mkit::MoButton> btn_yes;
+    std::shared_ptr<FloatButton> btn_yes;
 
 protected:
     void onSkinComplete() override;

@@ -1,7 +1,6 @@
 #include "mygame/vc/fight/view/card/FightCardUI.h"
 
 #include "common/effect/effects/AlphaEffect.h"
-#include "mygame/vc/shared/Portrait.h"
 
 namespace mygame {
 
@@ -25,7 +24,8 @@ void FightCardUI::importUser(const UserVo& user) {
         text_name->setText(user.name);
     if (bar_hp)
         bar_hp->setValue(user.hp(), user.hp(), 0, false);
-    Portrait::load(container_img, user.img);
+    if (container_img)
+        container_img->loadNetBitImg(user.img, true, true, 1, false);
     if (text_exp)
         text_exp->setVisible(false);
 }

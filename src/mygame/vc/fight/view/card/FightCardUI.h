@@ -1,9 +1,9 @@
 #pragma once
 // One fighter's card in the fight panel: level, rank, name, the hit-point bar, the portrait and
 // the experience gained, which stays hidden until the fight has ended.
-#include "engine/display/DisplayContainer.h"
 #include "engine/text/TextField.h"
 #include "mkit/ui/UIComponent.h"
+#include "mkit/ui/containers/MoImgContainer.h"
 #include "mkit/ui/controls/MoBar.h"
 #include "mygame/model/user/vo/UserVo.h"
 
@@ -16,7 +16,7 @@ public:
 
     std::shared_ptr<engine::TextField> text_level, text_rank, text_name, text_exp;
     std::shared_ptr<mkit::MoBar> bar_hp;
-    std::shared_ptr<engine::DisplayContainer> container_img;
+    std::shared_ptr<mkit::MoImgContainer> container_img;
 
     // "LV:" level, "RANK:" rank for a player or "NPC", the name, a full bar and the portrait.
     void importUser(const UserVo& user);
