@@ -32,7 +32,12 @@ public:
         add(
             type, std::type_index(typeid(Cmd)), oneShot,
             [](Injector& in) -> std::shared_ptr<Command> { return in.instantiate<Cmd>(); },
-            [](Event& e) { return dynamic_cast<E*>(&e) != nullptr; });
+            [](Event& e) {
+                if constexpr (std::is_same_v<E, Event>)
+                    return true;
+                else
+                    return dynamic_cast<E*>(&e) != nullptr;
+            });
     }
     template <class Cmd> void unmapEvent(const std::string& type) {
         remove(type, std::type_index(typeid(Cmd)));

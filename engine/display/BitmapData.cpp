@@ -20,13 +20,11 @@ BitmapData::BitmapData(int width, int height, bool transparent, std::uint32_t fi
     if (width < 1 || height < 1 || width > 16384 || height > 16384)
         throw std::invalid_argument("bitmap size " + std::to_string(width) + "x" +
                                     std::to_string(height) + " is out of range 1..16384");
-    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface_);
-        surface_ = nullptr;
+    SurfacePtr made(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    if (cairo_surface_status(made.get()) != CAIRO_STATUS_SUCCESS)
         throw std::runtime_error("cannot allocate a bitmap of " + std::to_string(width) + "x" +
                                  std::to_string(height));
-    }
+    surface_ = std::move(made);
     if (!transparent)
         fillColor |= 0xff000000;
     if (fillColor != 0)
@@ -34,38 +32,33 @@ BitmapData::BitmapData(int width, int height, bool transparent, std::uint32_t fi
 }
 
 BitmapData::BitmapData(cairo_surface_t* adopt, bool transparent) : transparent_(transparent) {
+    SurfacePtr taken(adopt);
     if (!adopt || cairo_surface_status(adopt) != CAIRO_STATUS_SUCCESS ||
-        cairo_image_surface_get_format(adopt) != CAIRO_FORMAT_ARGB32) {
-        if (adopt)
-            cairo_surface_destroy(adopt);
+        cairo_image_surface_get_format(adopt) != CAIRO_FORMAT_ARGB32)
         throw std::invalid_argument("not an ARGB32 image surface");
-    }
-    surface_ = adopt;
     width_ = cairo_image_surface_get_width(adopt);
     height_ = cairo_image_surface_get_height(adopt);
+    surface_ = std::move(taken);
 }
 
-BitmapData::~BitmapData() {
-    if (surface_)
-        cairo_surface_destroy(surface_);
-}
+BitmapData::~BitmapData() = default;
 
 std::uint32_t* BitmapData::data() {
     if (!surface_)
         return nullptr;
-    cairo_surface_flush(surface_);
-    return reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface_));
+    cairo_surface_flush(surface_.get());
+    return reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface_.get()));
 }
 
 const std::uint32_t* BitmapData::data() const {
     if (!surface_)
         return nullptr;
-    cairo_surface_flush(surface_);
-    return reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface_));
+    cairo_surface_flush(surface_.get());
+    return reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface_.get()));
 }
 
 int BitmapData::stride() const {
-    return surface_ ? cairo_image_surface_get_stride(surface_) / 4 : 0;
+    return surface_ ? cairo_image_surface_get_stride(surface_.get()) / 4 : 0;
 }
 
 std::uint32_t BitmapData::getPixel32(int x, int y) const {
@@ -80,7 +73,7 @@ void BitmapData::setPixel32(int x, int y, std::uint32_t argb) {
     if (!transparent_)
         argb |= 0xff000000;
     data()[y * stride() + x] = premultiply(argb);
-    cairo_surface_mark_dirty(surface_);
+    cairo_surface_mark_dirty(surface_.get());
     changed();
 }
 
@@ -97,7 +90,7 @@ void BitmapData::fillRect(const Rectangle& r, std::uint32_t argb) {
     int s = stride();
     for (int y = int(c.y); y < int(c.bottom()); ++y)
         std::fill(d + y * s + int(c.x), d + y * s + int(c.right()), p);
-    cairo_surface_mark_dirty(surface_);
+    cairo_surface_mark_dirty(surface_.get());
     changed();
 }
 
@@ -179,7 +172,7 @@ void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRec
             out[x] = r;
         }
     }
-    cairo_surface_mark_dirty(surface_);
+    cairo_surface_mark_dirty(surface_.get());
     changed();
 }
 
@@ -191,7 +184,7 @@ std::shared_ptr<BitmapData> BitmapData::clone() const {
     std::uint32_t* d = copy->data();
     for (int y = 0; y < height_; ++y)
         std::memcpy(d + y * copy->stride(), s + y * stride(), std::size_t(width_) * 4);
-    cairo_surface_mark_dirty(copy->surface_);
+    cairo_surface_mark_dirty(copy->surface_.get());
     return copy;
 }
 
@@ -199,8 +192,7 @@ void BitmapData::dispose() {
     if (!surface_)
         return;
     changed();
-    cairo_surface_destroy(surface_);
-    surface_ = nullptr;
+    surface_.reset();
 }
 
 void BitmapData::draw(const DisplayObject& source, const std::optional<Matrix>& matrix,
@@ -227,7 +219,7 @@ void BitmapData::colorTransform(const Rectangle& r, const ColorTransform& ct) {
         for (int y = 0; y < v.height; ++y)
             for (int x = 0; x < v.width; ++x)
                 v.row(y)[x] |= 0xff000000;
-    cairo_surface_mark_dirty(surface_);
+    cairo_surface_mark_dirty(surface_.get());
     changed();
 }
 
@@ -282,7 +274,7 @@ Rectangle BitmapData::opaqueBounds() const {
 void BitmapData::changed() {
     // Cairo must learn of writes through data(): it skips drawing from images it thinks clear.
     if (surface_)
-        cairo_surface_mark_dirty(surface_);
+        cairo_surface_mark_dirty(surface_.get());
     ++revision_;
     if (locks_ > 0) {
         changedWhileLocked_ = true;
@@ -297,7 +289,7 @@ void BitmapData::changed() {
 void BitmapData::savePng(const std::string& path) const {
     if (!surface_)
         throw std::runtime_error("cannot save a disposed bitmap");
-    if (cairo_surface_write_to_png(surface_, path.c_str()) != CAIRO_STATUS_SUCCESS)
+    if (cairo_surface_write_to_png(surface_.get(), path.c_str()) != CAIRO_STATUS_SUCCESS)
         throw std::runtime_error("cannot write PNG: " + path);
 }
 

@@ -3,14 +3,13 @@
 // Pixel reads and writes take and give straight (not premultiplied) 0xAARRGGBB values.
 #include "engine/core/Geometry.h"
 #include "engine/display/ColorTransform.h"
+#include "engine/render/CairoPtr.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-typedef struct _cairo_surface cairo_surface_t;
 
 namespace engine {
 
@@ -38,7 +37,7 @@ public:
     Rectangle rect() const { return {0, 0, double(width_), double(height_)}; }
     bool transparent() const { return transparent_; }
     bool disposed() const { return surface_ == nullptr; }
-    cairo_surface_t* surface() const { return surface_; }
+    cairo_surface_t* surface() const { return surface_.get(); }
     // Raw premultiplied pixels; call changed() after writing through it.
     std::uint32_t* data();
     const std::uint32_t* data() const;
@@ -84,7 +83,7 @@ private:
     friend class Bitmap;
     void attach(Bitmap* b);
     void detach(Bitmap* b);
-    cairo_surface_t* surface_ = nullptr;
+    SurfacePtr surface_;
     int width_ = 0, height_ = 0;
     bool transparent_ = true;
     std::uint64_t revision_ = 1;

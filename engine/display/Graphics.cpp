@@ -3,6 +3,8 @@
 #include "engine/display/BitmapData.h"
 #include "engine/display/DisplayObject.h"
 
+#include "engine/render/CairoPtr.h"
+
 #include <cairo.h>
 
 #include <cmath>
@@ -11,15 +13,6 @@
 
 namespace engine {
 namespace {
-struct CairoDeleter {
-    void operator()(cairo_t* c) const { cairo_destroy(c); }
-    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-    void operator()(cairo_pattern_t* p) const { cairo_pattern_destroy(p); }
-};
-using CairoPtr = std::unique_ptr<cairo_t, CairoDeleter>;
-using SurfacePtr = std::unique_ptr<cairo_surface_t, CairoDeleter>;
-using PatternPtr = std::unique_ptr<cairo_pattern_t, CairoDeleter>;
-
 double rgb(std::uint32_t c, int shift) {
     return ((c >> shift) & 0xff) / 255.0;
 }

@@ -5,7 +5,7 @@
 namespace engine {
 
 void EventDispatcher::addEventListener(const std::string& type, Listener listener, bool useCapture,
-                                       int priority, bool /*useWeakReference*/) {
+                                       int priority) {
     if (!listener)
         return;
     auto& slot = listeners_[type];

@@ -27,11 +27,12 @@ public:
     EventDispatcher& operator=(const EventDispatcher&) = delete;
 
     // Adding the same listener (same key) for the same type and phase again keeps one entry.
-    virtual void addEventListener(const std::string& type, Listener listener,
-                                  bool useCapture = false, int priority = 0,
-                                  bool useWeakReference = false);
-    virtual void removeEventListener(const std::string& type, const Listener& listener,
-                                     bool useCapture = false);
+    // Not virtual: a class that wants to know its listeners keeps its own record (MoSprite).
+    // Listeners are held as given; engine::bind makes one that holds its object weakly.
+    void addEventListener(const std::string& type, Listener listener, bool useCapture = false,
+                          int priority = 0);
+    void removeEventListener(const std::string& type, const Listener& listener,
+                             bool useCapture = false);
     void removeEventListener(const std::string& type, const CallbackKey& key,
                              bool useCapture = false);
 
@@ -39,8 +40,8 @@ public:
     template <class E,
               class = std::enable_if_t<std::is_base_of_v<Event, E> && !std::is_same_v<Event, E>>>
     void addEventListener(const std::string& type, Callback<E&> listener, bool useCapture = false,
-                          int priority = 0, bool useWeakReference = false) {
-        addEventListener(type, narrow(std::move(listener)), useCapture, priority, useWeakReference);
+                          int priority = 0) {
+        addEventListener(type, narrow(std::move(listener)), useCapture, priority);
     }
     template <class E,
               class = std::enable_if_t<std::is_base_of_v<Event, E> && !std::is_same_v<Event, E>>>

@@ -12,7 +12,7 @@ namespace {
 struct SurfaceDeleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+using SdlSurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 } // namespace
 
 bool hasUtf8Bom(std::string_view b) {
@@ -39,13 +39,13 @@ std::shared_ptr<BitmapData> decodePicture(std::string_view bytes, const std::str
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw)
         throw std::runtime_error("not a picture: " + name);
-    SurfacePtr loaded(IMG_Load_RW(rw, 1));
+    SdlSurfacePtr loaded(IMG_Load_RW(rw, 1));
     if (!loaded)
         throw std::runtime_error("not a picture: " + name + " (" + IMG_GetError() + ")");
     if (loaded->w < 1 || loaded->h < 1 || loaded->w > 16384 || loaded->h > 16384)
         throw std::runtime_error("not a picture: " + name + " (size " + std::to_string(loaded->w) +
                                  " x " + std::to_string(loaded->h) + ")");
-    SurfacePtr argb(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    SdlSurfacePtr argb(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
     if (!argb)
         throw std::runtime_error("not a picture: " + name + " (" + SDL_GetError() + ")");
     auto bmp = BitmapData::create(argb->w, argb->h, true, 0);

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
 #include "engine/loader/Fetcher.h"
+#include "engine/media/AlsaQuiet.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -66,6 +67,7 @@ void Mixer::open() {
         }
         return true;
     };
+    quietAlsaLibraryMessages();
     bool real = !wantsNull() && tryOpen();
     if (!real) {
         // Decode through SDL's silent driver and play in loop time.

@@ -6,6 +6,8 @@
 #include "engine/render/PixelOps.h"
 #include "engine/render/RenderCache.h"
 
+#include "engine/render/CairoPtr.h"
+
 #include <cairo.h>
 
 #include <cmath>
@@ -15,13 +17,6 @@
 
 namespace engine {
 namespace {
-struct CairoDeleter {
-    void operator()(cairo_t* c) const { cairo_destroy(c); }
-    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-using CairoPtr = std::unique_ptr<cairo_t, CairoDeleter>;
-using SurfacePtr = std::unique_ptr<cairo_surface_t, CairoDeleter>;
-
 bool gSmoothing = false;
 
 // What one surface being drawn needs.

@@ -71,8 +71,10 @@ std::optional<Options> parse(int argc, char** argv, const LauncherKind& k, bool&
     Options o;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        // The next argument, unless there is none or it is an option itself (never a value:
+        // "--screenshot --help" must not write a file named "--help").
         auto value = [&](const char* name) -> std::optional<std::string> {
-            if (i + 1 >= argc) {
+            if (i + 1 >= argc || std::string(argv[i + 1]).rfind("--", 0) == 0) {
                 std::fprintf(stderr, "%s: %s needs a value\n", k.program.c_str(), name);
                 return std::nullopt;
             }

@@ -1,5 +1,6 @@
 // Renders the contact sheet: every generated picture on one page, labelled, portraits on a
 // checkerboard so their transparency shows. Usage: varnok-art-contact ROOT OUT.png
+#include "cli.h"
 #include "paint.h"
 
 #include <algorithm>
@@ -50,11 +51,13 @@ double labelWidth(const std::string& f, double tw) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s ROOT OUT.png\n", argv[0]);
-        return 2;
-    }
-    const std::string root = argv[1];
+    auto args = art::commandLine(argc, argv,
+                                 "Usage: varnok-art-contact ROOT OUT.png\n"
+                                 "Makes the contact sheet of every picture under the source tree "
+                                 "ROOT.\n\n"
+                                 "  --help  this text\n",
+                                 2, 2);
+    const std::string root = args[0];
     std::vector<Section> sections;
     sections.push_back(
         {"Login backgrounds (assets/img)",
@@ -155,8 +158,8 @@ int main(int argc, char** argv) {
     source(cr.get(), hex(0x23202A));
     cairo_paint(cr.get());
     layout(cr.get());
-    writePng(s, argv[2]);
+    writePng(s, args[1].c_str());
     std::printf("contact sheet %dx%d written to %s\n", static_cast<int>(W), static_cast<int>(H),
-                argv[2]);
+                args[1].c_str());
     return 0;
 }

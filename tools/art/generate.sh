@@ -7,7 +7,25 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
-what=${1:-all}
+usage() {
+  cat <<'USAGE'
+Usage: tools/art/generate.sh [all|pictures|sounds]
+Regenerates the game's pictures and sounds (and the contact sheet and sound report).
+  all       everything (the default)
+  pictures  only the pictures and the contact sheet
+  sounds    only the sounds and the report
+  --help    this text
+USAGE
+}
+what=all
+for a in "$@"; do
+  case $a in
+    -h|--help) usage; exit 0 ;;
+    all|pictures|sounds) what=$a ;;
+    -*) echo "generate.sh: unknown option $a (see --help)" >&2; exit 2 ;;
+    *) echo "generate.sh: unknown part '$a': all, pictures or sounds (see --help)" >&2; exit 2 ;;
+  esac
+done
 build="$root/build/art-generate"
 for tool in lame sox; do
   command -v "$tool" >/dev/null || { echo "generate.sh: '$tool' is missing (bash scripts/deps.sh installs it)" >&2; exit 1; }

@@ -1,6 +1,7 @@
 // Paints every picture of the game into the source tree given as the first argument:
 // login backgrounds, window icons, site pictures, portraits and the skin's small art.
 // Usage: varnok-art-pictures ROOT [only]   (only: a name prefix such as "maps/forest")
+#include "cli.h"
 #include "maps.h"
 #include "portraits.h"
 #include "skinart.h"
@@ -11,12 +12,16 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s ROOT [only]\n", argv[0]);
-        return 2;
-    }
-    const std::string root = argv[1];
-    const std::string only = argc > 2 ? argv[2] : "";
+    auto args = art::commandLine(
+        argc, argv,
+        "Usage: varnok-art-pictures ROOT [ONLY]\n"
+        "Paints every picture of the game into the source tree ROOT (assets/img, server/pics,\n"
+        "assets-src/skin).\n\n"
+        "  ONLY    paint only the pictures whose name starts with this, e.g. maps/forest\n"
+        "  --help  this text\n",
+        1, 2);
+    const std::string root = args[0];
+    const std::string only = args.size() > 1 ? args[1] : "";
     struct Job {
         std::string name;
         std::function<void()> run;

@@ -1,6 +1,7 @@
 // Renders every sound of the game as a WAV file into the folder given as the first argument,
 // mastered to its level: music to one common loudness, effects to a clear peak.
 // Usage: varnok-art-sounds OUTDIR [only]
+#include "cli.h"
 #include "music.h"
 
 #include <cstdio>
@@ -8,11 +9,15 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OUTDIR [only]\n", argv[0]);
-        return 2;
-    }
-    const std::string dir = argv[1], only = argc > 2 ? argv[2] : "";
+    auto args = art::commandLine(
+        argc, argv,
+        "Usage: varnok-art-sounds OUTDIR [ONLY]\n"
+        "Renders every sound of the game as a WAV file into OUTDIR, mastered to its level.\n\n"
+        "  ONLY    render only the sound of this name, e.g. bgm0\n"
+        "  --help  this text\n"
+        "Environment: SOLO=1 skips the mastering.\n",
+        1, 2);
+    const std::string dir = args[0], only = args.size() > 1 ? args[1] : "";
     auto run = [&](const synth::Piece& p, double rms, double ceiling) {
         if (!only.empty() && p.name != only)
             return;

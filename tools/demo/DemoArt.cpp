@@ -1,5 +1,7 @@
 #include "DemoArt.h"
 
+#include "engine/render/CairoPtr.h"
+
 #include <cairo.h>
 
 #include <cmath>
@@ -11,11 +13,11 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-using CairoPtr = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
-using PatternPtr = std::unique_ptr<cairo_pattern_t, decltype(&cairo_pattern_destroy)>;
+using engine::CairoPtr;
+using engine::PatternPtr;
 
 CairoPtr context(engine::BitmapData& bd) {
-    return CairoPtr(cairo_create(bd.surface()), &cairo_destroy);
+    return CairoPtr(cairo_create(bd.surface()));
 }
 
 // Tells the pixels' users that Cairo drew into them.
@@ -56,7 +58,7 @@ void hills(cairo_t* cr, int w, int h, double base, double amp, double phase, std
     }
     cairo_line_to(cr, w, h);
     cairo_close_path(cr);
-    PatternPtr g(cairo_pattern_create_linear(0, base - amp, 0, h), &cairo_pattern_destroy);
+    PatternPtr g(cairo_pattern_create_linear(0, base - amp, 0, h));
     stop(g.get(), 0, top);
     stop(g.get(), 1, bottom);
     cairo_set_source(cr, g.get());
@@ -70,7 +72,7 @@ std::shared_ptr<engine::BitmapData> landscape(int w, int h) {
     auto cr = context(*bd);
     cairo_t* c = cr.get();
 
-    PatternPtr sky(cairo_pattern_create_linear(0, 0, 0, h * 0.7), &cairo_pattern_destroy);
+    PatternPtr sky(cairo_pattern_create_linear(0, 0, 0, h * 0.7));
     stop(sky.get(), 0, 0x2f5f9e);
     stop(sky.get(), 0.6, 0x8fb8de);
     stop(sky.get(), 1, 0xf6d2a2);
@@ -79,8 +81,7 @@ std::shared_ptr<engine::BitmapData> landscape(int w, int h) {
 
     // The sun with a soft halo.
     const double sx = w * 0.72, sy = h * 0.30;
-    PatternPtr halo(cairo_pattern_create_radial(sx, sy, 10, sx, sy, h * 0.25),
-                    &cairo_pattern_destroy);
+    PatternPtr halo(cairo_pattern_create_radial(sx, sy, 10, sx, sy, h * 0.25));
     stop(halo.get(), 0, 0xfff4c8, 0.9);
     stop(halo.get(), 1, 0xfff4c8, 0);
     cairo_set_source(c, halo.get());

@@ -1,6 +1,7 @@
 // varnok-demo: shows what the engine can do in one window (see DemoScene.h).
 //
-//   varnok-demo [--frames N] [--screenshot PATH] [--headless] [--assets DIR] [--mute]
+//   varnok-demo [--frames N] [--screenshot PATH] [--headless] [--assets DIR] [--mute] [--panel]
+//               [--picture URL]
 //
 // --frames N        run N frames, then exit (without it the window stays until closed; the
 //                   headless engine runs 30 frames)
@@ -8,6 +9,8 @@
 // --headless        no window: the headless engine in virtual time
 // --assets DIR      the folder with sound/ (default: the source tree's assets folder)
 // --mute            play every sound at volume 0
+// --panel           open the toolkit's panel at start (the fifth bar button opens it too)
+// --picture URL     the picture the panel fetches (http(s); default: the local picture site)
 #include "DemoScene.h"
 
 #include "engine/core/Log.h"
@@ -32,19 +35,32 @@ struct Options {
     std::string screenshot;
     bool headless = false;
     bool mute = false;
+    bool panel = false;
+    std::string picture = demo::DemoScene::kPicture;
     std::string assets = VARNOK_DEMO_ASSETS;
 };
 
-constexpr const char* kUsage = "usage: varnok-demo [--frames N] [--screenshot PATH] [--headless] "
-                               "[--assets DIR] [--mute]\n";
+constexpr const char* kUsage =
+    "Usage: varnok-demo [options]\n"
+    "The engine demo: drag the portraits, type in the field, switch the music.\n\n"
+    "  --frames N         run N frames (1 to 1000000), then exit\n"
+    "  --screenshot PATH  write the stage as a PNG after the frames\n"
+    "  --headless         no window: the headless engine in virtual time\n"
+    "  --assets DIR       the folder with sound/ (default: the source tree's assets)\n"
+    "  --mute             play every sound at volume 0\n"
+    "  --panel            open the toolkit's panel at start (the fifth bar button opens it too)\n"
+    "  --picture URL      the picture the panel fetches (http(s); default: the local picture\n"
+    "                     site)\n"
+    "  --help             this text\n";
 
 // Returns the options, or an error message.
 std::optional<Options> parse(int argc, char** argv, std::string& error) {
     Options o;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
+        // The next argument, unless there is none or it is an option itself.
         auto value = [&](std::string_view name) -> const char* {
-            if (i + 1 >= argc) {
+            if (i + 1 >= argc || std::string_view(argv[i + 1]).substr(0, 2) == "--") {
                 error = std::string(name) + " needs a value";
                 return nullptr;
             }
@@ -54,6 +70,13 @@ std::optional<Options> parse(int argc, char** argv, std::string& error) {
             o.headless = true;
         } else if (a == "--mute") {
             o.mute = true;
+        } else if (a == "--panel") {
+            o.panel = true;
+        } else if (a == "--picture") {
+            const char* v = value(a);
+            if (!v)
+                return std::nullopt;
+            o.picture = v;
         } else if (a == "--assets") {
             const char* v = value(a);
             if (!v)
@@ -89,7 +112,7 @@ std::optional<Options> parse(int argc, char** argv, std::string& error) {
             std::fputs(kUsage, stdout);
             std::exit(0);
         } else {
-            error = "unknown option '" + std::string(a) + "'";
+            error = "unknown option " + std::string(a);
             return std::nullopt;
         }
     }
@@ -105,7 +128,15 @@ void save(engine::Stage& stage, const std::string& path) {
 int runHeadless(const Options& o) {
     engine::headless::Headless h(demo::DemoScene::kWidth, demo::DemoScene::kHeight, 0x000000);
     h.platform().setTitle("Varnok engine demo");
-    h.stage()->addChild(engine::make<demo::DemoScene>(o.assets));
+    auto scene = engine::make<demo::DemoScene>(o.assets);
+    scene->setPictureUrl(o.picture);
+    h.stage()->addChild(scene);
+    if (o.panel)
+        scene->openPanel();
+    // A picture from the network arrives on real I/O: give it a moment before the frames.
+    if (o.panel)
+        h.loop().waitUntil(
+            [&] { return scene->panel() && scene->panel()->ui->container_pic->img(); }, 3000);
     h.frames(static_cast<int>(o.frames.value_or(30)));
     if (!o.screenshot.empty())
         h.screenshot(o.screenshot);
@@ -124,7 +155,11 @@ int runWindow(const Options& o) {
     } closer{platform};
     auto stage = engine::make<engine::Stage>(demo::DemoScene::kWidth, demo::DemoScene::kHeight);
     stage->setColor(0x000000);
-    stage->addChild(engine::make<demo::DemoScene>(o.assets));
+    auto scene = engine::make<demo::DemoScene>(o.assets);
+    scene->setPictureUrl(o.picture);
+    stage->addChild(scene);
+    if (o.panel)
+        scene->openPanel();
     platform->attach(stage, loop);
     std::uint64_t counter = 0;
     if (o.frames) {
@@ -152,7 +187,7 @@ int main(int argc, char** argv) {
     std::string error;
     auto options = parse(argc, argv, error);
     if (!options) {
-        std::fprintf(stderr, "varnok-demo: %s\n%s", error.c_str(), kUsage);
+        std::fprintf(stderr, "varnok-demo: %s (see --help)\n", error.c_str());
         return 2;
     }
     // A folder that is not there leaves the demo silent; it says so and goes on.

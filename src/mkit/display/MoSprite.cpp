@@ -14,15 +14,11 @@ MoSprite::~MoSprite() {
 }
 
 void MoSprite::addEventListener(const std::string& type, Listener listener, bool useCapture,
-                                int priority, bool useWeakReference) {
+                                int priority) {
     if (!listener)
         return;
-    auto& list = record_[type];
-    if (std::none_of(list.begin(), list.end(),
-                     [&](const Listener& l) { return l.sameAs(listener); }))
-        list.push_back(listener);
-    engine::Sprite::addEventListener(type, std::move(listener), useCapture, priority,
-                                     useWeakReference);
+    record_.add(type, listener);
+    engine::Sprite::addEventListener(type, std::move(listener), useCapture, priority);
 }
 
 void MoSprite::removeEventListener(const std::string& type, const Listener& listener,
@@ -32,29 +28,20 @@ void MoSprite::removeEventListener(const std::string& type, const Listener& list
 
 void MoSprite::removeEventListener(const std::string& type, const engine::CallbackKey& key,
                                    bool useCapture) {
-    if (auto it = record_.find(type); it != record_.end()) {
-        std::erase_if(it->second, [&](const Listener& l) { return l.key() == key; });
-        if (it->second.empty())
-            record_.erase(it);
-    }
+    record_.remove(type, key);
     engine::Sprite::removeEventListener(type, key, useCapture);
 }
 
 void MoSprite::removeAllEventListener() {
-    auto record = std::move(record_);
-    record_.clear();
-    for (auto& [type, list] : record)
+    for (auto& [type, list] : record_.take())
         for (auto& l : list) {
-            engine::Sprite::removeEventListener(type, l.key(), false);
-            engine::Sprite::removeEventListener(type, l.key(), true);
+            engine::Sprite::removeEventListener(type, l.key, false);
+            engine::Sprite::removeEventListener(type, l.key, true);
         }
 }
 
 std::size_t MoSprite::recordedListeners() const {
-    std::size_t n = 0;
-    for (auto& [type, list] : record_)
-        n += list.size();
-    return n;
+    return record_.size();
 }
 
 void MoSprite::move(double dx, double dy) {
@@ -90,9 +77,9 @@ void MoSprite::startMoveDrag(bool lockCenter, std::optional<engine::Rectangle> b
         old->removeEventListener(engine::MouseEvent::MOUSE_MOVE,
                                  engine::bind(this, &MoSprite::onDragMove));
     dragStage_ = shared;
-    // On the stage itself, not through this object's record: removeAllEventListener leaves it.
-    shared->engine::EventDispatcher::addEventListener(engine::MouseEvent::MOUSE_MOVE,
-                                                      engine::bind(this, &MoSprite::onDragMove));
+    // On the stage itself, not in this object's record: removeAllEventListener leaves it.
+    shared->addEventListener(engine::MouseEvent::MOUSE_MOVE,
+                             engine::bind(this, &MoSprite::onDragMove));
     dragging_ = true;
 }
 

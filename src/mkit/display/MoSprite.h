@@ -4,8 +4,11 @@
 // all), relative and absolute moves, dragging that follows the mouse inside optional bounds, and
 // `dispose()`, which tears it out of the tree and disposes its disposable children.
 //
-// The record is keyed by (type, listener key); the capture flag and the priority are not part of
-// the key. It holds the listener strongly while the pair is recorded.
+// The record (a ListenerRecord member) sees what is registered through MoSprite's own
+// addEventListener / removeEventListener, typed listeners included; listeners added through a
+// base-class reference are the adder's to remove. It is keyed by (type, listener key); the capture
+// flag and the priority are not part of the key. It holds the listener strongly while the pair
+// is recorded.
 //
 // Dragging listens for mouse moves on the stage the object is on, through a listener that holds
 // the object weakly. A drag survives leaving the stage (moves off the stage change nothing) and
@@ -13,12 +16,11 @@
 // ends it. dispose also ends the object's tweens.
 #include "engine/core/Geometry.h"
 #include "engine/display/Sprite.h"
+#include "mkit/display/ListenerRecord.h"
 #include "mkit/interfaces/IDispose.h"
 
-#include <map>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace engine {
 class Stage;
@@ -34,18 +36,17 @@ public:
     ~MoSprite() override;
 
     void addEventListener(const std::string& type, Listener listener, bool useCapture = false,
-                          int priority = 0, bool useWeakReference = false) override;
+                          int priority = 0);
     void removeEventListener(const std::string& type, const Listener& listener,
-                             bool useCapture = false) override;
+                             bool useCapture = false);
     void removeEventListener(const std::string& type, const engine::CallbackKey& key,
                              bool useCapture = false);
     template <class E, class = std::enable_if_t<std::is_base_of_v<engine::Event, E> &&
                                                 !std::is_same_v<engine::Event, E>>>
     void addEventListener(const std::string& type, engine::Callback<E&> listener,
-                          bool useCapture = false, int priority = 0,
-                          bool useWeakReference = false) {
-        engine::Sprite::addEventListener<E>(type, std::move(listener), useCapture, priority,
-                                            useWeakReference);
+                          bool useCapture = false, int priority = 0) {
+        record_.add(type, listener);
+        engine::Sprite::addEventListener<E>(type, std::move(listener), useCapture, priority);
     }
     template <class E, class = std::enable_if_t<std::is_base_of_v<engine::Event, E> &&
                                                 !std::is_same_v<engine::Event, E>>>
@@ -75,7 +76,7 @@ private:
     void onDragMove(engine::Event& e);
     void endDrag();
 
-    std::map<std::string, std::vector<Listener>> record_;
+    ListenerRecord record_;
     std::optional<engine::Rectangle> dragBounds_;
     double dragOffsetX_ = 0, dragOffsetY_ = 0;
     bool dragging_ = false;

@@ -36,6 +36,7 @@ void ResourceLoader::next() {
     auto loader = ResourceType::createLoader(current_->type);
     if (!loader) {
         std::string msg = "资源" + current_->src + "的类型[" + current_->type + "]无法加载";
+        current_->setFailed(true);
         if (onGiveUp)
             onGiveUp(msg);
         throw std::runtime_error(msg);
@@ -77,6 +78,7 @@ void ResourceLoader::fileError(engine::IOErrorEvent&) {
         return;
     }
     std::string msg = "资源" + current_->src + "加载失败!";
+    current_->setFailed(true); // given up: the byte totals leave it out from now on
     if (onGiveUp)
         onGiveUp(msg);
     throw std::runtime_error(msg);

@@ -85,7 +85,7 @@ void MoButton::setText(const std::string& text) {
 }
 
 void MoButton::onClick(engine::EventDispatcher::Listener listener) {
-    addEventListener(engine::MouseEvent::CLICK, std::move(listener), false, 0, true);
+    addEventListener(engine::MouseEvent::CLICK, std::move(listener));
 }
 
 void MoButton::removeClick(const engine::EventDispatcher::Listener& listener) {

@@ -18,6 +18,7 @@ struct Registry {
     // At exit the owned services die while the map is torn down; they must not look it up then.
     ~Registry() { closing = true; }
 };
+thread_local const std::type_info* creating = nullptr;
 Registry& reg() {
     static Registry r;
     return r;
@@ -39,6 +40,8 @@ Singleton::Singleton(std::type_index type, const std::type_info& info) : type_(t
     auto it = r.find(type);
     if (it != r.end() && it->second.raw)
         throw IllegalOperationError(demangledName(info) + " 只允许实例化一次！");
+    if (!creating || *creating != info)
+        throw IllegalOperationError(demangledName(info) + " 只允许通过getInstance()实例化！");
     r[type] = Entry{this, nullptr};
 }
 
@@ -60,10 +63,12 @@ void Singleton::destory() {
     r.erase(it);
 }
 
-Singleton* Singleton::registered(std::type_index t) {
-    auto& r = registry();
-    auto it = r.find(t);
-    return it == r.end() ? nullptr : it->second.raw;
+Singleton::Creating::Creating(const std::type_info& t) : previous(creating) {
+    creating = &t;
+}
+
+Singleton::Creating::~Creating() {
+    creating = previous;
 }
 
 std::shared_ptr<Singleton> Singleton::owned(std::type_index t) {

@@ -1,15 +1,22 @@
 #pragma once
 // One instance per service class.
 //
-// Every service derives from `SingletonOf<Self>`. The registry maps a class to its one instance:
-// `Self::getInstance()` returns it, creating it on first use; constructing a second instance of a
-// registered class throws IllegalOperationError("<full class name> 只允许实例化一次！") and leaves
-// the first one registered. `destory()` forgets the instance, so the next getInstance makes a new
-// one.
+// Every service derives from `SingletonOf<Self>`. The registry maps a class to its one instance
+// and owns it: `Self::getInstance()` returns a shared_ptr to it (a copy of the registry's), making
+// it on first use. `destory()` drops the registry's reference, so the next getInstance makes a new
+// one while holders of the old one keep it alive until they let go; nothing dangles.
 //
-// Instances made by getInstanceOrCreate/create are owned by the registry. An instance constructed
-// directly (std::make_shared<Self>()) is registered too, but owned by whoever made it; the
-// registry then hands out a non-owning pointer and forgets the entry when the object dies.
+// Instances come only from the registry (getInstance, getInstanceOrCreate, create). Constructing
+// a registered class directly throws IllegalOperationError("<full class name> 只允许实例化一次！")
+// and leaves the first one registered; constructing one directly while none is registered throws
+// too ("<full class name> 只允许通过getInstance()实例化！"), as the registry could not own it.
+//
+// How code reaches what it needs, one rule for the whole game:
+// - the process-wide services the game defines as one-instance (SoundCenter, PopCenter, FF, RM,
+//   DM, the drivers, ...) are reached through this registry, `Foo::getInstance()`;
+// - models, mediators and commands of a module are reached through its context's injector
+//   (engine/app: `Injector`, mapped in the module's start command), never through this registry
+//   and never through globals of their own.
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -40,7 +47,14 @@ protected:
     Singleton(std::type_index type, const std::type_info& info);
 
 private:
-    static Singleton* registered(std::type_index t);
+    // Marks the class being made by create(), for the constructor (nested creates stack).
+    struct Creating {
+        explicit Creating(const std::type_info& t);
+        ~Creating();
+        Creating(const Creating&) = delete;
+        Creating& operator=(const Creating&) = delete;
+        const std::type_info* previous;
+    };
     static std::shared_ptr<Singleton> owned(std::type_index t);
     static void adopt(std::type_index t, std::shared_ptr<Singleton> instance);
     std::type_index type_;
@@ -55,12 +69,7 @@ protected:
 };
 
 template <class T> std::shared_ptr<T> Singleton::getInstance() {
-    std::type_index t(typeid(T));
-    if (auto o = owned(t))
-        return std::static_pointer_cast<T>(o);
-    if (Singleton* raw = registered(t))
-        return std::shared_ptr<T>(std::shared_ptr<void>(), static_cast<T*>(raw));
-    return nullptr;
+    return std::static_pointer_cast<T>(owned(std::type_index(typeid(T))));
 }
 
 template <class T> std::shared_ptr<T> Singleton::getInstanceOrCreate() {
@@ -70,7 +79,11 @@ template <class T> std::shared_ptr<T> Singleton::getInstanceOrCreate() {
 }
 
 template <class T> std::shared_ptr<T> Singleton::create() {
-    auto instance = std::make_shared<T>(); // throws if one is registered
+    std::shared_ptr<T> instance;
+    {
+        Creating scope(typeid(T));
+        instance = std::make_shared<T>(); // throws if one is registered
+    }
     adopt(std::type_index(typeid(T)), instance);
     // A post-construction hook, for set-up that needs the object's own shared_ptr.
     if constexpr (requires { instance->initialize(); })

@@ -6,9 +6,9 @@
 #include <string>
 
 TEST(ComponentRegistry, ListsEveryComponentClassOfTheLinkedClient) {
-    for (const char* name : {"UIComponent", "MoButton", "MoSwitch", "MoBar", "MoNumStepper",
-                             "MoDataList", "MoListItem", "MoTextField", "MoChatTextField",
-                             "Mo9Grid"})
+    for (const char* name :
+         {"UIComponent", "MoButton", "MoSwitch", "MoBar", "MoNumStepper", "MoDataList",
+          "MoListItem", "MoTextField", "MoChatTextField", "Mo9Grid"})
         EXPECT_TRUE(mkit::ComponentRegistry::find(name)) << name;
     auto* stepper = mkit::ComponentRegistry::find("MoNumStepper");
     ASSERT_TRUE(stepper);
