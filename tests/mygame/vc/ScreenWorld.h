@@ -2,7 +2,8 @@
 // What the screen tests share: the real varnok-server on an ephemeral loopback port with a
 // temporary database and its picture site (whose address is the allowed image site), the shell's
 // services on a 900 x 600 headless stage with the game's own skin library, the network and game
-// modules talking to the server over real HTTP, and sounds that are counted instead of played.
+// modules talking to the server over real HTTP (the models show their messages as YesViews in
+// the pop-up centre), and sounds that are counted instead of played.
 #include "common/center/PopCenter.h"
 #include "common/center/SoundCenter.h"
 #include "common/view/tip/TipDriver.h"
@@ -130,8 +131,6 @@ struct ScreenWorld : ::testing::Test {
     std::shared_ptr<engine::app::Context> shell;
     std::shared_ptr<mynet::NetModule> net;
     std::shared_ptr<mygame::GameModule> game;
-    std::shared_ptr<gametest::RecordingPanels> panels =
-        std::make_shared<gametest::RecordingPanels>();
     std::shared_ptr<mygame::UserModel> users;
     std::shared_ptr<mygame::MapModel> maps;
     std::shared_ptr<mygame::FightModel> fights;
@@ -158,7 +157,6 @@ struct ScreenWorld : ::testing::Test {
         h.stage()->addChild(layer);
         mkit::StageDriver::startup(h.stage());
         shell = engine::app::Context::create<engine::app::Context>(layer);
-        shell->injector()->mapValue<mygame::IMessagePanels>(panels);
         net = engine::make<mynet::NetModule>();
         net->setAppLayer(layer);
         layer->addChild(net);

@@ -89,6 +89,8 @@ TEST_F(CharPanel, FreePointsArePlacedWithinTheLimitsAndSaved) {
         click(ui().btn_saveInfo);
         settle();
         EXPECT_EQ(users->me()->info, info);
+        EXPECT_EQ(topMessage(), "更新完毕!");
+        dismiss();
     }
     click(ui().btn_close);
     h.advance(400);

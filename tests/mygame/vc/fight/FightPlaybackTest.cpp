@@ -19,8 +19,8 @@ struct FightPlayback : ScreenWorld {
 
     void SetUp() override {
         ScreenWorld::SetUp();
-        game->context()->eventDispatcher()->addEventListener(
-            FightDataEvent::FIGHT_MOVIE_COMPLETE, onMovie);
+        game->context()->eventDispatcher()->addEventListener(FightDataEvent::FIGHT_MOVIE_COMPLETE,
+                                                             onMovie);
     }
     std::shared_ptr<FightView> fightView() {
         auto v = popped<FightView>();
@@ -64,7 +64,7 @@ TEST_F(FightPlayback, AWonAndALostFightPlayTurnByTurnToTheirOutcomeAppliedOnce) 
         game->context()->eventDispatcher()->dispatchEvent(challenge);
         settle();
         auto view = fightView();
-        ASSERT_TRUE(view) << panels->last();
+        ASSERT_TRUE(view) << topMessage();
         const auto& f = *view->fightVo;
         const std::size_t n = f.record.size();
         ASSERT_GE(n, 2u);
@@ -156,9 +156,12 @@ TEST_F(FightPlayback, NoTurnsOrMalformedTurnsStillEndAndTheResultDecides) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        json reply = {{"s", 1},         {"userA", hero},
-                      {"userB", foe},   {"record", c.record},
-                      {"exp", 7},       {"levelUp", 0},
+        json reply = {{"s", 1},
+                      {"userA", hero},
+                      {"userB", foe},
+                      {"record", c.record},
+                      {"exp", 7},
+                      {"levelUp", 0},
                       {"winner", c.heroWins ? me->user_id : std::string("990")}};
         auto result = std::make_shared<mygame::FightVo>();
         result->importData(reply);

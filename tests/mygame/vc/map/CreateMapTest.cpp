@@ -100,8 +100,10 @@ TEST_F(CreateMap, RefusedPicturesThenTheServersRefusalThenAGoodMap) {
     ui.text_img->setText(srv.prefix() + "maps/big.png");
     maps->createMapVoCache->setSite("1,0");
     create();
-    EXPECT_TRUE(popped<mygame::YesView>().empty());
-    EXPECT_EQ(panels->last(), "出错/地图创建失败，目标位置已经有地图了。");
+    EXPECT_EQ(popped<mygame::YesView>().size(), 1u);
+    EXPECT_EQ(topMessage(), "地图创建失败，目标位置已经有地图了。");
+    EXPECT_EQ(popped<mygame::YesView>().back()->ui->text_title->text(), "出错");
+    dismiss();
     EXPECT_EQ(users->me()->mapPoint, 10);
     ASSERT_TRUE(form());
 
