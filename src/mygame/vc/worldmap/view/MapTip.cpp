@@ -2,6 +2,8 @@
 
 #include "common/view/FF.h"
 
+#include <algorithm>
+
 namespace mygame {
 
 void MapTip::build() {
@@ -22,8 +24,12 @@ void MapTip::importData(mkit::AnyValue data) {
     if (map && *map)
         ui_->showMap(**map);
     if (bg_) {
+        // The description's field grows with its text; the window's measure may not know yet.
+        double h = ui_->height();
+        if (auto info = ui_->text_info; info && info->text_text)
+            h = std::max(h, info->y() + (info->text_text->textHeight() + 4) * info->scaleY());
         bg_->setWidth(ui_->width());
-        bg_->setHeight(ui_->height());
+        bg_->setHeight(h);
         ui_->setPosition(bg_->borderWidth() / 2, bg_->borderHeight() / 2);
     }
 }
