@@ -1,5 +1,6 @@
 // The character panel against the real server: placing free points within the steppers' limits,
 // saving them, levelling up with and without the experience, and the self-description.
+#include "common/view/tip/TextTip.h"
 #include "mygame/vc/charpanel/CharPanelView.h"
 #include "tests/mygame/vc/ScreenWorld.h"
 
@@ -52,6 +53,19 @@ TEST_F(CharPanel, FreePointsArePlacedWithinTheLimitsAndSaved) {
     EXPECT_EQ(ui().text_hp->text(), std::to_string(me->hp()));
     EXPECT_EQ(ui().btn_addPoint->text_text->text(), "保存");
     EXPECT_EQ(maxima(), (std::vector<int>{4, 4, 4, 4}));
+    // The hints of the icons and of "保存".
+    auto tip = mkit::SPP::get<common::TextTip>();
+    for (auto [target, text] : {std::pair{ui().img_def, "影响防御和生命值"},
+                                std::pair{ui().img_hp, "生命值,受防御和少量敏捷影响"},
+                                std::pair<std::shared_ptr<engine::DisplayObject>, const char*>{
+                                    ui().btn_addPoint, "保存当前的加点"}}) {
+        h.hoverObject(target);
+        h.frames(1);
+        EXPECT_TRUE(tip->stage());
+        EXPECT_EQ(tip->textField()->text(), text);
+    }
+    h.mouseMove(1, 1);
+    h.frames(1);
 
     // Three on ad: ad may take 4, every other one the 1 left; ap stops at 1.
     add(ui().stepper_ad, 3);
