@@ -175,6 +175,8 @@ struct ScreenWorld : ::testing::Test {
         fights = in.get<mygame::FightModel>();
     }
     void TearDown() override {
+        if (!game) // skipped before the world was set up
+            return;
         common::PopCenter::getInstance()->closeAll(true);
         game->dispose();
         net->dispose();
