@@ -2,6 +2,7 @@
 // here-mark on the current site (also after moving), the count, the tips, and the fit of a wide
 // world.
 #include "engine/display/Sprite.h"
+#include "mygame/vc/controlpanel/ControlPanelOpeners.h"
 #include "mygame/vc/worldmap/view/MapBlock.h"
 #include "mygame/vc/worldmap/view/MapTip.h"
 #include "mygame/vc/worldmap/view/WorldMapView.h"
@@ -43,7 +44,12 @@ struct WorldMap : ScreenWorld {
             h.advance(400);
             ASSERT_TRUE(view->gone());
         }
-        view = open<WorldMapView>();
+        // The way the control bar opens it.
+        game->context()->injector()->get<mygame::ControlPanelOpeners>()->worldMap();
+        h.advance(400);
+        auto shown = popped<WorldMapView>();
+        ASSERT_EQ(shown.size(), 1u);
+        view = shown.back();
     }
 };
 
