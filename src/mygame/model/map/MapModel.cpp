@@ -154,26 +154,75 @@ void MapModel::refreshMapUpdate(const json& r) {
 void MapModel::createMap(const std::shared_ptr<MapVo>& mapVo) {
     if (!mapVo)
         return;
+    if (!remote_)
+        throw std::logic_error("MapModel has no remote interface");
     json data{{"name", mapVo->name},
               {"site", mapVo->site()},
               {"info", mapVo->info},
               {"img", mapVo->img},
               {"bgm", mapVo->bgm}};
     // The reply applies the map of its own call, whatever the creation screen holds by then.
-    call(RemoteList::createMap, std::move(data), [mapVo](MapModel& m, const json& r) {
-        if (reply::isGarbage(r))
-            return m.failed();
-        if (auto users = m.userModel_.lock()) {
-            if (auto me = users->me()) {
-                me->mapPoint -= Setting::mapCreateCost;
-                users->addUser(me);
+    std::weak_ptr<MapModel> weak = weak_from_this();
+    remote_->send(
+        RemoteList::createMap, std::move(data),
+        [weak, mapVo](const json& r) {
+            if (auto self = weak.lock())
+                self->onCreateMap(r, mapVo);
+        },
+        [weak, mapVo](const std::string&) {
+            if (auto self = weak.lock()) {
+                self->failed();
+                self->createFailed(mapVo);
             }
+        });
+}
+
+std::string MapModel::createFailureText(int s) {
+    switch (s) {
+    case -11:
+        return "地图创建失败，目标位置不在当前地图旁边。";
+    case -12:
+        return "地图创建失败，目标位置已经有地图了。";
+    case -13:
+        return "地图创建失败，没有足够的金币。";
+    default:
+        return "地图创建失败，" + std::to_string(s);
+    }
+}
+
+void MapModel::createFailed(const std::shared_ptr<MapVo>& mapVo) {
+    MapDataEvent e(MapDataEvent::MAP_CREATE_FAIL, mapVo);
+    dispatch(e);
+}
+
+void MapModel::onCreateMap(const json& r, const std::shared_ptr<MapVo>& mapVo) {
+    if (!reply::hasResult(r)) {
+        failed();
+        return createFailed(mapVo);
+    }
+    // A refused map changes nothing: no gold is taken and the site stays free.
+    if (!reply::succeeded(r)) {
+        if (panels_)
+            panels_->message(PanelText::ERROR, createFailureText(reply::integer(r, "s")));
+        return createFailed(mapVo);
+    }
+    if (const json& id = reply::member(reply::member(r, "map"), "map_id"); !id.is_null())
+        mapVo->map_id = mkit::detail::toText(id);
+    if (auto users = userModel_.lock()) {
+        if (auto me = users->me()) {
+            // The server's count of the gold when it sends one, else the cost taken here.
+            const json& user = reply::member(r, "user");
+            if (reply::isUserRecord(user) && !reply::member(user, "mapPoint").is_null())
+                me->mapPoint = reply::integer(user, "mapPoint");
+            else
+                me->mapPoint -= Setting::mapCreateCost;
+            users->addUser(me);
         }
-        m.addMap(mapVo);
-        if (m.chatModel_)
-            m.chatModel_->send(mkit::Paster::font(
-                "创建了新地图 " + mapVo->name + "(" + mapVo->site() + ")", "#ffff00", {}, true));
-    });
+    }
+    addMap(mapVo);
+    if (chatModel_)
+        chatModel_->send(mkit::Paster::font(
+            "创建了新地图 " + mapVo->name + "(" + mapVo->site() + ")", "#ffff00", {}, true));
 }
 
 } // namespace mygame

@@ -38,8 +38,12 @@ public:
     // The current site's content and every site's summary ("map/refreshMap").
     void refreshMap();
     void refreshMapUpdate(const nlohmann::json& reply);
-    // Creates the map at its site ("map/add"); gold, store and chat line follow the reply.
+    // Creates the map at its site ("map/add"). Accepted: the gold (the server's count), the store
+    // ("mapStatusChange") and the chat line follow. Refused or failed: a message and
+    // "mapCreateFail", nothing else changes.
     void createMap(const std::shared_ptr<MapVo>& mapVo);
+    // The text of a refused creation.
+    static std::string createFailureText(int s);
 
     void addMap(const std::shared_ptr<MapVo>& mapVo);
     std::shared_ptr<MapVo> getMap(const std::string& site) const;
@@ -53,6 +57,8 @@ public:
 private:
     void dispatch(engine::Event& e);
     void failed();
+    void onCreateMap(const nlohmann::json& r, const std::shared_ptr<MapVo>& mapVo);
+    void createFailed(const std::shared_ptr<MapVo>& mapVo);
     std::vector<std::shared_ptr<UserVo>> takeUsers(const nlohmann::json& list);
     void takeCurrent(const nlohmann::json& map, std::vector<std::shared_ptr<UserVo>> users);
     template <class Done> void call(const char* path, nlohmann::json data, Done done);

@@ -1,6 +1,6 @@
 #pragma once
-// Runs at the game module's start-up: a confirmed challenge becomes a fight call; the playback's
-// mappings come with that screen.
+// Runs at the game module's start-up: a confirmed challenge becomes a fight call, a result pops
+// the fight panel, and the panel gets its mediator.
 #include "engine/app/Command.h"
 
 namespace mygame {

@@ -11,6 +11,8 @@ class MapDataEvent : public mkit::MoEvent {
 public:
     static constexpr const char* MAP_UPDATE = "mapUpdate";
     static constexpr const char* MAP_STATUS_CHANGE = "mapStatusChange";
+    // The map being created was refused or its call failed (the model has shown why).
+    static constexpr const char* MAP_CREATE_FAIL = "mapCreateFail";
 
     MapDataEvent(std::string type, std::shared_ptr<MapVo> mapVo)
         : MoEvent(std::move(type), std::move(mapVo)) {}

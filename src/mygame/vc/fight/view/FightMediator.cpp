@@ -1,0 +1,199 @@
+#include "mygame/vc/fight/view/FightMediator.h"
+
+#include "common/center/SoundCenter.h"
+#include "common/effect/MixEffect.h"
+#include "common/effect/effects/FallEffect.h"
+#include "common/effect/effects/FlashEffect.h"
+#include "common/effect/effects/SaturationEffect.h"
+#include "common/effect/effects/ShakeEffect.h"
+#include "mkit/utils/debug/CT.h"
+#include "mygame/model/ReplyCheck.h"
+#include "mygame/model/fight/FightModel.h"
+#include "mygame/model/user/UserModel.h"
+#include "mygame/vc/fight/view/FightView.h"
+#include "mygame/vc/fight/view/hurt/HurtUI.h"
+
+#include <algorithm>
+
+namespace mygame {
+
+namespace {
+
+const nlohmann::json& at(const nlohmann::json& turn, const char* name) {
+    return reply::member(turn, name);
+}
+
+std::string text(const nlohmann::json& v) {
+    if (v.is_string())
+        return v.get<std::string>();
+    if (v.is_number_integer())
+        return std::to_string(v.get<long long>());
+    if (v.is_number())
+        return std::to_string(static_cast<long long>(v.get<double>()));
+    return {};
+}
+
+// A damage as the card can take it: no number or below 0 is 0, above the full hit points is them.
+int damage(const nlohmann::json& turn, const char* name, int hpMax) {
+    double d = reply::number(turn, name);
+    if (!(d > 0))
+        return 0;
+    return static_cast<int>(std::min<double>(d, std::max(hpMax, 0)));
+}
+
+void playSound(const std::string& name) {
+    try {
+        common::SoundCenter::getInstance()->play(name);
+    } catch (const std::exception& e) {
+        // A missing sound must not stop the playback: the turn goes on silently.
+        mkit::CT::trace(std::string("[FightMediator]") + e.what());
+    }
+}
+
+} // namespace
+
+void FightMediator::inject(engine::app::Injector& in) {
+    fightModel_ = in.get<FightModel>();
+    userModel_ = in.get<UserModel>();
+}
+
+void FightMediator::onRegister() {
+    auto view = this->view<FightView>();
+    if (!view || !view->ui || !view->fightVo)
+        return;
+    view_ = view;
+    centre_.hold(view);
+    auto& ui = *view->ui;
+    if (ui.btn_close)
+        ui.btn_close->onClick(engine::bind(this, &FightMediator::onClose));
+    const FightVo& f = *view->fightVo;
+    if (ui.card_a && f.userA)
+        ui.card_a->importUser(*f.userA);
+    if (ui.card_b && f.userB)
+        ui.card_b->importUser(*f.userB);
+    if (ui.btn_close)
+        ui.btn_close->setVisible(false);
+    index_ = 0;
+    if (f.record.empty())
+        return end();
+    std::weak_ptr<FightMediator> weak = std::static_pointer_cast<FightMediator>(shared_from_this());
+    timer_ = engine::Loop::current().setInterval(
+        TURN_MS,
+        [weak] {
+            if (auto self = weak.lock())
+                self->onTurn();
+        },
+        "fight turn");
+}
+
+void FightMediator::onRemove() {
+    stopTimer();
+    centre_.release();
+}
+
+void FightMediator::stopTimer() {
+    if (timer_)
+        engine::Loop::current().clearTimer(timer_);
+    timer_ = 0;
+}
+
+void FightMediator::onTurn() {
+    auto view = view_.lock();
+    if (!view || !view->fightVo)
+        return stopTimer();
+    const auto& record = view->fightVo->record;
+    if (index_ >= record.size())
+        return end();
+    const nlohmann::json& turn = record[index_++];
+    showTurn(turn);
+    if (index_ >= record.size())
+        end();
+}
+
+void FightMediator::showTurn(const nlohmann::json& turn) {
+    auto view = view_.lock();
+    FightVo& f = *view->fightVo;
+    FightUI& ui = *view->ui;
+    bool aHit = f.userA && text(at(turn, "hurtUser")) == f.userA->user_id;
+    auto hitUser = aHit ? f.userA : f.userB;
+    auto attackUser = aHit ? f.userB : f.userA;
+    auto hitCard = aHit ? ui.card_a : ui.card_b;
+    if (!hitUser || !attackUser || !hitCard)
+        return;
+    int ad = damage(turn, "damageAd", hitUser->hpMax);
+    int ap = damage(turn, "damageAp", hitUser->hpMax);
+    int type = reply::integer(turn, "type");
+
+    hitUser->hpCur -= ad + ap;
+    if (hitCard->bar_hp)
+        hitCard->bar_hp->setValue(hitUser->hpCur, hitUser->hpMax);
+
+    if (hitCard->container_img) {
+        auto shake = type == 2 ? std::make_shared<common::ShakeEffect>(20, 0, 0.9)
+                               : std::make_shared<common::ShakeEffect>();
+        auto flash = std::make_shared<common::FlashEffect>(type == 2 ? 800 : 400, 0xFF0000);
+        std::make_shared<common::MixEffect>(shake, flash)->startEffect(hitCard->container_img);
+    }
+
+    std::string sound = type == 1 ? "sound_hit" : "sound_hit2";
+    auto red = HurtUI::create(HurtUI::RED, (type == 1 ? "-" : "暴击 -") + std::to_string(ad));
+    double x = hitCard->x() + hitCard->width() / 2;
+    red->setPosition(x, hitCard->y());
+    ui.addChild(red);
+
+    bool critical = ap >= 1.8 * attackUser->ap;
+    if (critical)
+        sound = "sound_hit3";
+    auto blue = HurtUI::create(HurtUI::BLUE, (critical ? "会心 -" : "-") + std::to_string(ap));
+    blue->setPosition(x - red->width() / 2, hitCard->y());
+    ui.addChild(blue);
+
+    playSound(sound);
+
+    std::uniform_real_distribution<double> unit(0, 1);
+    double s = unit(random_) * 8 * (unit(random_) < 0.5 ? -1 : 1);
+    auto fall = [](const std::shared_ptr<HurtUI>& number, double xspd, double yspd) {
+        std::weak_ptr<HurtUI> weak = number;
+        std::make_shared<common::FallEffect>(3000, xspd, yspd, 0.5)->startEffect(number, [weak] {
+            if (auto n = weak.lock())
+                n->dispose();
+        });
+    };
+    fall(red, s, -unit(random_) * 12);
+    fall(blue, 0.8 * s, -unit(random_) * 12);
+}
+
+void FightMediator::end() {
+    stopTimer();
+    auto view = view_.lock();
+    if (!view)
+        return;
+    const FightVo& f = *view->fightVo;
+    FightUI& ui = *view->ui;
+    if (ui.btn_close)
+        ui.btn_close->setVisible(true);
+    auto me = userModel_ ? userModel_->me() : nullptr;
+    bool won = me && !f.winner.empty() && f.winner == me->user_id;
+    if (ui.text_msg)
+        ui.text_msg->setText(won ? "挑战成功" : "挑战失败");
+    if (f.record.empty() || !f.userA || !f.userB)
+        return;
+    bool aWon = f.winner == f.userA->user_id;
+    auto winCard = aWon ? ui.card_a : ui.card_b;
+    auto loseCard = aWon ? ui.card_b : ui.card_a;
+    if (loseCard)
+        std::make_shared<common::SaturationEffect>()->startEffect(loseCard);
+    if (winCard)
+        winCard->importExp(f.exp);
+}
+
+void FightMediator::onClose(engine::Event&) {
+    auto view = view_.lock();
+    if (!view || playing())
+        return;
+    if (fightModel_)
+        fightModel_->fightMovieEnded();
+    view->showOut();
+}
+
+} // namespace mygame

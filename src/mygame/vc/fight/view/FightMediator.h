@@ -1,0 +1,55 @@
+#pragma once
+// Plays the fight panel's result: one turn a second, then the end state and the OK button, whose
+// press lets the fight model apply the outcome and closes the panel.
+//
+// A turn that names neither fighter hits userB; damage that is no number or negative plays as 0
+// and damage above the hit card's full hit points as those hit points, so a malformed reply still
+// plays to its end. The end state (which card turns grey, which shows the experience, and the
+// text) follows the reply's winner, never the replayed hit points; a fight without turns ends at
+// once with only the button and the text.
+#include "engine/app/Injector.h"
+#include "engine/app/Mediator.h"
+#include "engine/core/Loop.h"
+#include "mygame/vc/shared/StageCentre.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <random>
+
+namespace mygame {
+
+class FightView;
+class FightCardUI;
+class FightModel;
+class UserModel;
+class UserVo;
+
+class FightMediator : public engine::app::Mediator {
+public:
+    static constexpr double TURN_MS = 1000;
+
+    void inject(engine::app::Injector& in);
+    void onRegister() override;
+    void onRemove() override;
+
+    std::size_t turnIndex() const { return index_; }
+    bool playing() const { return timer_ != 0; }
+
+private:
+    void onTurn();
+    void showTurn(const nlohmann::json& turn);
+    void end();
+    void onClose(engine::Event&);
+    void stopTimer();
+
+    std::weak_ptr<FightView> view_;
+    std::shared_ptr<FightModel> fightModel_;
+    std::shared_ptr<UserModel> userModel_;
+    StageCentre centre_;
+    engine::Loop::TimerId timer_ = 0;
+    std::size_t index_ = 0;
+    std::mt19937 random_{std::random_device{}()};
+};
+
+} // namespace mygame

@@ -1,0 +1,18 @@
+#include "mygame/vc/worldmap/view/WorldMapUI.h"
+
+namespace mygame {
+
+void WorldMapUI::describeParts(mkit::PartTable& t) {
+    UIComponent::describeParts(t);
+    t.symbols({SYMBOL});
+    MKIT_PART(t, WorldMapUI, container_map, true);
+    MKIT_PART(t, WorldMapUI, text_total, true);
+    MKIT_PART(t, WorldMapUI, btn_yes, true);
+}
+
+void WorldMapUI::onSkinComplete() {
+    if (btn_yes)
+        btn_yes->setText("确定");
+}
+
+} // namespace mygame
