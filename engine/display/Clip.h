@@ -30,6 +30,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -81,6 +82,16 @@ public:
     void nextFrame();
     void prevFrame();
 
+    // The skin symbol the clip was made from and that symbol's nine-slice grid, in the clip's own
+    // space (the skin library sets them; clips built in code have neither). Components name the
+    // symbol in their traces and scale the grid.
+    const std::string& symbolName() const { return symbolName_; }
+    const std::optional<Rectangle>& scale9Grid() const { return scale9Grid_; }
+    void setSymbol(std::string name, std::optional<Rectangle> grid) {
+        symbolName_ = std::move(name);
+        scale9Grid_ = grid;
+    }
+
 private:
     int frameOf(const std::string& label) const;
     void show(int frame);
@@ -96,6 +107,8 @@ private:
     bool ticking_ = false;
     bool drewGraphics_ = false;
     int showing_ = 0; // nesting of show() (frame scripts may jump)
+    std::string symbolName_;
+    std::optional<Rectangle> scale9Grid_;
 };
 
 } // namespace engine

@@ -688,6 +688,7 @@ std::shared_ptr<Clip> SkinLibrary::createClip(const std::string& symbol) const {
     std::shared_ptr<const SymbolData> s = it->second;
     std::weak_ptr<const SkinLibrary> weak = shared_from_this();
     auto clip = make<Clip>();
+    clip->setSymbol(symbol, s->grid);
     for (std::size_t fi = 0; fi < s->frames.size(); ++fi) {
         const FrameData& fd = s->frames[fi];
         Clip::Frame f;
