@@ -1,0 +1,175 @@
+#include "common/view/tip/TipDriver.h"
+
+#include "engine/display/InputEvents.h"
+#include "engine/display/Stage.h"
+#include "mkit/driver/StageDriver.h"
+
+namespace common {
+
+void TipDriver::startup(const std::shared_ptr<engine::DisplayContainer>& container) {
+    layer_ = container;
+}
+
+void TipDriver::regist(const std::shared_ptr<engine::DisplayObject>& disobj,
+                       std::shared_ptr<BaseTip> tip, mkit::AnyValue data, int direction, bool onObj,
+                       bool onMouse) {
+    if (!disobj || !tip)
+        return;
+    Entry entry{std::move(tip), std::move(data), direction, onObj, onMouse};
+    if (auto it = entries_.find(disobj.get()); it != entries_.end()) {
+        it->second = std::move(entry);
+        return;
+    }
+    entries_.emplace(disobj.get(), std::move(entry));
+    disobj->addEventListener(engine::MouseEvent::ROLL_OVER,
+                             engine::bind(this, &TipDriver::onRollOver));
+    disobj->addEventListener(engine::MouseEvent::ROLL_OUT,
+                             engine::bind(this, &TipDriver::onRollOut));
+}
+
+void TipDriver::remove(const std::shared_ptr<engine::DisplayObject>& disobj) {
+    if (!disobj)
+        return;
+    disobj->removeEventListener(engine::MouseEvent::ROLL_OVER,
+                                engine::bind(this, &TipDriver::onRollOver));
+    disobj->removeEventListener(engine::MouseEvent::ROLL_OUT,
+                                engine::bind(this, &TipDriver::onRollOut));
+    disobj->removeEventListener(engine::Event::REMOVED_FROM_STAGE,
+                                engine::bind(this, &TipDriver::onLeftStage));
+    entries_.erase(disobj.get());
+}
+
+void TipDriver::onRollOver(engine::Event& e) {
+    auto* obj = dynamic_cast<engine::DisplayObject*>(e.currentTarget());
+    if (!obj)
+        return;
+    showTip(obj);
+    obj->addEventListener(engine::Event::REMOVED_FROM_STAGE,
+                          engine::bind(this, &TipDriver::onLeftStage));
+}
+
+void TipDriver::onRollOut(engine::Event& e) {
+    auto* obj = dynamic_cast<engine::DisplayObject*>(e.currentTarget());
+    if (!obj)
+        return;
+    hideTip(obj);
+    obj->removeEventListener(engine::Event::REMOVED_FROM_STAGE,
+                             engine::bind(this, &TipDriver::onLeftStage));
+}
+
+void TipDriver::onLeftStage(engine::Event& e) {
+    auto* obj = dynamic_cast<engine::DisplayObject*>(e.currentTarget());
+    if (!obj || e.target() != e.currentTarget())
+        return;
+    obj->removeEventListener(engine::Event::REMOVED_FROM_STAGE,
+                             engine::bind(this, &TipDriver::onLeftStage));
+    hideTip(obj);
+}
+
+std::shared_ptr<BaseTip> TipDriver::showTip(const engine::DisplayObject* target) {
+    auto it = entries_.find(target);
+    if (it == entries_.end())
+        return nullptr;
+    Entry& entry = it->second;
+    auto tip = entry.tip;
+    current_ = tip;
+    tip->importData(entry.data);
+    if (entry.onObj) {
+        tipIn(tip, entry.direction, target);
+        return tip;
+    }
+    tipIn(tip, entry.direction);
+    if (entry.onMouse) {
+        if (auto stage = mkit::StageDriver::stage())
+            tip->startMoveDrag(false, engine::Rectangle{0, 0, stage->stageWidth() - tip->tipWidth(),
+                                                        stage->stageHeight() - tip->tipHeight()});
+    }
+    return tip;
+}
+
+std::shared_ptr<BaseTip> TipDriver::hideTip(const engine::DisplayObject* target) {
+    auto it = entries_.find(target);
+    if (it == entries_.end())
+        return nullptr;
+    auto tip = it->second.tip;
+    // The drag ends while the tip is still on the stage: off the stage stopMoveDrag does nothing,
+    // and the hidden tip would go on following the pointer into its next showing.
+    if (it->second.onMouse && current_)
+        current_->stopMoveDrag();
+    tipOut(tip);
+    tip->resetData();
+    return tip;
+}
+
+bool TipDriver::isOnTip(const engine::DisplayObject* target) const {
+    auto it = entries_.find(target);
+    return it != entries_.end() && current_ && it->second.data == current_->data() &&
+           current_->onStage();
+}
+
+void TipDriver::tipIn(const std::shared_ptr<BaseTip>& tip, int direction,
+                      const engine::DisplayObject* target) {
+    auto layer = layer_.lock();
+    auto stage = mkit::StageDriver::stage();
+    if (!tip || !layer || !stage)
+        return;
+    layer->addChild(tip);
+    engine::Point anchor{stage->stageMouseX(), stage->stageMouseY()};
+    double sw = 0, sh = 0;
+    if (target) {
+        anchor = target->localToGlobal({0, 0});
+        sw = target->width();
+        sh = target->height();
+    }
+    double x = anchor.x, y = anchor.y;
+    const double w = tip->tipWidth(), h = tip->tipHeight(), s = tip->space;
+    switch (direction) {
+    case TipDirectionType::UP:
+        x += (sw - w) / 2;
+        y -= h + s;
+        break;
+    case TipDirectionType::DOWN: // from the anchor's top edge, as the screens expect
+        x += (sw - w) / 2;
+        y += s + 10;
+        break;
+    case TipDirectionType::LEFT:
+        x -= w + s;
+        y += (sh - h) / 2;
+        break;
+    case TipDirectionType::RIGHT:
+        x += sw + s;
+        y += (sh - h) / 2;
+        break;
+    case TipDirectionType::LEFT_UP_HALF:
+        x -= w + s;
+        y -= 0.8 * h;
+        break;
+    case TipDirectionType::LEFT_UP:
+        x -= w + s;
+        y -= h + s;
+        break;
+    case TipDirectionType::LEFT_DOWN:
+        x -= w + s;
+        y += s;
+        break;
+    case TipDirectionType::RIGHT_UP:
+        x += s;
+        y -= h + s;
+        break;
+    case TipDirectionType::RIGHT_DOWN:
+        x += s + 4;
+        y += s + 4;
+        break;
+    default:
+        break;
+    }
+    tip->setPosition(x, y);
+    mkit::StageDriver::keepInStage(*tip, 10);
+}
+
+void TipDriver::tipOut(const std::shared_ptr<BaseTip>& tip) {
+    if (auto layer = layer_.lock(); tip && layer && tip->parent() == layer.get())
+        layer->removeChild(tip);
+}
+
+} // namespace common

@@ -1,0 +1,58 @@
+#pragma once
+// Tips for display objects: for every registered object, which tip to show, with which data and
+// on which side. The tip shows on roll-over, hides on roll-out or when the object leaves the
+// stage, and either stands against the object or against the pointer (following it, kept inside
+// the stage). One tip object usually serves many objects, each with its own data.
+#include "common/view/tip/BaseTip.h"
+#include "common/view/tip/TipDirectionType.h"
+#include "engine/display/DisplayContainer.h"
+#include "mkit/utils/core/Singleton.h"
+
+#include <map>
+#include <memory>
+
+namespace common {
+
+class TipDriver : public mkit::SingletonOf<TipDriver>,
+                  public std::enable_shared_from_this<TipDriver> {
+public:
+    // The tip layer (held weakly: the layer tree owns it).
+    void startup(const std::shared_ptr<engine::DisplayContainer>& container);
+
+    void regist(const std::shared_ptr<engine::DisplayObject>& disobj, std::shared_ptr<BaseTip> tip,
+                mkit::AnyValue data = {}, int direction = TipDirectionType::UP, bool onObj = false,
+                bool onMouse = true);
+    void remove(const std::shared_ptr<engine::DisplayObject>& disobj);
+    bool registered(const engine::DisplayObject* disobj) const { return entries_.count(disobj); }
+
+    // Shows (hides) the tip of a registered object; none for an object that is not registered.
+    std::shared_ptr<BaseTip> showTip(const engine::DisplayObject* target);
+    std::shared_ptr<BaseTip> hideTip(const engine::DisplayObject* target);
+    bool isOnTip(const engine::DisplayObject* target) const;
+
+    // Adds the tip on top of the tip layer and places it against the target (its origin and
+    // size) or, without one, against the pointer; then keeps it 10 pixels inside the stage.
+    void tipIn(const std::shared_ptr<BaseTip>& tip, int direction = TipDirectionType::UP,
+               const engine::DisplayObject* target = nullptr);
+    void tipOut(const std::shared_ptr<BaseTip>& tip);
+
+    const std::shared_ptr<BaseTip>& currentTip() const { return current_; }
+
+private:
+    struct Entry {
+        std::shared_ptr<BaseTip> tip;
+        mkit::AnyValue data;
+        int direction = TipDirectionType::UP;
+        bool onObj = false;
+        bool onMouse = true;
+    };
+    void onRollOver(engine::Event& e);
+    void onRollOut(engine::Event& e);
+    void onLeftStage(engine::Event& e);
+
+    std::weak_ptr<engine::DisplayContainer> layer_;
+    std::map<const engine::DisplayObject*, Entry> entries_;
+    std::shared_ptr<BaseTip> current_;
+};
+
+} // namespace common
