@@ -26,7 +26,7 @@ public:
     requires(!std::is_same_v<D, AnyValue> && !std::is_same_v<D, std::nullptr_t>)
         AnyValue(T&& value) {
         if constexpr (std::is_same_v<D, const char*> || std::is_same_v<D, char*>)
-            holder_ = std::make_shared<Holder<std::string>>(std::string(value ? value : ""));
+            holder_ = std::make_shared<Holder<std::string>>(textOfPointer(value));
         else
             holder_ = std::make_shared<Holder<D>>(std::forward<T>(value));
     }
@@ -71,6 +71,7 @@ private:
         const std::type_info& type() const override { return typeid(T); }
     };
     static std::string numberText(double v);
+    static std::string textOfPointer(const char* p) { return p ? std::string(p) : std::string(); }
     template <class T> static std::string textOf(const T& v) {
         if constexpr (std::is_same_v<T, bool>)
             return v ? "true" : "false";

@@ -92,6 +92,8 @@ protected:
     virtual void onRender() {}
     virtual void onSkinComplete() {}
     virtual void onDataUpdate() {}
+    // Stores `data` without the reset and update steps (for classes with an order of their own).
+    void storeData(AnyValue value) { data_ = std::move(value); }
 
 private:
     void bindParts();
