@@ -1,9 +1,13 @@
 #include "myapp/shell/AppShellContext.h"
 
+#include "common/center/PopCenter.h"
 #include "common/system/SysSetting.h"
+#include "common/view/mouse/CursorDriver.h"
+#include "common/view/tip/TipDriver.h"
 #include "engine/display/Stage.h"
 #include "mkit/driver/StageDriver.h"
 #include "mygame/GameModule.h"
+#include "mygame/vc/panel/PopPanels.h"
 #include "mynet/NetModule.h"
 
 namespace myapp {
@@ -26,6 +30,14 @@ void AppShellContext::startup() {
         mkit::StageDriver::startup(
             std::static_pointer_cast<engine::Stage>(shell->stage()->shared_from_this()));
     common::SysSetting::popMaskAlpha = 0.3;
+    // The services of the screens, each on its layer; the models' messages become panels.
+    if (shell && shell->stage()) {
+        common::TipDriver::getInstance()->startup(appLayer_->LAYER_TIP);
+        common::PopCenter::getInstance()->startup(appLayer_->LAYER_PANEL);
+        common::CursorDriver::getInstance()->startup(appLayer_->LAYER_MOUSE);
+        if (!injector()->has<mygame::IMessagePanels>())
+            injector()->mapSingleton<mygame::IMessagePanels, mygame::PopPanels>();
+    }
     // Every module view added under the shell from now on gets the app layer and this injector.
     if (shell)
         shell->addEventListener(engine::Event::ADDED, addedFn_, true);

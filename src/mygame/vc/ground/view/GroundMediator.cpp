@@ -155,8 +155,8 @@ void GroundMediator::onPress(engine::Event&) {
         double cx = stage->stageWidth() / 2.0, cy = stage->stageHeight() / 2.0;
         v->startMoveDrag(false, engine::Rectangle{cx - W, cy - H, W, H});
         stopTimer();
-        auto weak =
-            std::weak_ptr<GroundMediator>(std::static_pointer_cast<GroundMediator>(shared_from_this()));
+        auto weak = std::weak_ptr<GroundMediator>(
+            std::static_pointer_cast<GroundMediator>(shared_from_this()));
         timer_ = engine::Loop::current().setTimeout(
             PRESS_MS,
             [weak] {
@@ -223,7 +223,8 @@ void GroundMediator::onEsc(engine::Event&) {
 void GroundMediator::cancelPosition() {
     setDeaf(false);
     if (key_)
-        key_->removeEventListener(mkit::KeyEvent::KEY_UP, engine::bind(this, &GroundMediator::onEsc));
+        key_->removeEventListener(mkit::KeyEvent::KEY_UP,
+                                  engine::bind(this, &GroundMediator::onEsc));
     if (auto v = view<GroundView>())
         common::CursorDriver::getInstance()->remove(v);
     mapMode_ = NORMAL;

@@ -47,21 +47,23 @@ void AlphaBlock::jump() {
 void AlphaBlock::fadeOut() {
     effect = std::make_shared<common::AlphaEffect>(FADE_MS, 0);
     auto weak = std::weak_ptr<AlphaBlock>(std::static_pointer_cast<AlphaBlock>(shared_from_this()));
-    effect->startEffect(shared_from_this(), [weak] {
-        if (auto me = weak.lock()) {
-            me->jump();
-            me->fadeIn();
-        }
-    });
+    effect->startEffect(std::static_pointer_cast<engine::DisplayObject>(shared_from_this()),
+                        [weak] {
+                            if (auto me = weak.lock()) {
+                                me->jump();
+                                me->fadeIn();
+                            }
+                        });
 }
 
 void AlphaBlock::fadeIn() {
     effect = std::make_shared<common::AlphaEffect>(FADE_MS, 1);
     auto weak = std::weak_ptr<AlphaBlock>(std::static_pointer_cast<AlphaBlock>(shared_from_this()));
-    effect->startEffect(shared_from_this(), [weak] {
-        if (auto me = weak.lock(); me && me->play_)
-            me->fadeOut();
-    });
+    effect->startEffect(std::static_pointer_cast<engine::DisplayObject>(shared_from_this()),
+                        [weak] {
+                            if (auto me = weak.lock(); me && me->play_)
+                                me->fadeOut();
+                        });
 }
 
 void AlphaBlock::onFrame() {

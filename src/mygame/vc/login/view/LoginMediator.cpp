@@ -89,8 +89,8 @@ void LoginMediator::onRegister() {
     loadingPanel = engine::make<YesView>("提示", "游戏资源加载中...", false);
     common::PopCenter::POP(loadingPanel);
 
-    auto weak = std::weak_ptr<LoginMediator>(
-        std::static_pointer_cast<LoginMediator>(shared_from_this()));
+    auto weak =
+        std::weak_ptr<LoginMediator>(std::static_pointer_cast<LoginMediator>(shared_from_this()));
     loader = common::LoaderCenter::getInstance()->loadTeam(
         "login",
         [weak] {
@@ -193,8 +193,8 @@ void LoginMediator::success() {
     auto v = loginView();
     if (!v)
         return;
-    auto weak = std::weak_ptr<LoginMediator>(
-        std::static_pointer_cast<LoginMediator>(shared_from_this()));
+    auto weak =
+        std::weak_ptr<LoginMediator>(std::static_pointer_cast<LoginMediator>(shared_from_this()));
     auto fade = std::make_shared<common::AlphaEffect>(600, 0);
     fade->startEffect(v, [weak] {
         auto me = weak.lock();
