@@ -15,6 +15,17 @@ AppShell::AppShell() {
 }
 
 AppShell::~AppShell() {
+    // The module contexts hold this shell's injector, and so the layer that holds the modules.
+    if (layer_) {
+        for (auto& child : layer_->children()) {
+            if (auto* net = dynamic_cast<mynet::NetModule*>(child.get()))
+                net->dropContext();
+            else if (auto* game = dynamic_cast<mygame::GameModule*>(child.get()))
+                game->dropContext();
+        }
+    }
+    if (context_)
+        context_->dispose();
     // The shared layer goes with the shell that showed it; a later shell starts afresh.
     if (layer_)
         AppLayer::releaseIf(layer_);

@@ -13,10 +13,14 @@ void GameModule::setParentInjector(std::shared_ptr<engine::app::Injector> parent
 }
 
 void GameModule::dispose() {
+    dropContext();
+    removeFromParent();
+}
+
+void GameModule::dropContext() {
     if (context_)
         context_->dispose();
     context_.reset();
-    removeFromParent();
 }
 
 } // namespace mygame

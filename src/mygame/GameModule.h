@@ -21,6 +21,9 @@ public:
     void setParentInjector(std::shared_ptr<engine::app::Injector> parent);
     const std::shared_ptr<GameModuleContext>& context() const { return context_; }
     void dispose() override;
+    // Ends the context and leaves the view where it is (the shell's teardown: the contexts hold
+    // the shell's injector, which holds the app layer that holds this view).
+    void dropContext();
 
 private:
     std::weak_ptr<engine::DisplayContainer> appLayer_;

@@ -13,10 +13,14 @@ void NetModule::setParentInjector(std::shared_ptr<engine::app::Injector> parent)
 }
 
 void NetModule::dispose() {
+    dropContext();
+    removeFromParent();
+}
+
+void NetModule::dropContext() {
     if (context_)
         context_->dispose();
     context_.reset();
-    removeFromParent();
 }
 
 } // namespace mynet

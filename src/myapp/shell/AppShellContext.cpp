@@ -29,6 +29,9 @@ void AppShellContext::startup() {
     if (shell && shell->stage())
         mkit::StageDriver::startup(
             std::static_pointer_cast<engine::Stage>(shell->stage()->shared_from_this()));
+    common::TipDriver::getInstance()->startup(appLayer_->LAYER_TIP);
+    common::PopCenter::getInstance()->startup(appLayer_->LAYER_PANEL);
+    common::CursorDriver::getInstance()->startup(appLayer_->LAYER_MOUSE);
     common::SysSetting::popMaskAlpha = 0.3;
     // The services of the screens, each on its layer; the models' messages become panels.
     if (shell && shell->stage()) {

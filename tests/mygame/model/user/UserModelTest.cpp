@@ -41,7 +41,11 @@ TEST_F(Users, ALoginReplySetsTheGameSettingsTheClockTheSitesAndThePlayer) {
     json maps = json::array({{{"name", "A"}, {"site", "0,0"}, {"info", "a"}, {"img", "x"}},
                              {{"name", "B"}, {"site", "1,0"}, {"info", "b"}},
                              {{"name", "C"}, {"site", "0,-1"}, {"info", "c"}}});
-    m.remote->answer(loginReply(userRecord("7", "hero", {{"user_id", 7}, {"exp", "12"}}), maps));
+    // Members of the wrong type: converted where they can be, otherwise as if missing.
+    m.remote->answer(loginReply(
+        userRecord("7", "hero",
+                   {{"user_id", 7}, {"exp", "12"}, {"rank", "first"}, {"level", json::array({3})}}),
+        maps));
 
     EXPECT_EQ(Setting::cd, 30);
     EXPECT_EQ(Setting::safeCd, 40);
@@ -58,6 +62,8 @@ TEST_F(Users, ALoginReplySetsTheGameSettingsTheClockTheSitesAndThePlayer) {
     ASSERT_TRUE(me);
     EXPECT_EQ(me, m.users->getUserById("7")); // the number 7 is held as "7"
     EXPECT_EQ(me->exp, 12);                   // a number sent as text
+    EXPECT_EQ(me->rank, 0);
+    EXPECT_EQ(me->level, 0);
     EXPECT_EQ(me->x, 10);
     EXPECT_EQ(me->y, 20);
     EXPECT_EQ(me->hpMax, 100);
