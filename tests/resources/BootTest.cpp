@@ -62,7 +62,7 @@ TEST(Boot, FromAFolderThroughTheWholeStartUpGroup) {
     EXPECT_EQ(common::DM::get("levelInfo", 2)["exp"], "250");
     EXPECT_EQ(common::RM::XML()->getXML("setting")->child("setting").child_value("serverHeader"),
               std::string("http://127.0.0.1:8080/index.php?/"));
-    EXPECT_TRUE(engine::skin::ClassSpace::application().hasDefinition("skin.Placeholder"));
+    EXPECT_TRUE(engine::skin::ClassSpace::application().hasDefinition("skin.panel.Yes"));
     EXPECT_TRUE(common::RM::SWF()->getSWF("baseui"));
     EXPECT_EQ(common::RM::SND()->getSound("sound_button1")->bytes, "ID3 button");
     // The module's root is the game's shell, started on the stage.

@@ -1,7 +1,6 @@
 // skinview: renders every symbol of a skin library - every frame of its clips - into one
-// labelled PNG contact sheet.
-//
-//   skinview LIBRARY.skin SHEET.png [--cell WxH] [--columns N]
+// labelled PNG contact sheet, at their own size (small ones enlarged), and reports each symbol
+// that could not be read, with its name and line, drawing the rest.
 #include "engine/core/Loop.h"
 #include "engine/display/Bitmap.h"
 #include "engine/display/BitmapData.h"
@@ -10,8 +9,10 @@
 #include "engine/text/TextField.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,41 +22,92 @@ using namespace engine;
 
 namespace {
 
+int usage(std::FILE* out, int status) {
+    std::fprintf(out,
+                 "Usage: skinview LIBRARY.skin SHEET.png [options]\n"
+                 "Renders every symbol of a skin library (every frame of its clips) into a\n"
+                 "labelled PNG contact sheet, and reports every symbol that has a fault (with\n"
+                 "its name and line) while drawing the others. Exit status 1 when a symbol had a\n"
+                 "fault or nothing could be drawn, 2 for wrong options.\n"
+                 "  --width N      the sheet's width in pixels (default 1400, 400..8000)\n"
+                 "  --only PREFIX  only the symbols whose names begin with PREFIX\n"
+                 "  --each DIR     also write each symbol's first frame to DIR/NAME.png\n"
+                 "  --help         this text\n");
+    return status;
+}
+
 struct Cell {
     std::string label;
-    std::shared_ptr<DisplayObject> content; // drawn fitted into the cell
+    std::vector<std::shared_ptr<DisplayObject>> frames;
+    double scale = 1, w = 0, h = 0; // content size on the sheet
 };
 
-int usage(std::FILE* out, int status) {
-    std::fprintf(out, "Usage: skinview LIBRARY.skin SHEET.png [--cell WxH] [--columns N]\n"
-                      "Renders every symbol of a skin library (every frame of its clips) into a\n"
-                      "labelled PNG contact sheet.\n");
-    return status;
+constexpr int kPad = 10, kLabelH = 18, kGap = 6;
+
+Rectangle boundsOf(const DisplayObject& d) {
+    Rectangle b = d.getBounds(&d);
+    if (b.isEmpty())
+        b = {0, 0, 1, 1};
+    return b;
+}
+
+void checker(BitmapData& sheet, int x, int y, int w, int h) {
+    for (int yy = 0; yy < h; yy += 8)
+        for (int xx = 0; xx < w; xx += 8)
+            sheet.fillRect({double(x + xx), double(y + yy), double(std::min(8, w - xx)),
+                            double(std::min(8, h - yy))},
+                           (xx / 8 + yy / 8) % 2 ? 0xff5a5662u : 0xff4a4652u);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (std::find(args.begin(), args.end(), "--help") != args.end())
-        return usage(stdout, 0);
-    int cellW = 160, cellH = 120, columns = 6;
+    int sheetW = 1400;
+    std::string only, eachDir;
     std::vector<std::string> files;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--cell" && i + 1 < args.size()) {
-            if (std::sscanf(args[++i].c_str(), "%dx%d", &cellW, &cellH) != 2 || cellW < 40 ||
-                cellH < 40 || cellW > 2000 || cellH > 2000)
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](const char* what) -> const char* {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "skinview: %s needs a value\n", what);
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (a == "--help")
+            return usage(stdout, 0);
+        if (a == "--width") {
+            const char* v = value("--width");
+            if (!v)
                 return usage(stderr, 2);
-        } else if (args[i] == "--columns" && i + 1 < args.size()) {
-            columns = std::atoi(args[++i].c_str());
-            if (columns < 1 || columns > 100)
+            char* end = nullptr;
+            long n = std::strtol(v, &end, 10);
+            if (*end || n < 400 || n > 8000) {
+                std::fprintf(stderr, "skinview: --width takes 400 to 8000, not \"%s\"\n", v);
                 return usage(stderr, 2);
+            }
+            sheetW = static_cast<int>(n);
+        } else if (a == "--only") {
+            const char* v = value("--only");
+            if (!v)
+                return usage(stderr, 2);
+            only = v;
+        } else if (a == "--each") {
+            const char* v = value("--each");
+            if (!v)
+                return usage(stderr, 2);
+            eachDir = v;
+        } else if (a.size() > 1 && a[0] == '-') {
+            std::fprintf(stderr, "skinview: unknown option %s\n", a.c_str());
+            return usage(stderr, 2);
         } else {
-            files.push_back(args[i]);
+            files.push_back(a);
         }
     }
-    if (files.size() != 2)
+    if (files.size() != 2) {
+        std::fprintf(stderr, "skinview: needs a library and a sheet file\n");
         return usage(stderr, 2);
+    }
     std::ifstream in(files[0], std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "skinview: cannot read %s\n", files[0].c_str());
@@ -65,85 +117,136 @@ int main(int argc, char** argv) {
     os << in.rdbuf();
     Loop loop(Loop::Time::Virtual);
     std::shared_ptr<skin::SkinLibrary> lib;
+    std::vector<skin::SkinProblem> problems;
     try {
-        lib = skin::SkinLibrary::parse(os.str(), files[0]);
+        lib = skin::SkinLibrary::load(os.str(), files[0], problems);
     } catch (const skin::SkinError& e) {
         std::fprintf(stderr, "skinview: %s\n", e.what());
         return 1;
     }
+    for (auto& p : problems)
+        std::fprintf(stderr, "skinview: %s\n", p.text().c_str());
+
     std::vector<Cell> cells;
     TextFormat note;
-    note.size = 11;
-    note.color = 0x444444;
+    note.size = 12;
+    note.color = 0xd8ccb0;
+    const double maxContentW = sheetW - 2 * kPad - 2 * kGap;
     for (auto& name : lib->symbolNames()) {
+        if (name.rfind(only, 0) != 0)
+            continue;
+        Cell c;
+        c.label = name;
         switch (*lib->kind(name)) {
         case skin::SymbolKind::Clip: {
-            auto clip = lib->createClip(name);
-            for (int f = 1; f <= clip->totalFrames(); ++f) {
+            int total = lib->createClip(name)->totalFrames();
+            for (int f = 1; f <= total; ++f) {
                 auto frame = lib->createClip(name);
                 frame->gotoAndStop(f);
-                std::string label = name;
-                if (clip->totalFrames() > 1)
-                    label += " #" + std::to_string(f);
-                if (!frame->currentFrameLabel().empty())
-                    label += " \"" + frame->currentFrameLabel() + "\"";
-                cells.push_back({label, frame});
+                c.frames.push_back(frame);
             }
+            if (total > 1)
+                c.label += "  (" + std::to_string(total) + " frames)";
+            if (auto g = lib->scale9Grid(name))
+                c.label += "  grid";
             break;
         }
-        case skin::SymbolKind::Bitmap:
-            cells.push_back({name + " (bitmap)", make<Bitmap>(lib->createBitmapData(name))});
+        case skin::SymbolKind::Bitmap: {
+            auto px = lib->createBitmapData(name);
+            c.label += "  " + std::to_string(px->width()) + "x" + std::to_string(px->height());
+            c.frames.push_back(make<Bitmap>(px));
             break;
+        }
         case skin::SymbolKind::Sound:
-            cells.push_back(
-                {name,
-                 TextField::label("sound, " + std::to_string(lib->createSound(name)->bytes.size()) +
-                                      " bytes",
-                                  note, cellW - 8, 40, true)});
+            c.frames.push_back(TextField::label(
+                "sound, " + std::to_string(lib->createSound(name)->bytes.size()) + " bytes", note,
+                200, 40, true));
             break;
         }
+        // Own size; small symbols twice as large so they can be seen; a strip of frames that
+        // would not fit is shrunk to the sheet.
+        double w = 0, h = 0, big = 0;
+        for (auto& f : c.frames) {
+            auto b = boundsOf(*f);
+            w += b.width + (w > 0 ? kGap : 0);
+            h = std::max(h, b.height);
+            big = std::max({big, b.width, b.height});
+        }
+        c.scale = big < 48 ? 2 : 1;
+        if (w * c.scale > maxContentW)
+            c.scale = maxContentW / w;
+        c.w = w * c.scale;
+        c.h = h * c.scale;
+        cells.push_back(std::move(c));
     }
     if (cells.empty()) {
-        std::fprintf(stderr, "skinview: %s holds no symbols\n", files[0].c_str());
+        std::fprintf(stderr, "skinview: %s holds no symbols to draw\n", files[0].c_str());
         return 1;
     }
-    const int labelH = 18;
-    int cols = std::min<int>(columns, static_cast<int>(cells.size()));
-    int rows = (static_cast<int>(cells.size()) + cols - 1) / cols;
-    auto sheet = BitmapData::create(cols * cellW, rows * (cellH + labelH), false, 0xffffffff);
+    // Shelves: cells left to right, a new row when the next one does not fit.
+    struct Place {
+        int x, y, w, h;
+    };
+    std::vector<Place> places;
     TextFormat labelStyle;
-    labelStyle.size = 10;
+    labelStyle.size = 11;
+    labelStyle.color = 0xe8dcc0;
+    int x = kPad, y = kPad, rowH = 0;
+    for (auto& c : cells) {
+        int cw = std::max(160, static_cast<int>(std::ceil(c.w)) + 2 * kGap);
+        int ch = static_cast<int>(std::ceil(c.h)) + 2 * kGap + kLabelH;
+        if (x + cw > sheetW - kPad && x > kPad) {
+            x = kPad;
+            y += rowH + kPad;
+            rowH = 0;
+        }
+        places.push_back({x, y, cw, ch});
+        x += cw + kPad;
+        rowH = std::max(rowH, ch);
+    }
+    int sheetH = y + rowH + kPad;
+    auto sheet = BitmapData::create(sheetW, sheetH, false, 0xff2b2731);
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        int cx = static_cast<int>(i) % cols * cellW,
-            cy = static_cast<int>(i) / cols * (cellH + labelH);
-        // A checkered backdrop shows transparency.
-        for (int y = 0; y < cellH; y += 8)
-            for (int x = 0; x < cellW; x += 8)
-                if ((x / 8 + y / 8) % 2)
-                    sheet->fillRect({double(cx + x), double(cy + y), 8, 8}, 0xffe8e8e8);
         auto& c = cells[i];
-        Rectangle b = c.content->getBounds(c.content.get());
-        double avail = cellW - 8, availH = cellH - 8;
-        // Small symbols are enlarged up to 4 times so that they can be seen.
-        double scale = b.isEmpty() ? 1 : std::min({4.0, avail / b.width, availH / b.height});
-        Matrix m = Matrix::translation(-b.x, -b.y).concat(Matrix::scaling(scale, scale));
-        m.tx += cx + 4 + (avail - b.width * scale) / 2;
-        m.ty += cy + 4 + (availH - b.height * scale) / 2;
-        sheet->draw(*c.content, m);
-        auto label = TextField::label(c.label, labelStyle, cellW, labelH);
-        sheet->draw(*label, Matrix::translation(cx, cy + cellH));
-        sheet->fillRect({double(cx + cellW - 1), double(cy), 1, double(cellH + labelH)},
-                        0xffcccccc);
-        sheet->fillRect({double(cx), double(cy + cellH + labelH - 1), double(cellW), 1},
-                        0xffcccccc);
+        auto& p = places[i];
+        checker(*sheet, p.x, p.y, p.w, p.h - kLabelH);
+        double fx = p.x + kGap + (p.w - 2 * kGap - c.w) / 2;
+        for (auto& f : c.frames) {
+            auto b = boundsOf(*f);
+            Matrix m = Matrix::translation(-b.x, -b.y).concat(Matrix::scaling(c.scale, c.scale));
+            m.tx += fx;
+            m.ty += p.y + kGap + (c.h - b.height * c.scale) / 2;
+            sheet->draw(*f, m);
+            fx += (b.width + kGap) * c.scale;
+        }
+        sheet->fillRect({double(p.x), double(p.y + p.h - kLabelH), double(p.w), double(kLabelH)},
+                        0xff1c1922);
+        auto label = TextField::label(c.label, labelStyle, p.w - 4, kLabelH);
+        sheet->draw(*label, Matrix::translation(p.x + 3, p.y + p.h - kLabelH + 1));
     }
     try {
         sheet->savePng(files[1]);
+        if (!eachDir.empty()) {
+            std::filesystem::create_directories(eachDir);
+            for (auto& c : cells) {
+                auto& f = *c.frames.front();
+                auto b = boundsOf(f);
+                auto one = BitmapData::create(static_cast<int>(std::ceil(b.width)),
+                                              static_cast<int>(std::ceil(b.height)), true, 0);
+                one->draw(f, Matrix::translation(-b.x, -b.y));
+                std::string file = c.label.substr(0, c.label.find(' '));
+                one->savePng((std::filesystem::path(eachDir) / (file + ".png")).string());
+            }
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "skinview: %s\n", e.what());
         return 1;
     }
-    std::printf("skinview: %zu cells from %zu symbols -> %s\n", cells.size(),
-                lib->symbolNames().size(), files[1].c_str());
+    std::printf("skinview: %zu symbols -> %s (%dx%d)\n", cells.size(), files[1].c_str(), sheetW,
+                sheetH);
+    if (!problems.empty()) {
+        std::fprintf(stderr, "skinview: %zu symbols left out for their faults\n", problems.size());
+        return 1;
+    }
     return 0;
 }

@@ -110,3 +110,15 @@ TEST(MoNumStepper, DisabledKeepsItsValue) {
     EXPECT_EQ(s->text_num->type(), engine::TextFieldType::Input);
     EXPECT_TRUE(s->btn_add->enabled());
 }
+
+TEST(MoNumStepper, ASkinWithoutItsPartsIsSafe) {
+    engine::headless::Harness h;
+    auto s = engine::make<MoNumStepper>(uitest::clip("skin.test.Text"));
+    EXPECT_FALSE(s->btn_add || s->btn_sub || s->text_num);
+    s->set(0, 4);
+    s->setValue(3);
+    s->setEnabled(false);
+    s->setEnabled(true);
+    s->reset();
+    EXPECT_EQ(s->value(), 0);
+}

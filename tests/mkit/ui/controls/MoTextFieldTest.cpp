@@ -115,3 +115,12 @@ TEST(MoChatTextField, KeepsTheLastLinesAndShowsTheNewest) {
     chat->setSelectable(true);
     EXPECT_TRUE(chat->selectable());
 }
+
+TEST(MoChatTextField, WithoutAFieldItStillKeepsTheLog) {
+    engine::headless::Harness h;
+    auto chat = engine::make<MoChatTextField>(uitest::clip("skin.test.Bar"));
+    chat->push("a");
+    chat->setSelectable(true);
+    EXPECT_FALSE(chat->selectable());
+    EXPECT_EQ(chat->chatArray.size(), 1u);
+}
