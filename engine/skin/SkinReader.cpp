@@ -558,6 +558,8 @@ SkinDocument readSkin(std::string_view bytes, const std::string& file) {
     }
     checkReferences();
     std::erase_if(out.symbols, [&](auto& s) { return !byName.count(s->name); });
+    std::stable_sort(out.problems.begin(), out.problems.end(),
+                     [](const SkinProblem& a, const SkinProblem& b) { return a.line < b.line; });
     return out;
 }
 

@@ -33,7 +33,7 @@ struct SkinDocument {
     std::string name; // the library's name (the root's name attribute, else the file name)
     std::vector<std::shared_ptr<SymbolData>>
         symbols;                       // those that passed every check, in file order
-    std::vector<SkinProblem> problems; // in file order, references last
+    std::vector<SkinProblem> problems; // by line
 };
 
 // Reads a whole library. Throws SkinError only when the document is no skin library at all.
