@@ -33,14 +33,9 @@ void AppShellContext::startup() {
     common::PopCenter::getInstance()->startup(appLayer_->LAYER_PANEL);
     common::CursorDriver::getInstance()->startup(appLayer_->LAYER_MOUSE);
     common::SysSetting::popMaskAlpha = 0.3;
-    // The services of the screens, each on its layer; the models' messages become panels.
-    if (shell && shell->stage()) {
-        common::TipDriver::getInstance()->startup(appLayer_->LAYER_TIP);
-        common::PopCenter::getInstance()->startup(appLayer_->LAYER_PANEL);
-        common::CursorDriver::getInstance()->startup(appLayer_->LAYER_MOUSE);
-        if (!injector()->has<mygame::IMessagePanels>())
-            injector()->mapSingleton<mygame::IMessagePanels, mygame::PopPanels>();
-    }
+    // The models' messages become panels of the pop-up centre.
+    if (!injector()->has<mygame::IMessagePanels>())
+        injector()->mapSingleton<mygame::IMessagePanels, mygame::PopPanels>();
     // Every module view added under the shell from now on gets the app layer and this injector.
     if (shell)
         shell->addEventListener(engine::Event::ADDED, addedFn_, true);

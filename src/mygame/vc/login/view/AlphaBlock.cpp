@@ -73,8 +73,12 @@ void AlphaBlock::onFrame() {
 
 void AlphaBlock::dispose() {
     setPlay(false);
-    if (effect)
+    // The running effect holds the block: let it go both ways.
+    if (effect) {
         effect->stopEffect();
+        effect->target.reset();
+    }
+    effect.reset();
     MoSprite::dispose();
 }
 
