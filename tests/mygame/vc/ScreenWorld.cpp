@@ -228,7 +228,10 @@ std::string Game::topPanelText() const {
 void Game::typeInto(const std::shared_ptr<engine::TextField>& field, const std::string& text) {
     h.clickObject(field);
     field->setSelection(0, field->length());
-    h.typeText(text);
+    if (text.empty())
+        h.pressKey(8); // Backspace takes the selection away
+    else
+        h.typeText(text);
 }
 
 void Game::clickButton(const std::shared_ptr<engine::DisplayObject>& button) {
