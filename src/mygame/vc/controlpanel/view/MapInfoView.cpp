@@ -6,6 +6,9 @@ void MapInfoView::initialize() {
     setName("MapInfoView");
     ui = engine::make<MapInfoUI>();
     addChild(ui);
+    // A caption only: clicks reach the ground under it.
+    setMouseEnabled(false);
+    setMouseChildren(false);
 }
 
 void MapInfoView::importMapVo(const MapVo& mapVo) {

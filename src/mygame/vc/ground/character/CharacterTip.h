@@ -15,6 +15,10 @@ public:
     double tipHeight() const override;
 
     std::shared_ptr<CharacterTipUI> ui;
+
+private:
+    // The pool makes the tip without the display factory: the content comes at first use.
+    void ensureUi();
 };
 
 } // namespace mygame
