@@ -11,7 +11,7 @@
 #include "mygame/model/chat/ChatModel.h"
 #include "mygame/model/fight/FightModel.h"
 #include "mygame/model/map/MapModel.h"
-#include "mygame/model/panel/TracedPanels.h"
+#include "mygame/model/panel/PopPanels.h"
 #include "mygame/model/user/UserModel.h"
 #include "mygame/net/RemoteModel.h"
 #include "mygame/vc/charpanel/CharPanelStartCommand.h"
@@ -29,9 +29,9 @@ void GameModuleContext::startup() {
     mkit::CT::trace("gameModule startup");
     auto& in = *injector();
     in.mapClass<IRemote, RemoteModel>();
-    // The shell provides the message panels; without a pop-up centre they are traced.
+    // The message panels are YesViews through the pop-up centre, unless the shell maps others.
     if (!in.has<IMessagePanels>())
-        in.mapSingleton<IMessagePanels, TracedPanels>();
+        in.mapSingleton<IMessagePanels, PopPanels>();
     in.mapSingleton<FightModel>();
     in.mapSingleton<ChatModel>();
     // The map and player models know each other: both are registered before either is filled.

@@ -1,6 +1,6 @@
 #pragma once
 // What the model tests share: the shipped static tables, a remote whose replies the test writes,
-// message panels that remember what they showed, and a bus that remembers what it carried.
+// a look at the message panels the pop-up centre shows, and a bus that remembers what it carried.
 #include "common/manager/resource/RM.h"
 #include "common/net/resource/ResourceVo.h"
 #include "engine/event/EventDispatcher.h"
@@ -13,11 +13,13 @@
 #include "mygame/model/chat/ChatModel.h"
 #include "mygame/model/fight/FightModel.h"
 #include "mygame/model/map/MapModel.h"
-#include "mygame/model/panel/IMessagePanels.h"
+#include "mygame/model/panel/PopPanels.h"
 #include "mygame/model/user/UserModel.h"
 #include "mygame/net/IRemote.h"
 #include "mygame/net/ServerSettings.h"
 #include "mygame/vc/controlpanel/event/ControllPanelEvent.h"
+#include "mygame/vc/panel/YesView.h"
+#include "tests/mygame/PanelSkin.h"
 
 #include <gtest/gtest.h>
 
@@ -84,35 +86,29 @@ struct ScriptedRemote : mygame::IRemote {
     }
 };
 
-// Message panels that remember what they showed and which waiting panels are still open.
-struct RecordingPanels : mygame::IMessagePanels {
-    struct Shown {
-        std::string title, text;
-    };
-    struct Wait : Waiting {
-        RecordingPanels* owner;
-        bool open = true;
-        explicit Wait(RecordingPanels* o) : owner(o) {}
-        void close() override {
-            if (open)
-                --owner->openWaiting;
-            open = false;
-        }
-    };
-    std::vector<Shown> messages;
-    int openWaiting = 0;
-    int waitingShown = 0;
-
-    void message(const std::string& title, const std::string& text) override {
-        messages.push_back({title, text});
+// What the pop-up centre shows: the message panels (YesViews), lowest first.
+struct ShownPanels {
+    static std::vector<std::shared_ptr<mygame::YesView>> views() {
+        std::vector<std::shared_ptr<mygame::YesView>> out;
+        for (auto& p : common::PopCenter::getInstance()->panels())
+            if (auto v = std::dynamic_pointer_cast<mygame::YesView>(p))
+                out.push_back(v);
+        return out;
     }
-    std::shared_ptr<Waiting> waiting(const std::string&, const std::string&) override {
-        ++openWaiting;
-        ++waitingShown;
-        return std::make_shared<Wait>(this);
+    std::size_t count() const { return views().size(); }
+    // Waiting panels: the ones without button.
+    int openWaiting() const {
+        int n = 0;
+        for (auto& v : views())
+            n += v->closeble() ? 0 : 1;
+        return n;
     }
+    // "title/text" of the topmost panel.
     std::string last() const {
-        return messages.empty() ? "" : messages.back().title + "/" + messages.back().text;
+        auto all = views();
+        if (all.empty())
+            return "";
+        return all.back()->ui->text_title->text() + "/" + all.back()->ui->text_content->text();
     }
 };
 
@@ -142,7 +138,8 @@ struct RecordingBus {
 // The three models of one game module, wired to a scripted remote and recording panels.
 struct Models {
     std::shared_ptr<ScriptedRemote> remote = std::make_shared<ScriptedRemote>();
-    std::shared_ptr<RecordingPanels> panels = std::make_shared<RecordingPanels>();
+    std::shared_ptr<ShownPanels> panels = std::make_shared<ShownPanels>();
+    std::shared_ptr<mygame::IMessagePanels> pop = std::make_shared<mygame::PopPanels>();
     RecordingBus events;
     std::shared_ptr<mygame::ChatModel> chat = std::make_shared<mygame::ChatModel>();
     std::shared_ptr<mygame::UserModel> users = std::make_shared<mygame::UserModel>();
@@ -151,9 +148,9 @@ struct Models {
 
     Models() {
         chat->setEventDispatcher(events.bus);
-        users->setParts(remote, maps, events.bus, panels);
-        maps->setParts(remote, users, chat, events.bus, panels);
-        fights->setParts(remote, users, chat, events.bus, panels);
+        users->setParts(remote, maps, events.bus, pop);
+        maps->setParts(remote, users, chat, events.bus, pop);
+        fights->setParts(remote, users, chat, events.bus, pop);
     }
 };
 

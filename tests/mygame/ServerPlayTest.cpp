@@ -19,13 +19,14 @@ using mygame::UserDataEvent;
 namespace {
 
 struct ServerPlay : ::testing::Test {
-    engine::Loop loop{engine::Loop::Time::Virtual};
+    paneltest::Services services; // a stage, the message panels' skin, the pop-up centre
+    engine::Loop& loop = services.h.loop();
     servertest::TestServer srv;
     std::shared_ptr<engine::Sprite> layer = engine::make<engine::Sprite>();
     std::shared_ptr<engine::app::Context> shell;
     std::shared_ptr<mynet::NetModule> net;
     std::shared_ptr<mygame::GameModule> game;
-    std::shared_ptr<RecordingPanels> panels = std::make_shared<RecordingPanels>();
+    std::shared_ptr<ShownPanels> panels = std::make_shared<ShownPanels>();
     std::shared_ptr<mygame::UserModel> users;
     std::shared_ptr<mygame::MapModel> maps;
     std::shared_ptr<mygame::FightModel> fights;
@@ -49,7 +50,6 @@ struct ServerPlay : ::testing::Test {
         mygame::ServerSettings::reset();
         mygame::ServerSettings::source = [xml] { return std::optional<std::string>(xml); };
         shell = engine::app::Context::create<engine::app::Context>(layer);
-        shell->injector()->mapValue<mygame::IMessagePanels>(panels);
         net = engine::make<mynet::NetModule>();
         net->setAppLayer(layer);
         layer->addChild(net);
@@ -125,7 +125,7 @@ TEST_F(ServerPlay, RegisterLogInWalkTheSiteSpendPointsWinAFightAndClimbTheRankin
     int ad = me->ad, hp = me->hp();
     users->addPoint({3, 2, 0, 1, 0});
     settle();
-    EXPECT_EQ(panels->openWaiting, 0);
+    EXPECT_EQ(panels->openWaiting(), 0);
     EXPECT_EQ(me->point, 1);
     EXPECT_EQ(me->ad, ad + 2);
     EXPECT_EQ(me->hp(), hp + 10);
@@ -161,9 +161,9 @@ TEST_F(ServerPlay, RegisterLogInWalkTheSiteSpendPointsWinAFightAndClimbTheRankin
     EXPECT_NE(chat.back().find(" 成功! 获得经验值:"), std::string::npos);
 
     // A second challenge at once is refused by the client's own cool-down check.
-    std::size_t shown = panels->messages.size();
+    std::size_t shown = panels->count();
     fights->fight(foe);
-    EXPECT_EQ(panels->messages.size(), shown + 1);
+    EXPECT_EQ(panels->count(), shown + 1);
     EXPECT_EQ(panels->last(), "提示/行动时间尚未冷却完毕...");
 
     // The server's ranking agrees.
@@ -172,6 +172,6 @@ TEST_F(ServerPlay, RegisterLogInWalkTheSiteSpendPointsWinAFightAndClimbTheRankin
     ASSERT_GE(users->topRankCache().size(), 2u);
     EXPECT_EQ(users->topRankCache()[0]->user_id, me->user_id);
     EXPECT_EQ(users->topRankCache()[1]->user_id, rivalId);
-    EXPECT_EQ(panels->openWaiting, 0);
+    EXPECT_EQ(panels->openWaiting(), 0);
     EXPECT_EQ(std::count(events.begin(), events.end(), "fightComplete"), 1);
 }

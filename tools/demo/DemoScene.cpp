@@ -2,6 +2,9 @@
 
 #include "DemoArt.h"
 
+#include "common/center/PopCenter.h"
+#include "common/view/tip/TipDriver.h"
+
 #include "engine/display/Bitmap.h"
 #include "engine/display/InputEvents.h"
 #include "engine/display/Shape.h"
@@ -9,6 +12,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/Filters.h"
 #include "engine/tween/Tween.h"
+#include "mkit/driver/StageDriver.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,8 +32,8 @@ constexpr double kPortraitAlpha = 0.82;
 } // namespace
 
 DemoScene::DemoScene(std::string assetsDir)
-    : glow_(std::make_shared<engine::GlowFilter>(0xfff27a, 1, 16, 16, 3, 2)),
-      sound_(std::move(assetsDir)) {
+    : glow_(std::make_shared<engine::GlowFilter>(0xfff27a, 1, 16, 16, 3, 2)), sound_(assetsDir),
+      assets_(std::move(assetsDir)) {
     setName("demo");
 }
 
@@ -49,6 +53,17 @@ void DemoScene::initialize() {
 
     buildEntry();
     buildControlBar();
+
+    panels_ = engine::make<Sprite>();
+    panels_->setName("panels");
+    addChild(panels_);
+    tips_ = engine::make<Sprite>();
+    tips_->setName("tips");
+    tips_->setMouseEnabled(false);
+    tips_->setMouseChildren(false);
+    addChild(tips_);
+    if (!assets_.empty())
+        DemoPanel::useButtonSound(assets_);
 
     addEventListener(Event::ADDED_TO_STAGE,
                      engine::bind(self<DemoScene>(), &DemoScene::onAddedToStage));
@@ -164,7 +179,8 @@ void DemoScene::buildControlBar() {
     const ButtonDef buttons[] = {{"btn_play", Icon::Pause},
                                  {"btn_scatter", Icon::Shuffle},
                                  {"btn_arrange", Icon::Grid},
-                                 {"btn_music", Icon::Music}};
+                                 {"btn_music", Icon::Music},
+                                 {"btn_panel", Icon::Panel}};
     constexpr int count = int(std::size(buttons));
 
     auto bar = engine::make<Sprite>();
@@ -200,8 +216,23 @@ void DemoScene::buildControlBar() {
                 scene->arrange();
             if (i == 3)
                 scene->sound_.nextMusic();
+            if (i == 4)
+                scene->openPanel();
         });
     }
+}
+
+std::shared_ptr<DemoPanel> DemoScene::openPanel() {
+    auto& listed = common::PopCenter::getInstance()->panels();
+    if (auto open = panel_.lock();
+        open && std::find(listed.begin(), listed.end(), open) != listed.end())
+        return open; // shown and not leaving
+    if (!stage())
+        return nullptr;
+    auto p = engine::make<DemoPanel>(pictureUrl_);
+    panel_ = p;
+    common::PopCenter::POP(p);
+    return p;
 }
 
 void DemoScene::setGliding(bool on) {
@@ -261,6 +292,10 @@ void DemoScene::onAddedToStage(Event&) {
         sound_.nextMusic();
     }
     if (auto* s = stage()) {
+        // The toolkit's services live on the stage the scene is on.
+        mkit::StageDriver::startup(std::static_pointer_cast<engine::Stage>(s->shared_from_this()));
+        common::PopCenter::getInstance()->startup(panels_);
+        common::TipDriver::getInstance()->startup(tips_);
         s->addEventListener(MouseEvent::MOUSE_MOVE,
                             engine::bind(self<DemoScene>(), &DemoScene::onStageMouseMove));
         s->addEventListener(MouseEvent::MOUSE_UP,

@@ -3,10 +3,12 @@
 // glides back and forth on its own) and a control bar of shape buttons: pause/resume the glide,
 // scatter the portraits, put them back in rows, and go over to the next background music. Every
 // press of a bar button clicks. At the top left an input field takes typed, composed (input method)
-// and pasted text.
+// and pasted text. The fifth button opens the toolkit's panel (DemoPanel) over the scene, in the
+// panel layer above everything else; its tip goes into the tip layer above that.
 //
 // Dragging listens for "mouseDown" on a portrait and for "mouseMove"/"mouseUp" on the stage, so
 // it follows the pointer even when the pointer runs ahead of the portrait.
+#include "DemoPanel.h"
 #include "DemoSound.h"
 #include "ShapeButton.h"
 
@@ -44,6 +46,13 @@ public:
     const std::shared_ptr<engine::TextField>& entry() const { return entry_; }
     const DemoSound& sound() const { return sound_; }
 
+    // The picture the panel shows (an http(s) address; the local picture site by default).
+    static constexpr const char* kPicture = "http://127.0.0.1:8080/pics/players/hero01.png";
+    void setPictureUrl(std::string url) { pictureUrl_ = std::move(url); }
+    // Pops the panel (once the scene is on the stage); the one shown, or none.
+    std::shared_ptr<DemoPanel> openPanel();
+    std::shared_ptr<DemoPanel> panel() const { return panel_.lock(); }
+
     void setGliding(bool on);
     void scatter();
     void arrange();
@@ -75,6 +84,10 @@ private:
     std::mt19937 rng_{2024};
     DemoSound sound_;
     bool musicStarted_ = false;
+    std::string assets_;
+    std::string pictureUrl_ = kPicture;
+    std::shared_ptr<engine::Sprite> panels_, tips_;
+    std::weak_ptr<DemoPanel> panel_;
 };
 
 } // namespace demo

@@ -102,6 +102,14 @@ void ShapeButton::redraw() {
         g.lineTo(s * 0.36 + o, s * 0.26 + o);
         g.endFill();
         break;
+    case Icon::Panel: // a window with its title bar
+        g.beginFill(ink);
+        g.drawRect(s * 0.24 + o, s * 0.26 + o, s * 0.52, s * 0.12);
+        g.endFill();
+        g.lineStyle(s * 0.06, ink);
+        g.drawRect(s * 0.27 + o, s * 0.3 + o, s * 0.46, s * 0.42);
+        g.lineStyle();
+        break;
     }
 }
 

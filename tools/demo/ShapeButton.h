@@ -5,7 +5,7 @@
 
 namespace demo {
 
-enum class Icon { Play, Pause, Shuffle, Grid, Music };
+enum class Icon { Play, Pause, Shuffle, Grid, Music, Panel };
 
 class ShapeButton : public engine::Sprite {
 public:

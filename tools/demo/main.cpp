@@ -1,6 +1,7 @@
 // varnok-demo: shows what the engine can do in one window (see DemoScene.h).
 //
-//   varnok-demo [--frames N] [--screenshot PATH] [--headless] [--assets DIR] [--mute]
+//   varnok-demo [--frames N] [--screenshot PATH] [--headless] [--assets DIR] [--mute] [--panel]
+//               [--picture URL]
 //
 // --frames N        run N frames, then exit (without it the window stays until closed; the
 //                   headless engine runs 30 frames)
@@ -8,6 +9,8 @@
 // --headless        no window: the headless engine in virtual time
 // --assets DIR      the folder with sound/ (default: the source tree's assets folder)
 // --mute            play every sound at volume 0
+// --panel           open the toolkit's panel at start (the fifth bar button opens it too)
+// --picture URL     the picture the panel fetches (http(s); default: the local picture site)
 #include "DemoScene.h"
 
 #include "engine/core/Log.h"
@@ -32,11 +35,13 @@ struct Options {
     std::string screenshot;
     bool headless = false;
     bool mute = false;
+    bool panel = false;
+    std::string picture = demo::DemoScene::kPicture;
     std::string assets = VARNOK_DEMO_ASSETS;
 };
 
 constexpr const char* kUsage = "usage: varnok-demo [--frames N] [--screenshot PATH] [--headless] "
-                               "[--assets DIR] [--mute]\n";
+                               "[--assets DIR] [--mute] [--panel] [--picture URL]\n";
 
 // Returns the options, or an error message.
 std::optional<Options> parse(int argc, char** argv, std::string& error) {
@@ -54,6 +59,13 @@ std::optional<Options> parse(int argc, char** argv, std::string& error) {
             o.headless = true;
         } else if (a == "--mute") {
             o.mute = true;
+        } else if (a == "--panel") {
+            o.panel = true;
+        } else if (a == "--picture") {
+            const char* v = value(a);
+            if (!v)
+                return std::nullopt;
+            o.picture = v;
         } else if (a == "--assets") {
             const char* v = value(a);
             if (!v)
@@ -105,7 +117,15 @@ void save(engine::Stage& stage, const std::string& path) {
 int runHeadless(const Options& o) {
     engine::headless::Headless h(demo::DemoScene::kWidth, demo::DemoScene::kHeight, 0x000000);
     h.platform().setTitle("Varnok engine demo");
-    h.stage()->addChild(engine::make<demo::DemoScene>(o.assets));
+    auto scene = engine::make<demo::DemoScene>(o.assets);
+    scene->setPictureUrl(o.picture);
+    h.stage()->addChild(scene);
+    if (o.panel)
+        scene->openPanel();
+    // A picture from the network arrives on real I/O: give it a moment before the frames.
+    if (o.panel)
+        h.loop().waitUntil(
+            [&] { return scene->panel() && scene->panel()->ui->container_pic->img(); }, 3000);
     h.frames(static_cast<int>(o.frames.value_or(30)));
     if (!o.screenshot.empty())
         h.screenshot(o.screenshot);
@@ -124,7 +144,11 @@ int runWindow(const Options& o) {
     } closer{platform};
     auto stage = engine::make<engine::Stage>(demo::DemoScene::kWidth, demo::DemoScene::kHeight);
     stage->setColor(0x000000);
-    stage->addChild(engine::make<demo::DemoScene>(o.assets));
+    auto scene = engine::make<demo::DemoScene>(o.assets);
+    scene->setPictureUrl(o.picture);
+    stage->addChild(scene);
+    if (o.panel)
+        scene->openPanel();
     platform->attach(stage, loop);
     std::uint64_t counter = 0;
     if (o.frames) {

@@ -94,7 +94,10 @@ void NetImg::onProgress() {
 
 void NetImg::onError(engine::IOErrorEvent& e) {
     auto keep = shared_from_this();
-    CT::trace("[" + std::string(traceName()) + "][" + e.type() + "]" + src_);
+    // Built by appending: g++ 12 warns falsely (-Wrestrict) on the chained operator+ form.
+    std::string line = "[";
+    line.append(traceName()).append("][").append(e.type()).append("]").append(src_);
+    CT::trace{line};
     if (errorTip_) {
         removeErrorMark();
         errorMark_ = engine::make<engine::TextField>();

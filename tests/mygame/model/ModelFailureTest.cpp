@@ -1,6 +1,6 @@
-// Every model call that fails leaves no waiting panel, shows the network failure and changes
-// nothing. The calls go the whole real road (game module, module channel, network module, call
-// centre, HTTP) to peers that really fail: a closed port, a server that never answers (15 s of
+// Every model call that fails leaves no waiting panel, shows the network failure in a YesView and
+// changes nothing. The calls go the whole real road (game module, module channel, network module,
+// call centre, HTTP) to peers that really fail: a closed port, a server that never answers (15 s of
 // virtual time), an HTTP 500, a body that is no JSON, and replies without a member the handler
 // needs.
 #include "engine/app/Context.h"
@@ -50,13 +50,13 @@ int closedPort() {
 }
 
 struct ModelFailures : ::testing::Test {
-    engine::Loop loop{engine::Loop::Time::Virtual};
+    paneltest::Services services; // a stage, the message panels' skin, the pop-up centre
+    engine::Loop& loop = services.h.loop();
     testsupport::HttpTestServer server;
     std::shared_ptr<engine::Sprite> layer = engine::make<engine::Sprite>();
     std::shared_ptr<engine::app::Context> shell;
     std::shared_ptr<mynet::NetModule> net;
     std::shared_ptr<mygame::GameModule> game;
-    std::shared_ptr<RecordingPanels> panels = std::make_shared<RecordingPanels>();
     std::shared_ptr<mygame::UserModel> users;
     std::shared_ptr<mygame::MapModel> maps;
     std::shared_ptr<mygame::FightModel> fights;
@@ -125,7 +125,6 @@ struct ModelFailures : ::testing::Test {
         useServer(server.port());
 
         shell = engine::app::Context::create<engine::app::Context>(layer);
-        shell->injector()->mapValue<mygame::IMessagePanels>(panels);
         net = engine::make<mynet::NetModule>();
         net->setAppLayer(layer);
         layer->addChild(net);
@@ -165,6 +164,8 @@ struct ModelFailures : ::testing::Test {
         resetGameState();
     }
 
+    ShownPanels panels;
+
     // Everything the models hold, to compare before and after a failed call (the clock runs on).
     json state() {
         json s;
@@ -193,6 +194,7 @@ struct Call {
     const char* path;
     std::function<void(ModelFailures&)> run;
     bool hasRequiredMember;
+    bool waits = false; // shows a waiting panel while the call is out
 };
 
 } // namespace
@@ -213,16 +215,16 @@ TEST_F(ModelFailures, EveryCallThatFailsClosesItsPanelShowsTheFailureAndChangesN
          [](ModelFailures& t) {
              t.users->addPoint({1, 1, 0, 0, 0});
          },
-         true},
-        {"user/levelUp", [](ModelFailures& t) { t.users->levelUp(); }, true},
+         true, true},
+        {"user/levelUp", [](ModelFailures& t) { t.users->levelUp(); }, true, true},
         {"user/getTopRank", [](ModelFailures& t) { t.users->getTopRank(); }, false},
         {"user/movePosition", [](ModelFailures& t) { t.users->movePosition(400, 300); }, true},
-        {"user/moveSite", [](ModelFailures& t) { t.users->moveSite("1,0"); }, true},
+        {"user/moveSite", [](ModelFailures& t) { t.users->moveSite("1,0"); }, true, true},
         {"map/get", [](ModelFailures& t) { t.maps->getDataFromServer(); }, true},
         {"map/refreshMap", [](ModelFailures& t) { t.maps->refreshMap(); }, true},
         {"map/add", [newMap](ModelFailures& t) { t.maps->createMap(newMap()); }, false},
         {"fight/doFight", [](ModelFailures& t) { t.fights->fight(t.users->getUserById("2")); },
-         true},
+         true, true},
     };
     users->me()->exp = 10000; // enough for a level
     for (const Call& call : calls) {
@@ -237,8 +239,8 @@ TEST_F(ModelFailures, EveryCallThatFailsClosesItsPanelShowsTheFailureAndChangesN
             }
             if (f == Failure::Refused)
                 useServer(closedPort());
+            common::PopCenter::getInstance()->closeAll(true);
             json before = state();
-            std::size_t shown = panels->messages.size();
             int requests = server.count("/index.php?/" + std::string(call.path));
             events.clear();
             call.run(*this);
@@ -246,13 +248,15 @@ TEST_F(ModelFailures, EveryCallThatFailsClosesItsPanelShowsTheFailureAndChangesN
                 ASSERT_TRUE(loop.waitUntil([&] {
                     return server.count("/index.php?/" + std::string(call.path)) > requests;
                 }));
+                EXPECT_EQ(panels.openWaiting(), call.waits ? 1 : 0);
                 loop.advance(mynet::HttpRemoteCenter::OVER_TIME);
             }
-            ASSERT_TRUE(loop.waitUntil([&] { return panels->messages.size() > shown; }));
+            ASSERT_TRUE(
+                loop.waitUntil([&] { return panels.openWaiting() == 0 && panels.count() > 0; }));
             EXPECT_FALSE(mynet::HttpRemoteCenter::getInstance()->busy());
-            EXPECT_EQ(panels->openWaiting, 0);
-            EXPECT_EQ(panels->messages.size(), shown + 1);
-            EXPECT_EQ(panels->last(), "提示/网络连接失败，请稍后再试。");
+            EXPECT_EQ(panels.count(), 1u);
+            EXPECT_EQ(panels.last(), "提示/网络连接失败，请稍后再试。");
+            EXPECT_TRUE(panels.views().back()->closeble()); // the player can close it, try again
             EXPECT_EQ(state(), before);
             std::string path = call.path;
             if (path == "user/login")

@@ -20,6 +20,8 @@ void CursorDriver::regist(const std::shared_ptr<engine::DisplayObject>& disobj,
                           std::shared_ptr<engine::DisplayObject> cursor, bool hideMouse) {
     if (!disobj)
         return;
+    // Entries of objects that are gone go first: a new object may live at an old address.
+    std::erase_if(entries_, [](const auto& e) { return e.second.obj.expired(); });
     entries_[disobj.get()] = Entry{disobj, std::move(cursor), hideMouse};
     disobj->addEventListener(engine::MouseEvent::MOUSE_OVER,
                              engine::bind(this, &CursorDriver::onOver));
@@ -47,7 +49,7 @@ void CursorDriver::onOver(engine::Event& e) {
     auto* obj = dynamic_cast<engine::DisplayObject*>(e.currentTarget());
     auto it = entries_.find(obj);
     auto layer = layer_.lock();
-    if (it == entries_.end() || !layer)
+    if (it == entries_.end() || it->second.obj.expired() || !layer)
         return;
     engine::Platform::current().showCursor(!it->second.hideMouse);
     auto c = cursor();

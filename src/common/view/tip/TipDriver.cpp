@@ -15,9 +15,11 @@ void TipDriver::regist(const std::shared_ptr<engine::DisplayObject>& disobj,
                        bool onMouse) {
     if (!disobj || !tip)
         return;
-    Entry entry{std::move(tip), std::move(data), direction, onObj, onMouse};
-    if (auto it = entries_.find(disobj.get()); it != entries_.end()) {
-        it->second = std::move(entry);
+    // Entries of objects that are gone go first: a new object may live at an old address.
+    std::erase_if(entries_, [](const auto& e) { return e.second.obj.expired(); });
+    Entry entry{disobj, std::move(tip), std::move(data), direction, onObj, onMouse};
+    if (auto* known = entryOf(disobj.get())) {
+        *known = std::move(entry);
         return;
     }
     entries_.emplace(disobj.get(), std::move(entry));
@@ -66,11 +68,26 @@ void TipDriver::onLeftStage(engine::Event& e) {
     hideTip(obj);
 }
 
-std::shared_ptr<BaseTip> TipDriver::showTip(const engine::DisplayObject* target) {
-    auto it = entries_.find(target);
+TipDriver::Entry* TipDriver::entryOf(const engine::DisplayObject* obj) {
+    auto it = entries_.find(obj);
     if (it == entries_.end())
         return nullptr;
-    Entry& entry = it->second;
+    if (it->second.obj.expired()) {
+        entries_.erase(it);
+        return nullptr;
+    }
+    return &it->second;
+}
+
+const TipDriver::Entry* TipDriver::entryOf(const engine::DisplayObject* obj) const {
+    return const_cast<TipDriver*>(this)->entryOf(obj);
+}
+
+std::shared_ptr<BaseTip> TipDriver::showTip(const engine::DisplayObject* target) {
+    auto* found = entryOf(target);
+    if (!found)
+        return nullptr;
+    Entry& entry = *found;
     auto tip = entry.tip;
     current_ = tip;
     tip->importData(entry.data);
@@ -88,13 +105,13 @@ std::shared_ptr<BaseTip> TipDriver::showTip(const engine::DisplayObject* target)
 }
 
 std::shared_ptr<BaseTip> TipDriver::hideTip(const engine::DisplayObject* target) {
-    auto it = entries_.find(target);
-    if (it == entries_.end())
+    auto* entry = entryOf(target);
+    if (!entry)
         return nullptr;
-    auto tip = it->second.tip;
+    auto tip = entry->tip;
     // The drag ends while the tip is still on the stage: off the stage stopMoveDrag does nothing,
     // and the hidden tip would go on following the pointer into its next showing.
-    if (it->second.onMouse && current_)
+    if (entry->onMouse && current_)
         current_->stopMoveDrag();
     tipOut(tip);
     tip->resetData();
@@ -102,9 +119,8 @@ std::shared_ptr<BaseTip> TipDriver::hideTip(const engine::DisplayObject* target)
 }
 
 bool TipDriver::isOnTip(const engine::DisplayObject* target) const {
-    auto it = entries_.find(target);
-    return it != entries_.end() && current_ && it->second.data == current_->data() &&
-           current_->onStage();
+    auto* entry = entryOf(target);
+    return entry && current_ && entry->data == current_->data() && current_->onStage();
 }
 
 void TipDriver::tipIn(const std::shared_ptr<BaseTip>& tip, int direction,

@@ -23,7 +23,7 @@ public:
                 mkit::AnyValue data = {}, int direction = TipDirectionType::UP, bool onObj = false,
                 bool onMouse = true);
     void remove(const std::shared_ptr<engine::DisplayObject>& disobj);
-    bool registered(const engine::DisplayObject* disobj) const { return entries_.count(disobj); }
+    bool registered(const engine::DisplayObject* disobj) const { return entryOf(disobj); }
 
     // Shows (hides) the tip of a registered object; none for an object that is not registered.
     std::shared_ptr<BaseTip> showTip(const engine::DisplayObject* target);
@@ -40,6 +40,7 @@ public:
 
 private:
     struct Entry {
+        std::weak_ptr<engine::DisplayObject> obj;
         std::shared_ptr<BaseTip> tip;
         mkit::AnyValue data;
         int direction = TipDirectionType::UP;
@@ -49,9 +50,13 @@ private:
     void onRollOver(engine::Event& e);
     void onRollOut(engine::Event& e);
     void onLeftStage(engine::Event& e);
+    // The live entry of an object; an entry whose object is gone is dropped (another object may
+    // come to live at its address).
+    Entry* entryOf(const engine::DisplayObject* obj);
+    const Entry* entryOf(const engine::DisplayObject* obj) const;
 
     std::weak_ptr<engine::DisplayContainer> layer_;
-    std::map<const engine::DisplayObject*, Entry> entries_;
+    mutable std::map<const engine::DisplayObject*, Entry> entries_;
     std::shared_ptr<BaseTip> current_;
 };
 

@@ -15,7 +15,8 @@ using mygame::UserVo;
 namespace {
 
 struct Fights : ::testing::Test {
-    engine::Loop loop{engine::Loop::Time::Virtual};
+    paneltest::Services services; // a stage, the message panels' skin, the pop-up centre
+    engine::Loop& loop = services.h.loop();
     Models m;
     std::shared_ptr<UserVo> me;
 
@@ -87,9 +88,9 @@ TEST_F(Fights, RefusalsAreShownAndWrittenToTheChat) {
           Row{{{"s", -5}}, "发起挑战失败，-5"}}) {
         foe->safeCd = 0;
         m.fights->fight(foe);
-        EXPECT_EQ(m.panels->openWaiting, 1);
+        EXPECT_EQ(m.panels->openWaiting(), 1);
         m.remote->answer(row.reply);
-        EXPECT_EQ(m.panels->openWaiting, 0);
+        EXPECT_EQ(m.panels->openWaiting(), 0);
         EXPECT_EQ(m.panels->last(), "提示/" + row.text);
         EXPECT_EQ(m.events.chat.back(), row.text);
     }

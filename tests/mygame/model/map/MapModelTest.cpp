@@ -13,7 +13,8 @@ using mygame::MapVo;
 namespace {
 
 struct Maps : ::testing::Test {
-    engine::Loop loop{engine::Loop::Time::Virtual};
+    paneltest::Services services; // a stage, the message panels' skin, the pop-up centre
+    engine::Loop& loop = services.h.loop();
     Models m;
     void SetUp() override {
         resetGameState();

@@ -14,7 +14,8 @@ using mygame::UserVo;
 namespace {
 
 struct Users : ::testing::Test {
-    engine::Loop loop{engine::Loop::Time::Virtual};
+    paneltest::Services services; // a stage, the message panels' skin, the pop-up centre
+    engine::Loop& loop = services.h.loop();
     Models m;
 
     void SetUp() override {
@@ -112,11 +113,11 @@ TEST_F(Users, TheRegistryMergesKnownUsersKeepingTheirColourPositionTextAndHp) {
 TEST_F(Users, PointsAndLevelsFollowThePointTableAndStopAtTheLevelCap) {
     auto me = logIn({{"point", 5}, {"level", 1}, {"exp", 70}});
     m.users->addPoint({3, 0, 0, 2, 1});
-    EXPECT_EQ(m.panels->openWaiting, 1);
+    EXPECT_EQ(m.panels->openWaiting(), 1);
     ASSERT_EQ(m.remote->sent.back().data,
               (json{{"usedPoint", 3}, {"ad", 0}, {"ap", 0}, {"def", 2}, {"dex", 1}}));
     m.remote->answer({{"s", 1}});
-    EXPECT_EQ(m.panels->openWaiting, 0);
+    EXPECT_EQ(m.panels->openWaiting(), 0);
     EXPECT_EQ(me->point, 2);
     EXPECT_EQ(me->def, 7);
     EXPECT_EQ(me->dex, 6);
@@ -127,7 +128,7 @@ TEST_F(Users, PointsAndLevelsFollowThePointTableAndStopAtTheLevelCap) {
     m.users->addPoint({1, 1, 0, 0, 0});
     m.remote->answer({{"s", 0}});
     EXPECT_EQ(m.panels->last(), "出错/加点失败！");
-    EXPECT_EQ(m.panels->openWaiting, 0);
+    EXPECT_EQ(m.panels->openWaiting(), 0);
     EXPECT_EQ(me->ad, 5);
 
     // Level 1 needs 50 (the shipped table); 70 experience leaves 20.
@@ -140,7 +141,7 @@ TEST_F(Users, PointsAndLevelsFollowThePointTableAndStopAtTheLevelCap) {
     EXPECT_EQ(me->ad, 6);
     EXPECT_EQ(me->hp(), 133);
     EXPECT_EQ(me->point, 2 + Setting::levelUpPoint);
-    EXPECT_EQ(m.panels->openWaiting, 0);
+    EXPECT_EQ(m.panels->openWaiting(), 0);
 
     std::size_t calls = m.remote->sent.size();
     m.users->levelUp(); // 20 of 120: nothing happens
@@ -170,7 +171,7 @@ TEST_F(Users, WalkingSendsTheBottomCentreAndMovingWaitsForTheCoolDown) {
                                               userRecord("9", "orc", {{"site", "1,0"}})})},
                     {"map", {{"name", "East"}, {"site", "1,0"}, {"bgm", "2"}}}};
     m.remote->answer({{"s", 1}, {"map", content}});
-    EXPECT_EQ(m.panels->openWaiting, 0);
+    EXPECT_EQ(m.panels->openWaiting(), 0);
     EXPECT_EQ(me->cd, mkit::ClockDriver::getInstance()->timestamp + Setting::cd);
     EXPECT_EQ(m.maps->curMap()->name, "East");
     EXPECT_EQ(m.maps->curMap()->userList->size(), 2u);
@@ -187,7 +188,7 @@ TEST_F(Users, WalkingSendsTheBottomCentreAndMovingWaitsForTheCoolDown) {
     m.users->moveSite("2,0");
     m.remote->answer({{"s", 0}});
     EXPECT_EQ(me->site, "1,0");
-    EXPECT_EQ(m.panels->openWaiting, 0);
+    EXPECT_EQ(m.panels->openWaiting(), 0);
 }
 
 TEST_F(Users, TheRankingIsReplacedByEachReplyAndStaysOutOfTheRegistry) {
