@@ -7,7 +7,6 @@
 #include "engine/display/Stage.h"
 #include "mkit/driver/StageDriver.h"
 #include "mygame/GameModule.h"
-#include "mygame/vc/panel/PopPanels.h"
 #include "mynet/NetModule.h"
 
 namespace myapp {
@@ -33,9 +32,6 @@ void AppShellContext::startup() {
     common::PopCenter::getInstance()->startup(appLayer_->LAYER_PANEL);
     common::CursorDriver::getInstance()->startup(appLayer_->LAYER_MOUSE);
     common::SysSetting::popMaskAlpha = 0.3;
-    // The models' messages become panels of the pop-up centre.
-    if (!injector()->has<mygame::IMessagePanels>())
-        injector()->mapSingleton<mygame::IMessagePanels, mygame::PopPanels>();
     // Every module view added under the shell from now on gets the app layer and this injector.
     if (shell)
         shell->addEventListener(engine::Event::ADDED, addedFn_, true);
