@@ -153,8 +153,9 @@ Game::Game(World& w) : world(w) {
     std::string failure;
     launcher->onFailure = [&failure](const std::string& m) { failure = m; };
     h.stage()->addChild(launcher);
-    if (!waitFor([&] { return !failure.empty() || launcher->state() == myapp::Launcher::State::Added; },
-                 20000) ||
+    if (!waitFor(
+            [&] { return !failure.empty() || launcher->state() == myapp::Launcher::State::Added; },
+            20000) ||
         !failure.empty())
         throw std::runtime_error("the client did not boot: " + failure);
     // The chat relay listens on a port of its own.
@@ -262,13 +263,13 @@ void Game::login(const std::string& name, const std::string& password) {
 Peer::Peer(World& world, const std::string& n, const std::string& portrait)
     : http(world.port), name(n) {
     nlohmann::json r = http.call("user/register", {{"name", name},
-                                         {"password", "5f4dcc3b5aa765d61d8327deb882cf99"},
-                                         {"img", portrait},
-                                         {"info", "I am " + name}});
+                                                   {"password", "5f4dcc3b5aa765d61d8327deb882cf99"},
+                                                   {"img", portrait},
+                                                   {"info", "I am " + name}});
     if (r["s"].get<int>() <= 0)
         throw std::runtime_error("register failed: " + r.dump());
-    login = http.call("user/login",
-                      {{"name", name}, {"password", "5f4dcc3b5aa765d61d8327deb882cf99"}});
+    login =
+        http.call("user/login", {{"name", name}, {"password", "5f4dcc3b5aa765d61d8327deb882cf99"}});
     chat = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;

@@ -2,12 +2,12 @@
 // log-in, the remembered name on the next run, and the way to the ground.
 #include "common/center/PopCenter.h"
 #include "engine/util/Md5.h"
+#include "myapp/shell/AppLayer.h"
 #include "mygame/model/map/MapModel.h"
 #include "mygame/model/user/UserModel.h"
 #include "mygame/vc/ground/view/GroundView.h"
 #include "mygame/vc/login/view/LoginMediator.h"
 #include "mygame/vc/login/view/LoginView.h"
-#include "myapp/shell/AppLayer.h"
 #include "tests/mygame/vc/ScreenWorld.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +51,8 @@ TEST(Login, ARefusedLogInRemembersTheNameAndTheNextRunLogsInWithIt) {
         game.typeInto(view->ui->text_password, "wrong");
         game.clickButton(view->ui->btn_login);
         EXPECT_EQ(game.topPanelText(), "登录中...");
-        ASSERT_TRUE(game.runUntil([&] { return game.topPanelText() == "密码错误或用户名不存在!"; }));
+        ASSERT_TRUE(
+            game.runUntil([&] { return game.topPanelText() == "密码错误或用户名不存在!"; }));
         game.settle();
         EXPECT_TRUE(loginPanel()); // still there, usable again
     }
@@ -63,7 +64,8 @@ TEST(Login, ARefusedLogInRemembersTheNameAndTheNextRunLogsInWithIt) {
     game.typeInto(view->ui->text_password, "secret");
     // Enter submits the log-in.
     game.h.pressKey(13, 13);
-    ASSERT_TRUE(game.runUntil([&] { return game.maps()->curMap() && game.maps()->curMap()->width > 0; }));
+    ASSERT_TRUE(
+        game.runUntil([&] { return game.maps()->curMap() && game.maps()->curMap()->width > 0; }));
     game.h.advance(2000);
     EXPECT_FALSE(loginPanel());
     EXPECT_EQ(game.users()->me()->name, "林小雨");

@@ -74,8 +74,8 @@ TEST_F(Registration, EveryCheckOfThePortraitSaysWhatIsWrongAndSendsNothing) {
         {world.picture("faint.png", png(100, 100, 0x22)), "图片有效像素不足20*20！"},
         {world.picture("text.png", "this is no picture"), "图片读取失败,请检查图片地址_(:з」∠)_"},
         {world.pics + "test/missing.png", "图片读取失败,请检查图片地址_(:з」∠)_"},
-        {upper + "players/hero01.png", "非法的图片来源,请使用 127.0.0.1:" +
-                                           std::to_string(world.port) + " 论坛下的图片."},
+        {upper + "players/hero01.png",
+         "非法的图片来源,请使用 127.0.0.1:" + std::to_string(world.port) + " 论坛下的图片."},
         {"", "请填写完整的信息"},
     };
     for (auto& c : cases) {

@@ -4,6 +4,7 @@
 #include "common/effect/LinkEffect.h"
 #include "common/effect/effects/AlphaEffect.h"
 #include "common/effect/effects/ShakeEffect.h"
+#include "common/view/tip/TextTip.h"
 #include "common/view/tip/TipDirectionType.h"
 #include "common/view/tip/TipDriver.h"
 #include "engine/app/Context.h"
@@ -59,8 +60,8 @@ void CharacterMediator::onRegister() {
     auto tips = common::TipDriver::getInstance();
     using common::TipDirectionType;
     if (mine()) {
-        // The own character's tip: the text tip, once the toolkit has it.
-        (void)tips;
+        tips->regist(v, mkit::SPP::get<common::TextTip>(), std::string("你自己"),
+                     TipDirectionType::LEFT_UP_HALF);
     } else {
         tips->regist(v, mkit::SPP::get<CharacterTip>(), v->user, TipDirectionType::LEFT_UP_HALF);
         addViewListener(engine::MouseEvent::CLICK, engine::bind(this, &CharacterMediator::onClick));
