@@ -24,7 +24,7 @@ void ControlPanelStartCommand::execute() {
     views.mapView<MapInfoView, MapInfoMediator>();
     views.mapView<CdTimeView, CdTimeMediator>();
     views.mapView<ChatTextField, ChatTextFieldMediator>();
-    c.commandMap()->mapEvent<ControlPanelJoinCommand>(LoginEvent::LOGIN_SUCCESS);
+    c.commandMap()->mapEvent<ControlPanelJoinCommand, LoginEvent>(LoginEvent::LOGIN_SUCCESS);
     if (!c.injector()->has<ControlPanelOpeners>())
         c.injector()->mapValue<ControlPanelOpeners>(std::make_shared<ControlPanelOpeners>());
 }

@@ -19,7 +19,7 @@ void GroundStartCommand::execute() {
     c.mediatorMap()->mapView<GroundView, GroundMediator>();
     c.mediatorMap()->mapView<CharacterView, CharacterMediator>();
     c.mediatorMap()->mapView<MapButton, MapButtonMediator>();
-    c.commandMap()->mapEvent<GroundJoinCommand>(LoginEvent::LOGIN_SUCCESS);
+    c.commandMap()->mapEvent<GroundJoinCommand, LoginEvent>(LoginEvent::LOGIN_SUCCESS);
 }
 
 } // namespace mygame

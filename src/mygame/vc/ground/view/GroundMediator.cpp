@@ -23,7 +23,6 @@
 #include "mygame/vc/panel/YesNoView.h"
 #include "mygame/vc/panel/YesView.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace mygame {
@@ -114,15 +113,8 @@ void GroundMediator::requestSort() {
 }
 
 void GroundMediator::sortDepth() {
-    auto v = view<GroundView>();
-    if (!v || !v->charContainer)
-        return;
-    auto kids = v->charContainer->children();
-    std::stable_sort(kids.begin(), kids.end(),
-                     [](const auto& a, const auto& b) { return a->y() < b->y(); });
-    for (int i = 0; i < static_cast<int>(kids.size()); ++i)
-        if (v->charContainer->getChildAt(i) != kids[i])
-            v->charContainer->setChildIndex(kids[i], i);
+    if (auto v = view<GroundView>())
+        v->sortDepth();
 }
 
 void GroundMediator::onUserUpdate(UserDataEvent&) {

@@ -1,5 +1,7 @@
 #include "mygame/vc/ground/view/GroundView.h"
 
+#include <algorithm>
+
 namespace mygame {
 
 namespace {
@@ -34,6 +36,19 @@ void GroundView::importMap(const std::shared_ptr<MapVo>& map) {
     bgContainer->addChild(bg);
     if (map)
         bg->load(map->img);
+}
+
+void GroundView::sortDepth() {
+    if (!charContainer)
+        return;
+    // The list is kept between sorts: a frame's sort allocates nothing once it has grown.
+    order_.assign(charContainer->children().begin(), charContainer->children().end());
+    std::stable_sort(order_.begin(), order_.end(),
+                     [](const auto& a, const auto& b) { return a->y() < b->y(); });
+    for (int i = 0; i < static_cast<int>(order_.size()); ++i)
+        if (charContainer->getChildAt(i) != order_[i])
+            charContainer->setChildIndex(order_[i], i);
+    order_.clear();
 }
 
 void GroundView::onBgComplete(engine::Event& e) {

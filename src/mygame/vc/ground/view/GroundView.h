@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace mygame {
 
@@ -18,12 +19,17 @@ public:
     // has failed and shows the error mark).
     void importMap(const std::shared_ptr<MapVo>& mapVo);
 
+    // Re-stacks the characters by ascending y, so one standing lower is drawn in front; nothing
+    // without characters. Children already in order are not touched.
+    void sortDepth();
+
     std::shared_ptr<mkit::MoSprite> bgContainer, charContainer, btnContainer;
     std::shared_ptr<mkit::NetImg> bg;
     std::shared_ptr<MapVo> mapVo;
     std::function<void()> onBgLoaded;
 
 private:
+    std::vector<engine::DisplayContainer::Ptr> order_;
     void onBgComplete(engine::Event&);
 };
 
