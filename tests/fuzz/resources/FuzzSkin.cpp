@@ -1,5 +1,5 @@
-// libFuzzer target: the skin-library reader rejects bad input with SkinError and nothing else;
-// whatever it accepts can be instantiated.
+// libFuzzer target: the skin-library reader rejects a document that is no library with SkinError
+// and nothing else, leaves faulty symbols out, and whatever it keeps can be instantiated.
 #include "engine/core/Loop.h"
 #include "engine/skin/SkinLibrary.h"
 
@@ -10,8 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static engine::Loop loop(engine::Loop::Time::Virtual);
     std::shared_ptr<engine::skin::SkinLibrary> lib;
     try {
-        lib = engine::skin::SkinLibrary::parse(
-            std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.skin");
+        std::vector<engine::skin::SkinProblem> problems;
+        lib = engine::skin::SkinLibrary::load(
+            std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.skin", problems);
     } catch (const engine::skin::SkinError&) {
         return 0;
     }
