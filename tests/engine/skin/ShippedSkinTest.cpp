@@ -102,3 +102,30 @@ TEST(ShippedSkin, PackerReportsSourcesItCannotPack) {
               std::string::npos);
     EXPECT_NE(packed.problems[2].find("b.xml: not well-formed XML"), std::string::npos);
 }
+
+// Symbols the screens fetch by name rather than bind as parts: pictures, and the clips whose
+// frames play (the here-mark, the walk-to cursor).
+TEST(ShippedSkin, AssetsFetchedByNameHaveTheirKind) {
+    Loop loop(Loop::Time::Virtual);
+    auto lib = shipped();
+    struct Want {
+        const char* name;
+        SymbolKind kind;
+        int minFrames;
+    } wants[] = {
+        {"skin.login.Block", SymbolKind::Bitmap, 0},
+        {"skin.worldmap.MapBlock", SymbolKind::Bitmap, 0},
+        {"skin.worldmap.MapHere", SymbolKind::Clip, 8},
+        {"skin.mouse.Position", SymbolKind::Clip, 4},
+        {"skin.fight.HurtRed", SymbolKind::Clip, 1},
+        {"skin.fight.HurtBlue", SymbolKind::Clip, 1},
+    };
+    for (auto& w : wants) {
+        EXPECT_EQ(lib->kind(w.name), w.kind) << w.name;
+        if (w.kind == SymbolKind::Clip && lib->kind(w.name) == SymbolKind::Clip) {
+            EXPECT_GE(lib->createClip(w.name)->totalFrames(), w.minFrames) << w.name;
+        }
+    }
+    // the site block fits the world map's grid step of 33 px
+    EXPECT_LE(lib->createBitmapData("skin.worldmap.MapBlock")->width(), 33);
+}
