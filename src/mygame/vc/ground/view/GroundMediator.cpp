@@ -15,6 +15,7 @@
 #include "mygame/model/map/MapBgmMapper.h"
 #include "mygame/model/map/MapModel.h"
 #include "mygame/model/user/UserModel.h"
+#include "mygame/vc/PlayMusic.h"
 #include "mygame/vc/ground/character/CharacterView.h"
 #include "mygame/vc/ground/event/GroundEvent.h"
 #include "mygame/vc/ground/view/GroundView.h"
@@ -66,7 +67,7 @@ void GroundMediator::onMapUpdate(MapDataEvent& e) {
     };
     btnUp = btnDown = btnLeft = btnRight = mapButton = nullptr;
     v->importMap(map);
-    common::SoundCenter::getInstance()->bgmPlay(MapBgmMapper::getNameByType(map->bgm));
+    playMusic(MapBgmMapper::getNameByType(map->bgm));
 }
 
 void GroundMediator::onBgLoaded() {
