@@ -181,9 +181,8 @@ void GroundMediator::onRelease(engine::Event&) {
     if (!v)
         return;
     if (mapMode_ == POSITION) {
-        if (v->bgContainer) {
-            auto p = v->bgContainer->globalToLocal(
-                {v->stage()->stageMouseX(), v->stage()->stageMouseY()});
+        if (auto stage = mkit::StageDriver::stage(); stage && v->bgContainer) {
+            auto p = v->bgContainer->globalToLocal({stage->stageMouseX(), stage->stageMouseY()});
             userModel_->movePosition(static_cast<int>(std::floor(p.x)),
                                      static_cast<int>(std::floor(p.y)));
         }
