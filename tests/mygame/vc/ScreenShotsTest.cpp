@@ -9,7 +9,7 @@
 #include "mygame/vc/map/view/CreateMapView.h"
 #include "mygame/vc/toprank/view/TopRankView.h"
 #include "mygame/vc/worldmap/view/WorldMapView.h"
-#include "tests/mygame/vc/ScreenWorld.h"
+#include "tests/mygame/vc/PopupWorld.h"
 
 using namespace screentest;
 

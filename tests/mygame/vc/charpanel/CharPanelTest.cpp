@@ -2,7 +2,7 @@
 // saving them, levelling up with and without the experience, and the self-description.
 #include "common/view/tip/TextTip.h"
 #include "mygame/vc/charpanel/CharPanelView.h"
-#include "tests/mygame/vc/ScreenWorld.h"
+#include "tests/mygame/vc/PopupWorld.h"
 
 using namespace screentest;
 using mygame::CharPanelView;

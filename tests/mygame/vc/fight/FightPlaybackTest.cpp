@@ -5,7 +5,7 @@
 #include "mygame/vc/fight/event/FightEvent.h"
 #include "mygame/vc/fight/view/FightView.h"
 #include "mygame/vc/fight/view/hurt/HurtUI.h"
-#include "tests/mygame/vc/ScreenWorld.h"
+#include "tests/mygame/vc/PopupWorld.h"
 
 using namespace screentest;
 using mygame::FightDataEvent;

@@ -2,7 +2,7 @@
 // refusal, and a good map that then stands in the store with the gold taken.
 #include "mygame/vc/map/event/MapEvent.h"
 #include "mygame/vc/map/view/CreateMapView.h"
-#include "tests/mygame/vc/ScreenWorld.h"
+#include "tests/mygame/vc/PopupWorld.h"
 
 using namespace screentest;
 using mygame::CreateMapView;

@@ -2,7 +2,7 @@
 // first page in the server's order, slots without an entry hidden.
 #include "mygame/vc/toprank/view/RankItem.h"
 #include "mygame/vc/toprank/view/TopRankView.h"
-#include "tests/mygame/vc/ScreenWorld.h"
+#include "tests/mygame/vc/PopupWorld.h"
 
 using namespace screentest;
 using mygame::TopRankView;

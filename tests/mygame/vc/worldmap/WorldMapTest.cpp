@@ -6,7 +6,7 @@
 #include "mygame/vc/worldmap/view/MapBlock.h"
 #include "mygame/vc/worldmap/view/MapTip.h"
 #include "mygame/vc/worldmap/view/WorldMapView.h"
-#include "tests/mygame/vc/ScreenWorld.h"
+#include "tests/mygame/vc/PopupWorld.h"
 
 using namespace screentest;
 using mygame::MapBlock;
