@@ -1,9 +1,8 @@
 #include "myapp/ModuleManifest.h"
 
 #include "engine/core/Loop.h"
-#include "engine/display/Sprite.h"
 #include "engine/loader/Decode.h"
-#include "engine/text/TextField.h"
+#include "myapp/AppShell.h"
 
 #include <sstream>
 #include <stdexcept>
@@ -66,19 +65,7 @@ ModuleManifest ModuleManifest::parse(const std::string& raw) {
 std::shared_ptr<engine::DisplayObject> BuiltinModule::createRoot() {
     if (auto& f = factorySlot())
         return f();
-    auto root = engine::make<engine::Sprite>();
-    root->setName("AppShell");
-    root->graphics().beginFill(0x2b4a6f);
-    root->graphics().drawRoundRect(20, 20, 360, 64, 12);
-    root->graphics().endFill();
-    engine::TextFormat format;
-    format.size = 20;
-    format.color = 0xffffff;
-    auto text = engine::TextField::label("AppShell module started", format, 330, 40);
-    text->setName("text_status");
-    text->setPosition(36, 36);
-    root->addChild(text);
-    return root;
+    return engine::make<AppShell>();
 }
 
 void BuiltinModule::setRootFactory(std::function<std::shared_ptr<engine::DisplayObject>()> f) {

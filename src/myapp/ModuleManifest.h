@@ -28,7 +28,7 @@ struct ModuleManifest {
 struct BuiltinModule {
     static constexpr const char* NAME = "AppShell";
     static constexpr int INTERFACE_VERSION = 1;
-    // The module's root; a simple "module started" display until the shell registers its own.
+    // The module's root: a new AppShell, unless a factory was set (tests).
     static std::shared_ptr<engine::DisplayObject> createRoot();
     static void setRootFactory(std::function<std::shared_ptr<engine::DisplayObject>()> factory);
 };

@@ -9,14 +9,18 @@ NetModule::~NetModule() = default;
 void NetModule::setParentInjector(std::shared_ptr<engine::app::Injector> parent) {
     if (context_)
         return;
-    context_ = engine::app::Context::create<NetModuleContext>(appLayer_, std::move(parent), true);
+    context_ = engine::app::Context::create<NetModuleContext>(appLayer(), std::move(parent), true);
 }
 
 void NetModule::dispose() {
+    dropContext();
+    removeFromParent();
+}
+
+void NetModule::dropContext() {
     if (context_)
         context_->dispose();
     context_.reset();
-    removeFromParent();
 }
 
 } // namespace mynet

@@ -6,6 +6,7 @@
 #include "engine/display/Stage.h"
 #include "engine/loader/Fetcher.h"
 #include "engine/skin/SkinLibrary.h"
+#include "myapp/AppShell.h"
 #include "myapp/Launcher.h"
 #include "mygame/Setting.h"
 #include "mygame/net/RemoteList.h"
@@ -64,8 +65,10 @@ TEST(Boot, FromAFolderThroughTheWholeStartUpGroup) {
     EXPECT_TRUE(engine::skin::ClassSpace::application().hasDefinition("skin.panel.Yes"));
     EXPECT_TRUE(common::RM::SWF()->getSWF("baseui"));
     EXPECT_EQ(common::RM::SND()->getSound("sound_button1")->bytes, "ID3 button");
-    b.loop.advance(100);
-    EXPECT_NE(b.stage->backBuffer()->getPixel32(30, 30), 0xffffffffu); // the module's root is drawn
+    // The module's root is the game's shell, started on the stage.
+    auto shell = std::dynamic_pointer_cast<myapp::AppShell>(b.launcher->moduleRoot());
+    ASSERT_TRUE(shell);
+    EXPECT_TRUE(shell->context());
 }
 
 TEST(Boot, WebPreloaderFromAnHttpBase) {

@@ -1,0 +1,179 @@
+#include "mygame/model/map/MapModel.h"
+
+#include "mkit/data/Mapper.h"
+#include "mkit/utils/Paster.h"
+#include "mygame/Setting.h"
+#include "mygame/model/ReplyCheck.h"
+#include "mygame/model/chat/ChatModel.h"
+#include "mygame/model/map/event/MapDataEvent.h"
+#include "mygame/model/user/UserModel.h"
+#include "mygame/net/RemoteList.h"
+
+#include <stdexcept>
+
+namespace mygame {
+
+using nlohmann::json;
+
+void MapModel::inject(engine::app::Injector& in) {
+    remote_ = in.get<IRemote>();
+    userModel_ = in.get<UserModel>();
+    chatModel_ = in.get<ChatModel>();
+    bus_ = in.get<engine::EventDispatcher>();
+    panels_ = in.get<IMessagePanels>();
+}
+
+void MapModel::setParts(std::shared_ptr<IRemote> remote, std::shared_ptr<UserModel> userModel,
+                        std::shared_ptr<ChatModel> chatModel,
+                        std::shared_ptr<engine::EventDispatcher> bus,
+                        std::shared_ptr<IMessagePanels> panels) {
+    remote_ = std::move(remote);
+    userModel_ = userModel;
+    chatModel_ = std::move(chatModel);
+    bus_ = std::move(bus);
+    panels_ = std::move(panels);
+}
+
+void MapModel::dispatch(engine::Event& e) {
+    if (bus_)
+        bus_->dispatchEvent(e);
+}
+
+void MapModel::failed() {
+    if (panels_)
+        panels_->message(PanelText::TIP, PanelText::NETWORK_FAILED);
+}
+
+template <class Done> void MapModel::call(const char* path, json data, Done done) {
+    if (!remote_)
+        throw std::logic_error("MapModel has no remote interface");
+    std::weak_ptr<MapModel> weak = weak_from_this();
+    remote_->send(
+        path, std::move(data),
+        [weak, done](const json& r) {
+            if (auto self = weak.lock())
+                done(*self, r);
+        },
+        [weak](const std::string&) {
+            if (auto self = weak.lock())
+                self->failed();
+        });
+}
+
+void MapModel::addMap(const std::shared_ptr<MapVo>& mapVo) {
+    if (!mapVo)
+        return;
+    auto it = mapDic_.find(mapVo->site());
+    if (it == mapDic_.end()) {
+        mapDic_[mapVo->site()] = mapVo;
+    } else if (it->second != mapVo) {
+        MapVo& s = *it->second;
+        const MapVo& n = *mapVo;
+        for (auto [to, from] : {std::pair{&s.map_id, &n.map_id},
+                                {&s.info, &n.info},
+                                {&s.name, &n.name},
+                                {&s.img, &n.img},
+                                {&s.bgm, &n.bgm}})
+            if (!from->empty())
+                *to = *from;
+        if (n.userList)
+            s.userList = n.userList;
+        if (!n.site().empty())
+            s.setSite(n.site());
+        s.x = n.x;
+        s.y = n.y;
+        s.width = n.width;
+        s.height = n.height;
+    }
+    MapDataEvent e(MapDataEvent::MAP_STATUS_CHANGE, mapVo);
+    dispatch(e);
+}
+
+std::shared_ptr<MapVo> MapModel::getMap(const std::string& site) const {
+    auto it = mapDic_.find(site);
+    return it == mapDic_.end() ? nullptr : it->second;
+}
+
+std::vector<std::shared_ptr<UserVo>> MapModel::takeUsers(const json& list) {
+    std::vector<std::shared_ptr<UserVo>> users;
+    if (!list.is_array())
+        return users;
+    auto userModel = userModel_.lock();
+    for (auto& entry : list) {
+        if (!reply::isUserRecord(entry))
+            continue;
+        auto u = std::make_shared<UserVo>();
+        mkit::Mapper::fillVariables(*u, entry);
+        if (userModel)
+            userModel->addUser(u);
+        // The new record, also for a user known before.
+        users.push_back(u);
+    }
+    return users;
+}
+
+void MapModel::takeCurrent(const json& map, std::vector<std::shared_ptr<UserVo>> users) {
+    auto vo = std::make_shared<MapVo>();
+    mkit::Mapper::fillVariables(*vo, map);
+    vo->userList = std::move(users);
+    curMap_ = vo;
+    addMap(vo);
+    MapDataEvent e(MapDataEvent::MAP_UPDATE, vo);
+    dispatch(e);
+}
+
+void MapModel::mapUpdate(const json& content) {
+    auto users = takeUsers(reply::member(content, "userList"));
+    takeCurrent(reply::member(content, "map"), std::move(users));
+}
+
+void MapModel::getDataFromServer() {
+    call(RemoteList::getMapInfo, json::object(), [](MapModel& m, const json& r) {
+        if (reply::isGarbage(r) || !reply::isSiteContent(r))
+            return m.failed();
+        m.mapUpdate(r);
+    });
+}
+
+void MapModel::refreshMap() {
+    call(RemoteList::refreshMap, json::object(),
+         [](MapModel& m, const json& r) { m.refreshMapUpdate(r); });
+}
+
+void MapModel::refreshMapUpdate(const json& r) {
+    if (reply::isGarbage(r) || !reply::isSiteContent(r) ||
+        !reply::isMapList(reply::member(r, "maps")))
+        return failed();
+    // As mapUpdate, with the summaries of every site between the users and the map.
+    auto users = takeUsers(r["userList"]);
+    for (auto& summary : r["maps"])
+        addMap(MapVo::fromSummary(summary));
+    takeCurrent(r["map"], std::move(users));
+}
+
+void MapModel::createMap(const std::shared_ptr<MapVo>& mapVo) {
+    if (!mapVo)
+        return;
+    json data{{"name", mapVo->name},
+              {"site", mapVo->site()},
+              {"info", mapVo->info},
+              {"img", mapVo->img},
+              {"bgm", mapVo->bgm}};
+    // The reply applies the map of its own call, whatever the creation screen holds by then.
+    call(RemoteList::createMap, std::move(data), [mapVo](MapModel& m, const json& r) {
+        if (reply::isGarbage(r))
+            return m.failed();
+        if (auto users = m.userModel_.lock()) {
+            if (auto me = users->me()) {
+                me->mapPoint -= Setting::mapCreateCost;
+                users->addUser(me);
+            }
+        }
+        m.addMap(mapVo);
+        if (m.chatModel_)
+            m.chatModel_->send(mkit::Paster::font(
+                "创建了新地图 " + mapVo->name + "(" + mapVo->site() + ")", "#ffff00", {}, true));
+    });
+}
+
+} // namespace mygame
