@@ -37,6 +37,10 @@ int main(int argc, char** argv) {
     config.chat.port = opt.chat.port;
     config.game.imgPrefix = opt.imgPrefix;
     config.game.hashCost = opt.hashCost;
+    config.http.threads = opt.threads;
+    config.http.hashThreads = opt.hashThreads;
+    config.http.perAddress = opt.httpPerAddress;
+    config.chat.perAddress = opt.chatPerAddress;
     try {
         VarnokServer server(config, systemClock());
         server.start();

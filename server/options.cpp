@@ -1,6 +1,8 @@
 #include "options.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <stdexcept>
 
 #ifndef VARNOK_SOURCE_DIR
@@ -43,13 +45,37 @@ Options parseOptions(const std::vector<std::string>& args) {
     o.pics = source / "server" / "pics";
     o.client = source / "assets";
     o.tables = source / "assets";
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
+    for (const std::string& a : args) {
         if (a == "--help" || a == "-h") {
             o.help = true;
-            continue;
+            return o;
         }
-        if (i + 1 >= args.size())
+    }
+    auto count = [](const std::string& option, const std::string& v, int min, int max) {
+        if (v.empty() || v.size() > 6 || v.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoi(v) < min || std::stoi(v) > max)
+            throw std::invalid_argument(option + " wants a whole number from " +
+                                        std::to_string(min) + " to " + std::to_string(max) +
+                                        ", not \"" + v + "\"");
+        return std::stoi(v);
+    };
+    static const char* const known[] = {"--http",
+                                        "--chat",
+                                        "--db",
+                                        "--pics",
+                                        "--client",
+                                        "--tables",
+                                        "--img-prefix",
+                                        "--hash-cost",
+                                        "--threads",
+                                        "--hash-threads",
+                                        "--http-per-address",
+                                        "--chat-per-address"};
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (std::find(std::begin(known), std::end(known), a) == std::end(known))
+            throw std::invalid_argument("unknown option " + a + " (see --help)");
+        if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)
             throw std::invalid_argument("option " + a + " needs a value");
         const std::string& v = args[++i];
         if (a == "--http" || a == "--chat") {
@@ -76,8 +102,14 @@ Options parseOptions(const std::vector<std::string>& args) {
                 o.hashCost = HashCost::Test;
             else
                 throw std::invalid_argument("--hash-cost wants interactive or test");
+        } else if (a == "--threads") {
+            o.threads = count(a, v, 1, 64);
+        } else if (a == "--hash-threads") {
+            o.hashThreads = count(a, v, 1, 64);
+        } else if (a == "--http-per-address") {
+            o.httpPerAddress = static_cast<unsigned>(count(a, v, 1, 100000));
         } else {
-            throw std::invalid_argument("unknown option " + a + " (see --help)");
+            o.chatPerAddress = static_cast<unsigned>(count(a, v, 1, 100000));
         }
     }
     if (o.db.empty())
@@ -99,7 +131,13 @@ Options:
   --img-prefix URL      the image site's URL prefix that picture URLs must start with
                         (default http://127.0.0.1:8080/pics/)
   --hash-cost COST      argon2id cost: interactive (default) or test (tiny; for tests only)
+  --threads N           HTTP event threads (default 2)
+  --hash-threads N      threads that hash passwords for registration and login (default 2)
+  --http-per-address N  HTTP connections one client address may hold at once (default 256)
+  --chat-per-address N  chat connections one client address may hold at once (default 16)
   --help                this text
+
+Options may come in any order. SIGINT or SIGTERM stops the server.
 )";
 }
 

@@ -23,14 +23,19 @@ struct Options {
     std::filesystem::path tables; // default: the repository's assets
     std::string imgPrefix = "http://127.0.0.1:8080/pics/";
     HashCost hashCost = HashCost::Interactive;
+    int threads = 2;     // HTTP event threads
+    int hashThreads = 2; // password hashing threads
+    unsigned httpPerAddress = 256;
+    unsigned chatPerAddress = 16;
     bool help = false;
 };
 
 // "HOST:PORT" (PORT 0 to 65535); none when malformed.
 std::optional<Endpoint> parseEndpoint(const std::string& text);
 
-// Parses the arguments (without the program name). Throws std::invalid_argument with a plain
-// message for an unknown option or a bad value.
+// Parses the arguments (without the program name), in any order. --help anywhere wins over
+// everything else. Throws std::invalid_argument with a plain message for an unknown option, an
+// option without its value or a bad value.
 Options parseOptions(const std::vector<std::string>& args);
 
 // The default database path: $XDG_DATA_HOME/varnok-server/varnok.db, or

@@ -2,13 +2,13 @@
 // One process, three listeners: the game API and the image site over HTTP, and the chat relay.
 #include "chat/chat_relay.h"
 #include "clock.h"
+#include "db/checkpointer.h"
 #include "db/database.h"
 #include "game/game_service.h"
 #include "http/http_front.h"
 
 #include <filesystem>
 #include <memory>
-#include <thread>
 
 namespace server {
 
@@ -30,22 +30,25 @@ public:
     VarnokServer(const VarnokServer&) = delete;
     VarnokServer& operator=(const VarnokServer&) = delete;
 
-    // Binds both listeners and starts serving in background threads.
+    // Binds both listeners and starts serving in background threads. Throws std::runtime_error
+    // naming every address that cannot be listened on (both, when both fail).
     void start();
     void stop();
 
     int httpPort() const { return httpPort_; }
     int chatPort() const { return chatPort_; }
     ChatRelay& chat() { return *chat_; }
+    HttpFront& http() { return *http_; }
     GameService& game() { return *game_; }
 
 private:
     ServerConfig config_;
     std::unique_ptr<Database> db_;
+    std::unique_ptr<Checkpointer> checkpointer_;
     std::unique_ptr<GameService> game_;
     std::unique_ptr<HttpFront> http_;
     std::unique_ptr<ChatRelay> chat_;
-    std::thread httpThread_;
+    bool running_ = false;
     int httpPort_ = 0;
     int chatPort_ = 0;
 };

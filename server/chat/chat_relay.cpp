@@ -1,10 +1,10 @@
 #include "chat/chat_relay.h"
 
 #include "chat/chat_markup.h"
+#include "net/fd.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <stdexcept>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -23,41 +23,30 @@ namespace server {
 
 namespace {
 
-// An owned file descriptor.
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
-    Fd& operator=(Fd&& o) noexcept {
-        if (this != &o) {
-            reset();
-            fd_ = std::exchange(o.fd_, -1);
-        }
-        return *this;
-    }
-    ~Fd() { reset(); }
-    int get() const { return fd_; }
-    void reset() {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
+// How often the relay looks at the clock when nothing happens (time-outs, paused readers).
+constexpr int kTickMs = 100;
 
-private:
-    int fd_ = -1;
-};
-
-bool setNonBlocking(int fd) {
-    int flags = fcntl(fd, F_GETFL, 0);
-    return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+std::string addressOf(const sockaddr_storage& a) {
+    char text[INET6_ADDRSTRLEN] = {};
+    if (a.ss_family == AF_INET6)
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(&a)->sin6_addr, text,
+                  sizeof text);
+    else
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&a)->sin_addr, text, sizeof text);
+    return text;
 }
 
 struct Conn {
     Fd fd;
+    std::string address;
     std::string out;
+    ChatMarkupFilter filter;
     double tokens = 0;
     std::int64_t lastRefillMs = 0;
+    std::int64_t openedMs = 0;
+    std::int64_t lastHeardMs = 0;
+    bool spoke = false;
+    bool paused = false;
     bool dead = false;
 };
 
@@ -66,12 +55,13 @@ struct Conn {
 struct ChatRelay::Impl {
     ChatConfig config;
     Clock clock;
-    Fd listener;
+    ListenSocket listener;
     Fd wakeRead, wakeWrite;
     std::thread thread;
     std::atomic<bool> running{false};
     std::vector<std::unique_ptr<Conn>> conns;
-    std::string readBuf;
+    std::unordered_map<std::string, size_t> perAddress;
+    std::string readBuf, filtered;
 
     mutable std::mutex statsMutex;
     mutable std::condition_variable statsChanged;
@@ -88,9 +78,12 @@ struct ChatRelay::Impl {
 
     void loop();
     void acceptAll();
+    void refill(Conn& c, std::int64_t now);
     void readFrom(Conn& c);
     void flush(Conn& c);
-    void relay(const char* data, size_t n);
+    void relay(const std::string& text);
+    void checkTimes();
+    void removeDead();
 };
 
 ChatRelay::ChatRelay(ChatConfig config, Clock clock) : impl_(std::make_unique<Impl>()) {
@@ -102,41 +95,24 @@ ChatRelay::~ChatRelay() {
     stop();
 }
 
+int ChatRelay::bind() {
+    Impl& m = *impl_;
+    m.listener = listenOn("chat", m.config.host, m.config.port);
+    return m.listener.port;
+}
+
 int ChatRelay::start() {
     Impl& m = *impl_;
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
-    addrinfo* found = nullptr;
-    std::string port = std::to_string(m.config.port);
-    if (getaddrinfo(m.config.host.c_str(), port.c_str(), &hints, &found) != 0 || !found)
-        throw std::runtime_error("chat: cannot resolve " + m.config.host);
-    std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> ai(found, &freeaddrinfo);
-    Fd sock(::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol));
-    if (sock.get() < 0)
-        throw std::runtime_error("chat: cannot create a socket");
-    int yes = 1;
-    setsockopt(sock.get(), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    if (::bind(sock.get(), ai->ai_addr, ai->ai_addrlen) != 0 || ::listen(sock.get(), 64) != 0)
-        throw std::runtime_error("chat: cannot listen on " + m.config.host + ":" + port + ": " +
-                                 std::strerror(errno));
-    setNonBlocking(sock.get());
-    sockaddr_storage addr{};
-    socklen_t len = sizeof addr;
-    getsockname(sock.get(), reinterpret_cast<sockaddr*>(&addr), &len);
-    int bound = addr.ss_family == AF_INET6
-                    ? ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port)
-                    : ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
+    if (m.listener.fd.get() < 0)
+        bind();
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0)
         throw std::runtime_error("chat: cannot create the wake-up pipe");
     m.wakeRead = Fd(pipeFds[0]);
     m.wakeWrite = Fd(pipeFds[1]);
-    m.listener = std::move(sock);
     m.running = true;
     m.thread = std::thread([&m] { m.loop(); });
-    return bound;
+    return m.listener.port;
 }
 
 void ChatRelay::stop() {
@@ -144,11 +120,16 @@ void ChatRelay::stop() {
     if (!m.thread.joinable())
         return;
     m.running = false;
-    char byte = 1;
-    [[maybe_unused]] ssize_t w = ::write(m.wakeWrite.get(), &byte, 1);
+    wake();
     m.thread.join();
     m.conns.clear();
-    m.listener.reset();
+    m.perAddress.clear();
+    m.listener.fd.reset();
+}
+
+void ChatRelay::wake() {
+    char byte = 1;
+    [[maybe_unused]] ssize_t w = ::write(impl_->wakeWrite.get(), &byte, 1);
 }
 
 ChatStats ChatRelay::stats() const {
@@ -165,19 +146,37 @@ bool ChatRelay::waitFor(const std::function<bool(const ChatStats&)>& pred, int t
 void ChatRelay::Impl::loop() {
     std::vector<pollfd> fds;
     while (running) {
+        std::int64_t now = clock();
         fds.clear();
         fds.push_back({wakeRead.get(), POLLIN, 0});
-        fds.push_back({listener.get(), POLLIN, 0});
-        for (auto& c : conns)
-            fds.push_back(
-                {c->fd.get(), static_cast<short>(POLLIN | (c->out.empty() ? 0 : POLLOUT)), 0});
-        if (::poll(fds.data(), fds.size(), -1) < 0) {
+        fds.push_back({listener.fd.get(), POLLIN, 0});
+        std::uint64_t paused = 0;
+        for (auto& c : conns) {
+            refill(*c, now);
+            bool mayRead = c->tokens >= 1.0;
+            if (!mayRead && !c->paused)
+                ++paused;
+            c->paused = !mayRead;
+            // A paused connection is not read: its bytes wait in the kernel, and its sender's
+            // socket fills, until it may send again.
+            short events =
+                static_cast<short>((mayRead ? POLLIN : 0) | (c->out.empty() ? 0 : POLLOUT));
+            fds.push_back({c->fd.get(), events, 0});
+        }
+        if (paused)
+            publish([paused](ChatStats& s) { s.throttled += paused; });
+        if (::poll(fds.data(), fds.size(), kTickMs) < 0) {
             if (errno == EINTR)
                 continue;
             break;
         }
         if (!running)
             break;
+        if (fds[0].revents & POLLIN) {
+            char drain[64];
+            while (::read(wakeRead.get(), drain, sizeof drain) > 0) {
+            }
+        }
         if (fds[1].revents & POLLIN)
             acceptAll();
         // Only the connections that were polled; new ones come next round.
@@ -191,33 +190,28 @@ void ChatRelay::Impl::loop() {
                 c.dead = true;
                 continue;
             }
-            if (ev & (POLLIN | POLLHUP))
+            if ((ev & (POLLIN | POLLHUP)) && !c.paused)
                 readFrom(c);
-            if (!c.dead && (ev & POLLOUT))
-                flush(c);
         }
-        std::uint64_t slow = 0;
-        for (auto& c : conns) {
-            if (!c->dead && c->out.size() > config.maxOutBuffer) {
-                c->dead = true;
-                ++slow;
-            }
-        }
-        auto before = conns.size();
-        conns.erase(std::remove_if(conns.begin(), conns.end(), [](auto& c) { return c->dead; }),
-                    conns.end());
-        if (slow || before != conns.size())
-            publish([slow](ChatStats& s) { s.slowDropped += slow; });
+        for (auto& c : conns)
+            if (!c->dead && !c->out.empty())
+                flush(*c);
+        checkTimes();
+        removeDead();
     }
 }
 
 void ChatRelay::Impl::acceptAll() {
     for (;;) {
-        int fd = ::accept4(listener.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        sockaddr_storage addr{};
+        socklen_t len = sizeof addr;
+        int fd = ::accept4(listener.fd.get(), reinterpret_cast<sockaddr*>(&addr), &len,
+                           SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0)
             return;
         Fd owned(fd);
-        if (conns.size() >= config.maxConnections) {
+        std::string address = addressOf(addr);
+        if (conns.size() >= config.maxConnections || perAddress[address] >= config.perAddress) {
             publish([](ChatStats& s) { ++s.refused; });
             continue; // closed on leaving the scope
         }
@@ -227,43 +221,49 @@ void ChatRelay::Impl::acceptAll() {
             setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &config.sendBuffer, sizeof config.sendBuffer);
         auto c = std::make_unique<Conn>();
         c->fd = std::move(owned);
+        c->address = address;
         c->tokens = config.burst;
-        c->lastRefillMs = clock();
+        c->lastRefillMs = c->openedMs = c->lastHeardMs = clock();
+        ++perAddress[address];
         conns.push_back(std::move(c));
         publish([](ChatStats&) {});
     }
 }
 
-void ChatRelay::Impl::readFrom(Conn& c) {
-    readBuf.resize(std::max<size_t>(1, config.maxMessage));
-    ssize_t n = ::recv(c.fd.get(), readBuf.data(), readBuf.size(), 0);
-    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-        c.dead = true;
-        return;
-    }
-    if (n < 0)
-        return;
-    std::int64_t now = clock();
-    c.tokens = std::min(config.burst, c.tokens + static_cast<double>(now - c.lastRefillMs) /
-                                                     1000.0 * config.ratePerSecond);
+void ChatRelay::Impl::refill(Conn& c, std::int64_t now) {
+    if (now > c.lastRefillMs)
+        c.tokens = std::min(config.burst, c.tokens + static_cast<double>(now - c.lastRefillMs) /
+                                                         1000.0 * config.ratePerSecond);
     c.lastRefillMs = now;
-    if (c.tokens < 1.0) {
-        publish([](ChatStats& s) { ++s.rateDropped; });
-        return;
-    }
-    c.tokens -= 1.0;
-    std::string line = filterChatMarkup(readBuf.substr(0, static_cast<size_t>(n)));
-    relay(line.data(), line.size());
-    publish([](ChatStats& s) { ++s.relayed; });
 }
 
-void ChatRelay::Impl::relay(const char* data, size_t n) {
-    for (auto& c : conns) {
-        if (c->dead)
-            continue;
-        c->out.append(data, n);
-        flush(*c);
+void ChatRelay::Impl::readFrom(Conn& c) {
+    readBuf.resize(std::max<size_t>(1, config.maxRead));
+    ssize_t n = ::recv(c.fd.get(), readBuf.data(), readBuf.size(), 0);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return;
+    filtered.clear();
+    if (n <= 0) {
+        c.filter.finish(filtered); // the sender left: what it still held goes out as it is
+        c.dead = true;
+    } else {
+        c.tokens -= 1.0;
+        c.spoke = true;
+        c.lastHeardMs = clock();
+        c.filter.feed(std::string_view(readBuf.data(), static_cast<size_t>(n)), filtered);
     }
+    if (!filtered.empty()) {
+        relay(filtered);
+        publish([](ChatStats& s) { ++s.relayed; });
+    }
+}
+
+void ChatRelay::Impl::relay(const std::string& text) {
+    // Only queued here: each connection is written once per round, after every read of the
+    // round, so a burst of lines costs one send per connection instead of one per line.
+    for (auto& c : conns)
+        if (!c->dead)
+            c->out.append(text);
 }
 
 void ChatRelay::Impl::flush(Conn& c) {
@@ -280,6 +280,40 @@ void ChatRelay::Impl::flush(Conn& c) {
         c.dead = true;
         return;
     }
+}
+
+void ChatRelay::Impl::checkTimes() {
+    std::int64_t now = clock();
+    std::uint64_t silent = 0, slow = 0;
+    for (auto& c : conns) {
+        if (c->dead)
+            continue;
+        bool quiet = c->spoke ? config.idleMs > 0 && now - c->lastHeardMs > config.idleMs
+                              : config.greetMs > 0 && now - c->openedMs > config.greetMs;
+        if (quiet) {
+            c->dead = true;
+            ++silent;
+        } else if (c->out.size() > config.maxOutBuffer) {
+            c->dead = true;
+            ++slow;
+        }
+    }
+    if (silent || slow)
+        publish([silent, slow](ChatStats& s) {
+            s.timedOut += silent;
+            s.slowDropped += slow;
+        });
+}
+
+void ChatRelay::Impl::removeDead() {
+    auto before = conns.size();
+    for (auto& c : conns)
+        if (c->dead && --perAddress[c->address] == 0)
+            perAddress.erase(c->address);
+    conns.erase(std::remove_if(conns.begin(), conns.end(), [](auto& c) { return c->dead; }),
+                conns.end());
+    if (before != conns.size())
+        publish([](ChatStats&) {});
 }
 
 } // namespace server

@@ -1,13 +1,22 @@
 #pragma once
-// The chat relay: every chunk of bytes read from one connection is written to every connection,
-// the sender's included, as it came (no framing; the client shows each arrival as one line),
-// except that markup other than the game's own bold and font tags is neutralised (chat_markup.h).
+// The chat relay: the bytes read from one connection are written to every connection, the
+// sender's included, as they came (no framing; the client shows each arrival as one line),
+// except that markup other than the game's own bold and font tags is neutralised. Each
+// connection's bytes are filtered as one stream (chat_markup.h), so a long line is relayed whole,
+// with its tags and characters intact, however the reads split it.
 //
 // One thread polls all sockets. Writes never block: each connection has its own outgoing buffer,
 // and a connection whose buffer would pass the cap (a reader that does not keep up) is dropped,
-// so one slow or dead peer never holds up the others. Each connection may send at most a burst
-// of chunks and then a steady number per second; chunks beyond that are not relayed.
+// so one slow or dead peer never holds up the others. A connection may have a burst of reads and
+// then a steady number per second relayed; beyond that the relay stops reading from it until it
+// may again, so a flood is slowed down (the sender's own socket fills), and nothing is lost.
+//
+// Slots: at most `maxConnections` in all and `perAddress` from one address. A connection that
+// sends nothing within `greetMs` of connecting is closed (the game's client announces its player
+// at once); one that has spoken is closed after `idleMs` of silence when that is set (the game's
+// client does not reconnect, so it is off by default: a player who only reads stays).
 #include "clock.h"
+#include "net/listen_socket.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -22,20 +31,24 @@ namespace server {
 struct ChatConfig {
     std::string host = "127.0.0.1";
     int port = 8081; // 0: any free port
-    size_t maxConnections = 256;
-    size_t maxMessage = 4096;         // bytes read (and so relayed) at most in one chunk
+    size_t maxConnections = 1024;
+    size_t perAddress = 16;
+    size_t maxRead = 64 * 1024;       // bytes read from a connection at once
     size_t maxOutBuffer = 256 * 1024; // bytes queued for one connection before it is dropped
     int sendBuffer = 64 * 1024;       // kernel send buffer of each connection, bounds hidden queues
-    double ratePerSecond = 2.0;       // chunks per second a connection may send, steadily
+    double ratePerSecond = 2.0;       // reads per second relayed from a connection, steadily
     double burst = 10.0;              // and at once
+    std::int64_t greetMs = 30'000;    // first bytes due within this after connecting
+    std::int64_t idleMs = 0;          // silence after which a connection is closed; 0: never
 };
 
 struct ChatStats {
     size_t connections = 0;
-    std::uint64_t relayed = 0;     // chunks relayed
-    std::uint64_t rateDropped = 0; // chunks not relayed because of the rate limit
+    std::uint64_t relayed = 0;     // reads relayed
+    std::uint64_t throttled = 0;   // times a connection was paused by the rate limit
     std::uint64_t slowDropped = 0; // connections dropped because their buffer overflowed
-    std::uint64_t refused = 0;     // connections refused at the cap
+    std::uint64_t refused = 0;     // connections refused at a cap
+    std::uint64_t timedOut = 0;    // connections closed for silence
 };
 
 class ChatRelay {
@@ -45,9 +58,15 @@ public:
     ChatRelay(const ChatRelay&) = delete;
     ChatRelay& operator=(const ChatRelay&) = delete;
 
-    // Binds and listens; returns the port. Throws std::runtime_error when it cannot.
+    // Binds and listens; returns the port. Throws std::runtime_error naming the address and the
+    // reason when it cannot.
+    int bind();
+    // Starts relaying (binding first if bind() was not called); returns the port.
     int start();
     void stop();
+    // Makes the relay look at the clock now (time-outs, rate refills) instead of at its next
+    // periodic look; for a clock that was moved.
+    void wake();
 
     ChatStats stats() const;
     // Waits (at most `timeoutMs`) until the statistics satisfy the predicate.

@@ -47,7 +47,7 @@ bool Statement::step() {
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    fail(db_, "statement failed");
+    fail(db_, "a database statement failed");
 }
 
 void Statement::run() {
@@ -89,7 +89,8 @@ Database::Database(const std::string& path) {
     if (rc != SQLITE_OK)
         fail(raw, "cannot open database " + path);
     sqlite3_busy_timeout(raw, 5000);
-    execScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+    execScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;",
+               ("set up the database " + path).c_str());
 }
 
 Statement& Database::prepare(const std::string& sql) {
@@ -100,13 +101,23 @@ Statement& Database::prepare(const std::string& sql) {
     return it->second;
 }
 
-void Database::execScript(const char* sql) {
+void Database::execScript(const char* sql, const char* what) {
     char* err = nullptr;
     if (sqlite3_exec(db_.get(), sql, nullptr, nullptr, &err) != SQLITE_OK) {
         std::string message = err ? err : "unknown error";
         sqlite3_free(err);
-        throw DbError("schema script failed: " + message);
+        throw DbError(std::string("cannot ") + what + ": " + message);
     }
+}
+
+void Database::execCached(const char* sql, const char* what) {
+    Statement& st = prepare(sql);
+    if (sqlite3_step(st.raw()) != SQLITE_DONE) {
+        std::string message = sqlite3_errmsg(db_.get());
+        st.reset();
+        throw DbError(std::string("cannot ") + what + ": " + message);
+    }
+    st.reset();
 }
 
 std::int64_t Database::lastInsertId() const {
@@ -127,24 +138,25 @@ int Database::userVersion() {
 
 void Database::setUserVersion(int version) {
     // PRAGMA takes no bound parameters; the value is our own integer.
-    execScript(("PRAGMA user_version=" + std::to_string(version)).c_str());
+    execScript(("PRAGMA user_version=" + std::to_string(version)).c_str(),
+               "record the schema version");
 }
 
-Transaction::Transaction(Database& db) : db_(db) {
-    db_.execScript("BEGIN IMMEDIATE");
+Transaction::Transaction(Database& db, Kind kind) : db_(db) {
+    db_.execCached(kind == write ? "BEGIN IMMEDIATE" : "BEGIN", "begin a transaction");
 }
 
 Transaction::~Transaction() {
     if (!done_) {
         try {
-            db_.execScript("ROLLBACK");
+            db_.execCached("ROLLBACK", "roll back a transaction");
         } catch (...) {
         }
     }
 }
 
 void Transaction::commit() {
-    db_.execScript("COMMIT");
+    db_.execCached("COMMIT", "commit a transaction");
     done_ = true;
 }
 

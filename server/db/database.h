@@ -38,6 +38,7 @@ public:
     std::int64_t getInt(int column) const;
     std::string getText(int column) const;
     bool isNull(int column) const;
+    sqlite3_stmt* raw() const { return stmt_.get(); }
 
 private:
     struct Finalizer {
@@ -53,8 +54,11 @@ public:
 
     // A cached prepared statement, reset and with its bindings cleared.
     Statement& prepare(const std::string& sql);
-    // Runs schema text that holds no outside input.
-    void execScript(const char* sql);
+    // Runs SQL text that holds no outside input; a failure says what was being done (`what`,
+    // e.g. "create the schema") and SQLite's reason.
+    void execScript(const char* sql, const char* what = "run a script");
+    // The same for one statement run often (BEGIN, COMMIT): prepared once and kept.
+    void execCached(const char* sql, const char* what);
 
     std::int64_t lastInsertId() const;
     int changes() const;
@@ -69,10 +73,12 @@ private:
     std::unordered_map<std::string, Statement> cache_;
 };
 
-// BEGIN IMMEDIATE ... COMMIT; rolls back when left without commit (an exception on the way).
+// BEGIN IMMEDIATE ... COMMIT (or a plain BEGIN for reads only, which takes no write lock); rolls
+// back when left without commit (an exception on the way).
 class Transaction {
 public:
-    explicit Transaction(Database& db);
+    enum Kind { write, read };
+    explicit Transaction(Database& db, Kind kind = write);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

@@ -3,7 +3,9 @@
 #include "game/checks.h"
 #include "game/fight.h"
 #include "game/monsters.h"
+#include "game/reply_writer.h"
 #include "game/world_seed.h"
+#include "http/static_files.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -133,6 +135,8 @@ void GameService::prepare() {
     if (store_.mapCount() == 0)
         seedWorld();
     dummyHash_ = hashPassword(randomToken(), config_.hashCost);
+    if (!config_.readerPath.empty())
+        readers_ = std::make_unique<ReaderPool>(config_.readerPath);
 }
 
 std::int64_t GameService::now() const {
@@ -148,21 +152,23 @@ ApiReply GameService::handle(const std::string& endpoint, const std::string& bod
         return reply;
     }
     try {
-        reply.body = dispatch(endpoint, req, sessionToken, reply.newSessionToken);
+        reply.body = dispatch(endpoint, req, sessionToken, reply.newSessionToken, reply.text);
     } catch (const ApiFailure& f) {
         reply.body = failure(f.code(), f.what());
         reply.newSessionToken.reset();
+        reply.text.clear();
     } catch (const std::exception& e) {
         std::cerr << "varnok-server: " << endpoint << " failed: " << e.what() << "\n";
         reply.body = failure(code::internal, "the server could not complete the request");
         reply.newSessionToken.reset();
+        reply.text.clear();
     }
     return reply;
 }
 
 json GameService::dispatch(const std::string& endpoint, const json& req,
                            const std::optional<std::string>& token,
-                           std::optional<std::string>& newToken) {
+                           std::optional<std::string>& newToken, std::string& text) {
     if (endpoint == "user/register")
         return doRegister(req);
     if (endpoint == "user/login")
@@ -189,10 +195,16 @@ json GameService::dispatch(const std::string& endpoint, const json& req,
                                                   : Plain::none;
     if (!handler && plain == Plain::none)
         fail(code::unknownEndpoint, "no such endpoint: " + endpoint);
+    if (plain == Plain::get && readers_) {
+        text = readSite(token);
+        return json();
+    }
 
     std::lock_guard lock(mutex_);
-    Transaction tx(db_);
-    UserRow me = requireSession(token);
+    const bool readsOnly =
+        plain == Plain::topRank || plain == Plain::refresh || plain == Plain::get;
+    Transaction tx(db_, readsOnly ? Transaction::read : Transaction::write);
+    UserRow me = requireSession(token, store_);
     json out;
     switch (plain) {
     case Plain::levelUp:
@@ -205,7 +217,7 @@ json GameService::dispatch(const std::string& endpoint, const json& req,
         out = doRefreshMap(me);
         break;
     case Plain::get:
-        out = doGetMap(me);
+        text = siteText(me.siteX, me.siteY, store_);
         break;
     case Plain::none:
         out = (this->*handler)(me, req);
@@ -215,13 +227,32 @@ json GameService::dispatch(const std::string& endpoint, const json& req,
     return out;
 }
 
-UserRow GameService::requireSession(const std::optional<std::string>& token) {
+std::string GameService::picture(const std::string& url, const char* member) const {
+    auto rel = picturePath(url, config_.imgPrefix);
+    if (!rel)
+        fail(code::badRequest,
+             std::string(member) + " must be a picture on the image site " + config_.imgPrefix);
+    if (!config_.pics.empty() && !resolveUnder(config_.pics, *rel))
+        fail(code::badRequest, std::string(member) + " names no picture of the image site");
+    return *rel;
+}
+
+std::string GameService::readSite(const std::optional<std::string>& token) {
+    ReaderPool::Lease reader = readers_->acquire();
+    Transaction tx(reader->db, Transaction::read);
+    UserRow me = requireSession(token, reader->store);
+    std::string text = siteText(me.siteX, me.siteY, reader->store);
+    tx.commit();
+    return text;
+}
+
+UserRow GameService::requireSession(const std::optional<std::string>& token, Store& store) {
     if (!token || token->size() != 64)
         fail(code::notLoggedIn, "not logged in");
-    auto userId = store_.sessionUser(tokenDigest(*token), now());
+    auto userId = store.sessionUser(tokenDigest(*token), now());
     if (!userId)
         fail(code::notLoggedIn, "the session is unknown or has expired; log in again");
-    auto me = store_.userById(*userId);
+    auto me = store.userById(*userId);
     if (!me)
         fail(code::notLoggedIn, "the session's player no longer exists");
     return *me;
@@ -234,10 +265,7 @@ json GameService::doRegister(const json& req) {
     std::string password = textMember(req, "password");
     if (!isMd5Hex(password))
         fail(code::badRequest, "password must be an MD5 digest of 32 lowercase hex digits");
-    std::string imgUrl = textMember(req, "img");
-    auto img = picturePath(imgUrl, config_.imgPrefix);
-    if (!img)
-        fail(code::badRequest, "img must be a picture on the image site " + config_.imgPrefix);
+    std::string img = picture(textMember(req, "img"), "img");
     std::string info = checkedText(req, "info", kInfoChars, true);
     {
         std::lock_guard lock(mutex_);
@@ -253,7 +281,7 @@ json GameService::doRegister(const json& req) {
     const Rules& r = config_.rules;
     UserRow u;
     u.name = name;
-    u.img = *img;
+    u.img = img;
     u.info = info;
     u.point = r.startPoint;
     u.gold = r.startGold;
@@ -397,10 +425,6 @@ json GameService::doTopRank() {
 
 // ---- sites -------------------------------------------------------------------------------
 
-json GameService::doGetMap(const UserRow& me) {
-    return siteContent(me.siteX, me.siteY);
-}
-
 json GameService::doRefreshMap(const UserRow& me) {
     json out = siteContent(me.siteX, me.siteY);
     out["maps"] = mapSummaries();
@@ -412,14 +436,10 @@ json GameService::doCreateMap(UserRow& me, const json& req) {
     m.name = checkedText(req, "name", kMapNameChars, false);
     std::string siteText = textMember(req, "site");
     m.info = checkedText(req, "info", kInfoChars, false);
-    std::string imgUrl = textMember(req, "img");
+    m.img = picture(textMember(req, "img"), "img");
     m.bgm = textMember(req, "bgm");
     if (!parseXY(siteText, config_.rules.siteLimit, m.x, m.y))
         fail(code::badRequest, "site must be x,y within the world");
-    auto img = picturePath(imgUrl, config_.imgPrefix);
-    if (!img)
-        fail(code::badRequest, "img must be a picture on the image site " + config_.imgPrefix);
-    m.img = *img;
     if (m.bgm != "0" && m.bgm != "1" && m.bgm != "2" && m.bgm != "3")
         fail(code::badRequest, "bgm must be \"0\", \"1\", \"2\" or \"3\"");
     if (!neighbours(me.siteX, me.siteY, m.x, m.y))
@@ -564,6 +584,17 @@ json GameService::siteContent(int x, int y) {
         map = mapJson(empty);
     }
     return json{{"s", code::ok}, {"userList", users}, {"map", map}};
+}
+
+std::string GameService::siteText(int x, int y, Store& store) {
+    MapRow map;
+    if (auto m = store.mapAt(x, y)) {
+        map = *m;
+    } else {
+        map.x = x;
+        map.y = y;
+    }
+    return siteContentText(store.usersOnSite(x, y, now()), map, config_.imgPrefix);
 }
 
 json GameService::mapSummaries() {

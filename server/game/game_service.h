@@ -5,6 +5,7 @@
 // or a payment; the slow password hashing runs outside it.
 #include "clock.h"
 #include "db/database.h"
+#include "game/reader_pool.h"
 #include "game/rules.h"
 #include "game/static_tables.h"
 #include "game/store.h"
@@ -13,6 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -43,6 +46,7 @@ inline constexpr int internal = -500;
 
 struct ApiReply {
     nlohmann::json body;
+    std::string text; // when set, the reply already written in client form (instead of body)
     std::optional<std::string> newSessionToken; // set by a successful login
 };
 
@@ -51,6 +55,12 @@ struct GameConfig {
     std::string imgPrefix = "http://127.0.0.1:8080/pics/";
     HashCost hashCost = HashCost::Interactive;
     std::optional<std::uint64_t> seed; // fight randomness; random when unset
+    // The folder the image site serves: a picture URL under the prefix must name a file there.
+    // Empty: not checked (the pictures live elsewhere).
+    std::filesystem::path pics;
+    // The database file, for read-only connections beside the main one (map/get reads there,
+    // outside the game's lock). Empty: every call uses the main connection under the lock.
+    std::string readerPath;
 };
 
 class GameService {
@@ -74,7 +84,7 @@ private:
 
     nlohmann::json dispatch(const std::string& endpoint, const nlohmann::json& req,
                             const std::optional<std::string>& token,
-                            std::optional<std::string>& newToken);
+                            std::optional<std::string>& newToken, std::string& text);
     nlohmann::json doRegister(const nlohmann::json& req);
     nlohmann::json doLogin(const nlohmann::json& req, std::optional<std::string>& newToken);
     nlohmann::json doFight(UserRow& me, const nlohmann::json& req);
@@ -86,15 +96,20 @@ private:
     nlohmann::json doTopRank();
     nlohmann::json doCreateMap(UserRow& me, const nlohmann::json& req);
     nlohmann::json doRefreshMap(const UserRow& me);
-    nlohmann::json doGetMap(const UserRow& me);
 
-    UserRow requireSession(const std::optional<std::string>& token);
+    // The stored form of a picture URL on the image site; a -1 failure naming `member` otherwise.
+    std::string picture(const std::string& url, const char* member) const;
+    UserRow requireSession(const std::optional<std::string>& token, Store& store);
     void spawnMonsters(int x, int y);
     void seedWorld();
 
     nlohmann::json userJson(const UserRow& u) const;
     nlohmann::json mapJson(const MapRow& m) const;
     nlohmann::json siteContent(int x, int y);
+    // The same, written as client text at once.
+    std::string siteText(int x, int y, Store& store);
+    // map/get on a reader connection, without the lock.
+    std::string readSite(const std::optional<std::string>& token);
     nlohmann::json mapSummaries();
     std::int64_t now() const;
 
@@ -104,6 +119,7 @@ private:
     GameConfig config_;
     Clock clock_;
     std::mutex mutex_;
+    std::unique_ptr<ReaderPool> readers_;
     std::mt19937_64 rng_;
     std::string dummyHash_; // verified against for unknown names, so timing tells nothing
 };

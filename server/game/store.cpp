@@ -143,7 +143,7 @@ bool Store::migrate() {
     if (version == 1)
         return false;
     Transaction tx(db_);
-    db_.execScript(kSchemaV1);
+    db_.execScript(kSchemaV1, "create the schema");
     db_.setUserVersion(1);
     tx.commit();
     return true;

@@ -3,37 +3,292 @@
 #include "game/reply_json.h"
 #include "http/static_files.h"
 
-#include <httplib.h>
+#include <microhttpd.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cstdarg>
+#include <cstdio>
+#include <iostream>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace server {
 
 namespace {
 
+constexpr const char* kApiPath = "/index.php";
 constexpr const char* kApiPrefix = "/index.php?/";
 constexpr const char* kJsonType = "application/json; charset=utf-8";
+constexpr const char* kTextType = "text/plain; charset=utf-8";
 
-void sendJson(httplib::Response& res, const nlohmann::json& body) {
-    res.set_header("Cache-Control", "no-store");
-    res.set_content(clientJson(body), kJsonType);
+struct Reply {
+    unsigned status = MHD_HTTP_OK;
+    std::string body;
+    std::string type = kJsonType;
+    std::vector<std::pair<std::string, std::string>> headers;
+};
+
+Reply jsonReply(const nlohmann::json& body, unsigned status = MHD_HTTP_OK) {
+    Reply r;
+    r.status = status;
+    r.body = clientJson(body);
+    r.headers.emplace_back("Cache-Control", "no-store");
+    return r;
 }
 
-void sendFile(httplib::Response& res, const std::filesystem::path& root, const std::string& rel) {
+Reply textReply(unsigned status, std::string text) {
+    Reply r;
+    r.status = status;
+    r.body = std::move(text);
+    r.type = kTextType;
+    return r;
+}
+
+Reply fileReply(const std::filesystem::path& root, const std::string& rel) {
     auto file = resolveUnder(root, rel);
     std::optional<std::string> body;
     if (file)
         body = readWholeFile(*file);
-    if (!body) {
-        res.status = 404;
-        res.set_content("not found\n", "text/plain; charset=utf-8");
-        return;
-    }
-    res.set_header("X-Content-Type-Options", "nosniff");
-    res.set_content(std::move(*body), contentTypeFor(*file));
+    if (!body)
+        return textReply(MHD_HTTP_NOT_FOUND, "not found\n");
+    Reply r;
+    r.body = std::move(*body);
+    r.type = contentTypeFor(*file);
+    r.headers.emplace_back("X-Content-Type-Options", "nosniff");
+    return r;
+}
+
+MHD_Result send(MHD_Connection* conn, const Reply& reply) {
+    MHD_Response* res = MHD_create_response_from_buffer(
+        reply.body.size(), const_cast<char*>(reply.body.data()), MHD_RESPMEM_MUST_COPY);
+    if (!res)
+        return MHD_NO;
+    MHD_add_response_header(res, MHD_HTTP_HEADER_CONTENT_TYPE, reply.type.c_str());
+    for (const auto& [name, value] : reply.headers)
+        MHD_add_response_header(res, name.c_str(), value.c_str());
+    MHD_Result queued = MHD_queue_response(conn, reply.status, res);
+    MHD_destroy_response(res);
+    return queued;
+}
+
+const char* header(MHD_Connection* conn, const char* name) {
+    return MHD_lookup_connection_value(conn, MHD_HEADER_KIND, name);
+}
+
+void logLine(void*, const char* format, va_list args) {
+    char line[512];
+    std::vsnprintf(line, sizeof line, format, args);
+    std::string text = line;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    text = "varnok-server: http: " + text + "\n";
+    std::fwrite(text.data(), 1, text.size(), stderr); // one write: lines of threads stay whole
 }
 
 } // namespace
+
+// One request, from its request line to its completion (MHD's per-request pointer).
+struct HttpFront::Request {
+    std::string target; // as sent, query included
+    std::string body;
+    bool headersSeen = false;
+    bool waiting = false;       // handed to the pool, the connection suspended
+    std::optional<Reply> ready; // the pool's answer
+};
+
+// One connection (MHD's per-socket pointer), watched for the request deadline.
+struct HttpFront::Track {
+    int fd = -1;
+    std::atomic<std::int64_t> since{0}; // when it became ready for its next request
+    std::atomic<bool> busy{false};      // a request is being answered: no deadline
+    bool cut = false;                   // shut down by the deadline (under tracksMutex_)
+};
+
+// The C callbacks, with access to the front.
+struct HttpFront::Hooks {
+    static void* requestLine(void* cls, const char* uri, MHD_Connection*) {
+        (void)cls;
+        auto req = std::make_unique<Request>();
+        req->target = uri ? uri : "";
+        return req.release(); // reclaimed in completed()
+    }
+
+    static void completed(void* cls, MHD_Connection* conn, void** reqPtr,
+                          MHD_RequestTerminationCode) {
+        auto* front = static_cast<HttpFront*>(cls);
+        std::unique_ptr<Request> req(static_cast<Request*>(*reqPtr));
+        *reqPtr = nullptr;
+        if (Track* t = trackOf(conn)) {
+            t->since = front->clock_();
+            t->busy = false;
+        }
+    }
+
+    static void connection(void* cls, MHD_Connection* conn, void** socketContext,
+                           MHD_ConnectionNotificationCode code) {
+        auto* front = static_cast<HttpFront*>(cls);
+        if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+            auto track = std::make_unique<Track>();
+            const MHD_ConnectionInfo* info =
+                MHD_get_connection_info(conn, MHD_CONNECTION_INFO_CONNECTION_FD);
+            track->fd = info ? info->connect_fd : -1;
+            track->since = front->clock_();
+            {
+                std::lock_guard lock(front->tracksMutex_);
+                front->tracks_.insert(track.get());
+                *socketContext = track.release(); // reclaimed when the connection closes
+            }
+            front->tracksChanged_.notify_all();
+        } else if (code == MHD_CONNECTION_NOTIFY_CLOSED) {
+            // Called before MHD closes the socket, so the sweeper never touches a reused number.
+            std::unique_ptr<Track> track(static_cast<Track*>(*socketContext));
+            *socketContext = nullptr;
+            {
+                std::lock_guard lock(front->tracksMutex_);
+                front->tracks_.erase(track.get());
+            }
+            front->tracksChanged_.notify_all();
+        }
+    }
+
+    static Track* trackOf(MHD_Connection* conn) {
+        const MHD_ConnectionInfo* info =
+            MHD_get_connection_info(conn, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+        return info ? static_cast<Track*>(info->socket_context) : nullptr;
+    }
+
+    static MHD_Result access(void* cls, MHD_Connection* conn, const char* url, const char* method,
+                             const char*, const char* upload, size_t* uploadSize, void** reqPtr) {
+        auto* front = static_cast<HttpFront*>(cls);
+        auto* req = static_cast<Request*>(*reqPtr);
+        if (!req)
+            return MHD_NO;
+        if (!req->headersSeen) {
+            req->headersSeen = true;
+            // A body announced larger than the limit is refused before a byte of it is read.
+            if (const char* length = header(conn, MHD_HTTP_HEADER_CONTENT_LENGTH)) {
+                char* end = nullptr;
+                unsigned long long n = std::strtoull(length, &end, 10);
+                if (n > front->config_.maxBody)
+                    return send(conn, tooLarge(url));
+            }
+            return MHD_YES;
+        }
+        if (*uploadSize > 0) {
+            (void)upload;
+            // Every byte counts, however the body is framed: a chunked body that passes the
+            // limit has its connection closed at once (no reply can be sent mid-body).
+            if (req->body.size() + *uploadSize > front->config_.maxBody)
+                return MHD_NO;
+            req->body.append(upload, *uploadSize);
+            *uploadSize = 0;
+            return MHD_YES;
+        }
+        if (req->ready)
+            return send(conn, *req->ready);
+        if (req->waiting)
+            return MHD_YES;
+        if (Track* t = trackOf(conn))
+            t->busy = true;
+        try {
+            return route(*front, conn, *req, url, method);
+        } catch (const std::exception& e) {
+            std::cerr << "varnok-server: " << req->target << " failed: " << e.what() << "\n";
+            return send(conn, jsonReply({{"s", code::internal}, {"error", "the server failed"}},
+                                        MHD_HTTP_INTERNAL_SERVER_ERROR));
+        }
+    }
+
+    static MHD_Result route(HttpFront& front, MHD_Connection* conn, Request& req,
+                            const std::string& path, const std::string& method) {
+        const bool get = method == MHD_HTTP_METHOD_GET || method == MHD_HTTP_METHOD_HEAD;
+        if (path == kApiPath) {
+            if (method != MHD_HTTP_METHOD_POST)
+                return send(conn, jsonReply({{"s", code::badRequest},
+                                             {"error", "the API takes POST requests"}},
+                                            MHD_HTTP_METHOD_NOT_ALLOWED));
+            const std::string prefix = kApiPrefix;
+            if (req.target.compare(0, prefix.size(), prefix) != 0)
+                return send(conn,
+                            jsonReply({{"s", code::unknownEndpoint},
+                                       {"error", "the API is reached as /index.php?/<endpoint>"}}));
+            std::string endpoint = req.target.substr(prefix.size());
+            std::optional<std::string> token;
+            if (const char* cookie = header(conn, MHD_HTTP_HEADER_COOKIE))
+                token = sessionFromCookieHeader(cookie);
+            if (endpoint == "user/register" || endpoint == "user/login")
+                return hand(front, conn, req, std::move(endpoint), std::move(token));
+            return send(conn, apiReply(front, front.game_.handle(endpoint, req.body, token)));
+        }
+        if (!get)
+            return send(conn, textReply(MHD_HTTP_METHOD_NOT_ALLOWED, "request refused\n"));
+        if (path.rfind("/pics/", 0) == 0) {
+            std::string rel = path.substr(6);
+            if (rel == "index.json") {
+                Reply r;
+                r.body = galleryIndex(front.config_.pics, front.config_.imgPrefix).dump();
+                r.headers.emplace_back("Cache-Control", "no-cache");
+                return send(conn, r);
+            }
+            return send(conn, fileReply(front.config_.pics, rel));
+        }
+        if (path.rfind("/client/", 0) == 0 && !front.config_.client.empty())
+            return send(conn, fileReply(front.config_.client, path.substr(8)));
+        return send(conn, textReply(MHD_HTTP_NOT_FOUND, "not found\n"));
+    }
+
+    // Hands a registration or login to the pool and suspends the connection until it is done.
+    static MHD_Result hand(HttpFront& front, MHD_Connection* conn, Request& req,
+                           std::string endpoint, std::optional<std::string> token) {
+        req.waiting = true;
+        MHD_suspend_connection(conn);
+        HttpFront* self = &front;
+        Request* waiting = &req; // lives until the request completes, which needs the resume
+        bool queued = front.pool_->submit([self, conn, waiting, endpoint = std::move(endpoint),
+                                           token = std::move(token)](bool run) {
+            if (run)
+                waiting->ready =
+                    apiReply(*self, self->game_.handle(endpoint, waiting->body, token));
+            else
+                waiting->ready =
+                    jsonReply({{"s", code::internal}, {"error", "the server is stopping"}},
+                              MHD_HTTP_SERVICE_UNAVAILABLE);
+            MHD_resume_connection(conn);
+        });
+        if (!queued) {
+            req.ready = jsonReply({{"s", code::internal}, {"error", "the server is stopping"}},
+                                  MHD_HTTP_SERVICE_UNAVAILABLE);
+            MHD_resume_connection(conn);
+        }
+        return MHD_YES;
+    }
+
+    static Reply apiReply(HttpFront& front, const ApiReply& reply) {
+        Reply r = jsonReply(reply.body);
+        if (!reply.text.empty())
+            r.body = reply.text;
+        if (reply.newSessionToken)
+            r.headers.emplace_back(
+                "Set-Cookie",
+                std::string(kSessionCookie) + "=" + *reply.newSessionToken +
+                    "; Path=/; Max-Age=" + std::to_string(front.game_.rules().sessionSeconds) +
+                    "; HttpOnly; SameSite=Strict");
+        return r;
+    }
+
+    static Reply tooLarge(const char* url) {
+        if (std::string(url) == kApiPath)
+            return jsonReply({{"s", code::badRequest}, {"error", "the request body is too large"}},
+                             MHD_HTTP_CONTENT_TOO_LARGE);
+        return textReply(MHD_HTTP_CONTENT_TOO_LARGE, "request refused\n");
+    }
+};
+
+void HttpFront::DaemonStop::operator()(MHD_Daemon* d) const {
+    MHD_stop_daemon(d);
+}
 
 std::optional<std::string> sessionFromCookieHeader(const std::string& header) {
     const std::string key = std::string(kSessionCookie) + "=";
@@ -52,103 +307,95 @@ std::optional<std::string> sessionFromCookieHeader(const std::string& header) {
     return std::nullopt;
 }
 
-HttpFront::HttpFront(GameService& game, HttpConfig config)
-    : game_(game), config_(std::move(config)), http_(std::make_unique<httplib::Server>()) {
-    routes();
-}
+HttpFront::HttpFront(GameService& game, HttpConfig config, Clock clock)
+    : game_(game), config_(std::move(config)), clock_(std::move(clock)) {}
 
 HttpFront::~HttpFront() {
     stop();
 }
 
 int HttpFront::bind() {
-    int port = config_.port;
-    if (port == 0) {
-        port = http_->bind_to_any_port(config_.host);
-        if (port <= 0)
-            throw std::runtime_error("cannot listen for HTTP on " + config_.host);
-    } else if (!http_->bind_to_port(config_.host, port)) {
-        throw std::runtime_error("cannot listen for HTTP on " + config_.host + ":" +
-                                 std::to_string(port));
-    }
-    return port;
+    listen_ = listenOn("HTTP", config_.host, config_.port);
+    return listen_.port;
 }
 
-void HttpFront::serve() {
-    http_->listen_after_bind();
+void HttpFront::start() {
+    if (listen_.fd.get() < 0)
+        bind();
+    pool_ = std::make_unique<WorkPool>(config_.hashThreads, config_.hashNice);
+    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME |
+                     MHD_USE_ERROR_LOG;
+    if (listen_.family == AF_INET6)
+        flags |= MHD_USE_IPv6;
+    std::vector<MHD_OptionItem> options = {
+        {MHD_OPTION_EXTERNAL_LOGGER, reinterpret_cast<intptr_t>(&logLine), nullptr},
+        {MHD_OPTION_LISTEN_SOCKET, listen_.fd.get(), nullptr},
+        {MHD_OPTION_CONNECTION_LIMIT, config_.maxConnections, nullptr},
+        {MHD_OPTION_PER_IP_CONNECTION_LIMIT, config_.perAddress, nullptr},
+        // The request deadline (sweep) is the real limit; this only catches a peer that stops
+        // reading a reply.
+        {MHD_OPTION_CONNECTION_TIMEOUT, 30, nullptr},
+        {MHD_OPTION_CONNECTION_MEMORY_LIMIT, 32 * 1024, nullptr},
+        {MHD_OPTION_URI_LOG_CALLBACK, reinterpret_cast<intptr_t>(&Hooks::requestLine), this},
+        {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&Hooks::completed), this},
+        {MHD_OPTION_NOTIFY_CONNECTION, reinterpret_cast<intptr_t>(&Hooks::connection), this},
+    };
+    if (config_.threads > 1)
+        options.push_back(
+            {MHD_OPTION_THREAD_POOL_SIZE, static_cast<intptr_t>(config_.threads), nullptr});
+    options.push_back({MHD_OPTION_END, 0, nullptr});
+    int fd = listen_.fd.release(); // MHD closes it when it stops
+    daemon_.reset(MHD_start_daemon(flags, 0, nullptr, nullptr, &Hooks::access, this,
+                                   MHD_OPTION_ARRAY, options.data(), MHD_OPTION_END));
+    if (!daemon_) {
+        ::close(fd);
+        throw std::runtime_error("cannot start the HTTP server on " + config_.host + ":" +
+                                 std::to_string(listen_.port));
+    }
+    {
+        std::lock_guard lock(sweepMutex_);
+        sweeping_ = true;
+    }
+    sweeper_ = std::thread([this] { sweep(); });
 }
 
 void HttpFront::stop() {
-    if (http_)
-        http_->stop();
+    if (sweeper_.joinable()) {
+        {
+            std::lock_guard lock(sweepMutex_);
+            sweeping_ = false;
+        }
+        sweepWake_.notify_all();
+        sweeper_.join();
+    }
+    // First the pool: every suspended connection gets its answer (or a refusal) and is resumed,
+    // so that the daemon stops with none suspended.
+    if (pool_)
+        pool_->stop();
+    daemon_.reset();
+    pool_.reset();
 }
 
-void HttpFront::routes() {
-    httplib::Server& s = *http_;
-    s.set_payload_max_length(config_.maxBody);
-    s.set_keep_alive_max_count(1000);
-    s.set_read_timeout(10, 0);
-    s.set_write_timeout(10, 0);
-    s.set_tcp_nodelay(true);
+bool HttpFront::waitForConnections(size_t n, int timeoutMs) {
+    std::unique_lock lock(tracksMutex_);
+    return tracksChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                   [&] { return tracks_.size() == n; });
+}
 
-    s.Post("/index.php", [this](const httplib::Request& req, httplib::Response& res) {
-        const std::string prefix = kApiPrefix;
-        if (req.target.compare(0, prefix.size(), prefix) != 0) {
-            sendJson(res, {{"s", code::unknownEndpoint},
-                           {"error", "the API is reached as /index.php?/<endpoint>"}});
-            return;
+void HttpFront::sweep() {
+    std::unique_lock lock(sweepMutex_);
+    while (sweeping_) {
+        sweepWake_.wait_for(lock, std::chrono::milliseconds(100));
+        std::int64_t now = clock_();
+        std::lock_guard tracks(tracksMutex_);
+        for (Track* t : tracks_) {
+            if (!t->cut && !t->busy && t->fd >= 0 && now - t->since > config_.requestTimeoutMs) {
+                // The event thread sees the end of the stream and closes the connection itself.
+                ::shutdown(t->fd, SHUT_RDWR);
+                t->cut = true;
+            }
         }
-        std::string endpoint = req.target.substr(prefix.size());
-        std::optional<std::string> token;
-        if (req.has_header("Cookie"))
-            token = sessionFromCookieHeader(req.get_header_value("Cookie"));
-        ApiReply reply = game_.handle(endpoint, req.body, token);
-        if (reply.newSessionToken) {
-            res.set_header("Set-Cookie",
-                           std::string(kSessionCookie) + "=" + *reply.newSessionToken +
-                               "; Path=/; Max-Age=" + std::to_string(game_.rules().sessionSeconds) +
-                               "; HttpOnly; SameSite=Strict");
-        }
-        sendJson(res, reply.body);
-    });
-    s.Get("/index.php", [](const httplib::Request&, httplib::Response& res) {
-        res.status = 405;
-        sendJson(res, {{"s", code::badRequest}, {"error", "the API takes POST requests"}});
-    });
-    s.Get(R"(/pics/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
-        std::string rel = req.matches[1];
-        if (rel == "index.json") {
-            res.set_header("Cache-Control", "no-cache");
-            res.set_content(galleryIndex(config_.pics, config_.imgPrefix).dump(), kJsonType);
-            return;
-        }
-        sendFile(res, config_.pics, rel);
-    });
-    s.Get(R"(/client/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
-        if (config_.client.empty()) {
-            res.status = 404;
-            res.set_content("not found\n", "text/plain; charset=utf-8");
-            return;
-        }
-        sendFile(res, config_.client, req.matches[1]);
-    });
-    s.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
-        if (!res.body.empty())
-            return;
-        if (req.path == "/index.php") {
-            sendJson(res, {{"s", code::badRequest},
-                           {"error",
-                            "the request was refused (HTTP " + std::to_string(res.status) + ")"}});
-        } else {
-            res.set_content(res.status == 404 ? "not found\n" : "request refused\n",
-                            "text/plain; charset=utf-8");
-        }
-    });
-    s.set_exception_handler(
-        [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-            res.status = 500;
-            sendJson(res, {{"s", code::internal}, {"error", "the server failed"}});
-        });
+    }
 }
 
 } // namespace server

@@ -1,15 +1,29 @@
 #pragma once
 // The HTTP listener: the game API under /index.php?/<endpoint>, the image site under /pics/ and
 // an optional client resource folder under /client/.
+//
+// Event-driven (GNU libmicrohttpd, a few epoll threads): a connection costs a socket and a little
+// memory, not a thread, so idle, slow or half-sent requests never hold up anybody else. Limits:
+// connections in all and per client address, a body limit that counts every byte received
+// (chunked bodies included), and a deadline for each request to arrive whole. Registration and
+// login, which spend most of their time hashing, run on a small pool of their own; their
+// connections wait there while the event threads answer everything else.
+#include "clock.h"
 #include "game/game_service.h"
+#include "http/work_pool.h"
+#include "net/listen_socket.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <unordered_set>
 
-namespace httplib {
-class Server;
-}
+struct MHD_Daemon;
+struct MHD_Connection;
 
 namespace server {
 
@@ -20,29 +34,63 @@ struct HttpConfig {
     std::filesystem::path client; // empty: /client/ is not served
     std::string imgPrefix;
     size_t maxBody = 64 * 1024;
+    int threads = 2;     // event threads
+    int hashThreads = 2; // threads of the registration and login pool
+    int hashNice = 5;    // their nice value: game requests go first when the cores are busy
+    unsigned maxConnections = 4096;
+    unsigned perAddress = 256; // connections from one client address at once
+    // A request must arrive whole (headers and body) within this time from the moment its
+    // connection was ready for it; a keep-alive connection idle for as long is closed too.
+    std::int64_t requestTimeoutMs = 10'000;
 };
 
 inline constexpr const char* kSessionCookie = "vnk_session";
 
 class HttpFront {
 public:
-    HttpFront(GameService& game, HttpConfig config);
+    HttpFront(GameService& game, HttpConfig config, Clock clock);
     ~HttpFront();
     HttpFront(const HttpFront&) = delete;
     HttpFront& operator=(const HttpFront&) = delete;
 
-    // Binds the listening socket; returns the port. Throws std::runtime_error when it cannot.
+    // Binds the listening socket; returns the port. Throws std::runtime_error naming the address
+    // and the reason when it cannot.
     int bind();
-    // Serves until stop(); call from the thread that should run the listener.
-    void serve();
+    // Starts serving in background threads. Throws std::runtime_error when it cannot.
+    void start();
+    // Answers or cancels what is waiting for the pool, closes every connection and joins the
+    // threads.
     void stop();
 
+    // Waits (at most `timeoutMs`) until exactly `n` connections are open.
+    bool waitForConnections(size_t n, int timeoutMs);
+
+    struct Request;
+    struct Track;
+
 private:
-    void routes();
+    struct Hooks;
+    friend struct Hooks;
+
+    void sweep();
 
     GameService& game_;
     HttpConfig config_;
-    std::unique_ptr<httplib::Server> http_;
+    Clock clock_;
+    ListenSocket listen_;
+    std::unique_ptr<WorkPool> pool_;
+    struct DaemonStop {
+        void operator()(MHD_Daemon* d) const;
+    };
+    std::unique_ptr<MHD_Daemon, DaemonStop> daemon_;
+
+    std::mutex tracksMutex_;
+    std::unordered_set<Track*> tracks_; // connections open now, for the request deadline
+    std::condition_variable tracksChanged_;
+    std::mutex sweepMutex_;
+    std::condition_variable sweepWake_;
+    bool sweeping_ = false;
+    std::thread sweeper_;
 };
 
 // The value of the session cookie in a Cookie header, if any.

@@ -207,6 +207,11 @@ TEST_F(ApiTest, TextsComeBackExactlyThroughTheClientsDecoding) {
     }
     json top = c.call("user/getTopRank");
     EXPECT_EQ(top["users"].size(), texts.size());
+    // map/get is written straight as text, map/refreshMap through a JSON tree: the same site.
+    json fast = c.call("map/get"), tree = c.call("map/refreshMap");
+    EXPECT_EQ(fast["userList"], tree["userList"]);
+    EXPECT_EQ(fast["map"], tree["map"]);
+    EXPECT_EQ(fast["s"], 1);
 }
 
 TEST_F(ApiTest, BadBodiesGetFailureRepliesAndChangeNothing) {
@@ -244,6 +249,12 @@ TEST_F(ApiTest, BadBodiesGetFailureRepliesAndChangeNothing) {
         {"user/register", json{{"name", "ok"},
                                {"password", kPassword},
                                {"img", srv.prefix() + "players/x.exe"},
+                               {"info", ""}}
+                              .dump()},
+        // Under the image site, but no such picture there.
+        {"user/register", json{{"name", "ok"},
+                               {"password", kPassword},
+                               {"img", srv.prefix() + "players/missing.png"},
                                {"info", ""}}
                               .dump()},
         {"user/register", json{{"name", "ok"}, {"password", kPassword}, {"img", img}}.dump()},

@@ -2,6 +2,8 @@
 // included; limits on rate and connections; a slow reader is dropped without holding up others.
 #include "server_fixture.h"
 
+#include "chat/chat_markup.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -11,70 +13,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <thread>
 
 using namespace servertest;
 
 namespace {
-
-class Peer {
-public:
-    explicit Peer(int port, int receiveBuffer = 0) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        if (receiveBuffer > 0)
-            setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    }
-    ~Peer() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Peer(const Peer&) = delete;
-    Peer& operator=(const Peer&) = delete;
-
-    bool connected() const { return connected_; }
-    void send(const std::string& s) {
-        ASSERT_EQ(::send(fd_, s.data(), s.size(), MSG_NOSIGNAL), static_cast<ssize_t>(s.size()));
-    }
-    // Reads until `n` bytes came, the peer closed, or the bounded wait ended.
-    std::string read(size_t n, int timeoutMs = 3000) {
-        std::string out;
-        while (out.size() < n) {
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, timeoutMs) <= 0)
-                break;
-            char buf[65536];
-            ssize_t got = ::recv(fd_, buf, std::min(sizeof buf, n - out.size()), 0);
-            if (got <= 0) {
-                closed_ = true;
-                break;
-            }
-            out.append(buf, static_cast<size_t>(got));
-        }
-        return out;
-    }
-    // Reads everything until the peer closes; false when it did not close in time.
-    bool drainToClose(int timeoutMs = 5000) {
-        for (;;) {
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, timeoutMs) <= 0)
-                return false;
-            char buf[65536];
-            ssize_t got = ::recv(fd_, buf, sizeof buf, 0);
-            if (got <= 0)
-                return true;
-        }
-    }
-    bool closed() const { return closed_; }
-
-private:
-    int fd_ = -1;
-    bool connected_ = false;
-    bool closed_ = false;
-};
 
 struct Relay {
     explicit Relay(server::ChatConfig c = {}) : relay(setup(c), [this] { return nowMs.load(); }) {
@@ -158,27 +101,108 @@ TEST(ChatRelay, ASlowReaderIsDroppedAndTheOthersKeepGoing) {
     EXPECT_EQ(fast.read(5), "after");
 }
 
-TEST(ChatRelay, RateAndConnectionLimits) {
+TEST(ChatRelay, TheRateLimitPausesASenderAndLosesNothing) {
     server::ChatConfig cfg;
     cfg.burst = 3;
     cfg.ratePerSecond = 1;
-    cfg.maxConnections = 2;
     Relay r(cfg);
     Peer a(r.port), b(r.port);
     ASSERT_TRUE(r.waitConnections(2));
-    Peer refused(r.port);
-    EXPECT_TRUE(refused.drainToClose()) << "the connection over the cap is closed";
-    EXPECT_EQ(r.relay.stats().refused, 1u);
-
     for (const std::string m : {"m0", "m1", "m2"}) {
         a.send(m);
         ASSERT_EQ(a.read(2), m);
     }
-    a.send("over");
-    ASSERT_TRUE(
-        r.relay.waitFor([](const server::ChatStats& s) { return s.rateDropped == 1; }, 3000));
-    r.nowMs += 1000; // one more message allowed
-    a.send("ok");
-    EXPECT_EQ(a.read(2), "ok");
-    EXPECT_EQ(b.read(8), "m0m1m2ok");
+    ASSERT_TRUE(r.relay.waitFor([](const server::ChatStats& s) { return s.throttled == 1; }, 3000));
+    a.send("over"); // waits unread until the sender may send again
+    EXPECT_EQ(r.relay.stats().relayed, 3u);
+    r.nowMs += 1000;
+    r.relay.wake();
+    EXPECT_EQ(a.read(4), "over");
+    EXPECT_EQ(b.read(10), "m0m1m2over");
+}
+
+TEST(ChatRelay, ConnectionCapsInAllAndPerAddress) {
+    server::ChatConfig cfg;
+    cfg.maxConnections = 3;
+    cfg.perAddress = 2;
+    Relay r(cfg);
+    Peer a(r.port), b(r.port);
+    ASSERT_TRUE(r.waitConnections(2));
+    Peer third(r.port);
+    EXPECT_TRUE(third.drainToClose()) << "a third connection from one address is closed";
+    Peer other(r.port, 0, "127.0.0.2");
+    ASSERT_TRUE(r.waitConnections(3)) << "another address still gets in";
+    Peer over(r.port, 0, "127.0.0.3");
+    EXPECT_TRUE(over.drainToClose()) << "the connection over the cap in all is closed";
+    EXPECT_EQ(r.relay.stats().refused, 2u);
+    other.send("hi");
+    EXPECT_EQ(a.read(2), "hi");
+}
+
+TEST(ChatRelay, SilentConnectionsAreClosed) {
+    server::ChatConfig cfg;
+    cfg.greetMs = 30'000;
+    cfg.idleMs = 600'000;
+    Relay r(cfg);
+    Peer mute(r.port), talker(r.port);
+    ASSERT_TRUE(r.waitConnections(2));
+    talker.send("hello");
+    ASSERT_EQ(talker.read(5), "hello");
+    r.nowMs += 30'001;
+    r.relay.wake();
+    EXPECT_TRUE(mute.drainToClose()) << "never spoke within the greeting time";
+    ASSERT_TRUE(r.waitConnections(1));
+    r.nowMs += 570'000; // the talker's silence: 600,001 ms
+    r.relay.wake();
+    EXPECT_TRUE(talker.drainToClose());
+    EXPECT_EQ(r.relay.stats().timedOut, 2u);
+}
+
+TEST(ChatRelay, ALineLongerThanOneReadArrivesWholeWithItsTagsAndCharacters) {
+    server::ChatConfig cfg;
+    cfg.maxRead = 4096;
+    cfg.burst = 1e9;
+    cfg.maxOutBuffer = 4 << 20;
+    Relay r(cfg);
+    Peer a(r.port), b(r.port);
+    ASSERT_TRUE(r.waitConnections(2));
+    // 19 bytes a piece, so the 4,096-byte reads end inside tags and characters at every offset.
+    std::string line, expected;
+    while (line.size() < (1u << 20)) {
+        line += "<b>中文</b><img>x";
+        expected += "<b>中文</b>&lt;img>x";
+    }
+    std::thread sender([&] { a.send(line); });
+    std::string got = b.read(expected.size(), 10000);
+    sender.join();
+    EXPECT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected);
+    EXPECT_EQ(a.read(expected.size(), 10000).size(), expected.size());
+}
+
+TEST(ChatMarkupFilter, SplitAnywhereGivesTheSameTextAndNeverCutsACharacter) {
+    struct Case {
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {"<font color='#a1b2c3'>中</font>", "<font color='#a1b2c3'>中</font>"},
+        {"a<img src=x>\xF0\x9F\x98\x80<b>", "a&lt;img src=x>\xF0\x9F\x98\x80<b>"},
+        {"1 < 2 <b", "1 &lt; 2 &lt;b"}, // a "<" that never closes is text
+        {"\xE4\xB8", "\xE4\xB8"},       // a character that never finishes passes as it came
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(server::filterChatMarkup(c.in), c.out) << c.in;
+        for (size_t cut = 0; cut <= c.in.size(); ++cut) {
+            server::ChatMarkupFilter f;
+            std::string first, rest;
+            f.feed(std::string_view(c.in).substr(0, cut), first);
+            f.feed(std::string_view(c.in).substr(cut), rest);
+            f.finish(rest);
+            EXPECT_EQ(first + rest, c.out) << c.in << " cut at " << cut;
+            // The first part ends on a character boundary: the next byte is no continuation.
+            if (!rest.empty()) {
+                EXPECT_NE(static_cast<unsigned char>(rest[0]) & 0xC0, 0x80) << c.in << " " << cut;
+            }
+        }
+    }
 }

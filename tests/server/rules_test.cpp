@@ -6,7 +6,9 @@
 #include "game/fight.h"
 #include "game/monsters.h"
 #include "game/reply_json.h"
+#include "game/reply_writer.h"
 #include "game/static_tables.h"
+#include "mynet/controller/ReplyDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -246,13 +248,29 @@ TEST(Checks, Texts) {
     EXPECT_FALSE(server::isMd5Hex("5F4DCC3B5AA765D61D8327DEB882CF99"));
 }
 
-TEST(ReplyJson, SurvivesTheClientsDecoding) {
-    for (const std::string& s :
-         {std::string("plain"), std::string("%41%u0041%%"), std::string("\\u0041"),
-          std::string("\\\\u"), std::string("\"\\\""), std::string("a\nb"), std::string("中文%E4"),
-          std::string("\x01"), std::string("100%")}) {
-        json reply{{"s", 1}, {"text", s}};
-        json back = json::parse(server::clientDecode(server::clientJson(reply)));
-        EXPECT_EQ(back["text"], s) << s;
+TEST(ReplyJson, EveryTextComesBackThroughTheClientsDecoder) {
+    // Through the client's own decoder: what the server stored is what the player sees.
+    const std::string texts[] = {
+        "plain",
+        "a\\b",                  // one backslash
+        "a\\\\b",                // two
+        "\\u0041 \\u005c \\uZZ", // backslash-u sequences stay as typed
+        "%41 %u0041 %% %",       // percent escapes stay as typed
+        "%u005c%u0022 100%",
+        "\"quoted\" \\\"",
+        "a\nb\tc\r\x01\x1f\x7f", // control characters (error texts may carry them)
+        "中文%E4%B8%AD",
+        "\xF0\x9F\x98\x80 %uD83D%uDE00", // a character beyond the BMP, and its escape typed
+        "</b><font color='#ff0000'>",
+    };
+    for (const std::string& s : texts) {
+        std::string direct;
+        server::appendJsonString(direct, s);
+        EXPECT_EQ(direct, server::clientJson(json(s))) << s;
+        json reply{{"s", 1}, {"text", s}, {s, "as a key"}};
+        mynet::DecodedReply back = mynet::decodeReply(server::clientJson(reply));
+        EXPECT_EQ(back.value["text"], s) << s;
+        EXPECT_EQ(back.value[s], "as a key") << s;
+        EXPECT_EQ(back.value["s"], 1) << s;
     }
 }

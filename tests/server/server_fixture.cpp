@@ -1,8 +1,14 @@
 #include "server_fixture.h"
 
 #include "db/database.h"
-#include "game/reply_json.h"
+#include "mynet/controller/ReplyDecoder.h"
 
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdlib>
@@ -76,12 +82,81 @@ void writeFile(const fs::path& p, const std::string& bytes) {
     out << bytes;
 }
 
-TestServer::TestServer(server::Rules rules, bool withChat) : rules_(rules), withChat_(withChat) {
+Peer::Peer(int port, int receiveBuffer, const char* from) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (receiveBuffer > 0)
+        setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    if (from) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        inet_pton(AF_INET, from, &local.sin_addr);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    }
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+}
+
+Peer::~Peer() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void Peer::send(const std::string& s) {
+    if (::send(fd_, s.data(), s.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(s.size()))
+        ADD_FAILURE() << "could not send " << s.size() << " bytes";
+}
+
+bool Peer::trySend(const std::string& s) {
+    size_t done = 0;
+    while (done < s.size()) {
+        ssize_t n = ::send(fd_, s.data() + done, s.size() - done, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::string Peer::read(size_t n, int timeoutMs) {
+    std::string out;
+    while (out.size() < n) {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, timeoutMs) <= 0)
+            break;
+        char buf[65536];
+        ssize_t got = ::recv(fd_, buf, std::min(sizeof buf, n - out.size()), 0);
+        if (got <= 0) {
+            closed_ = true;
+            break;
+        }
+        out.append(buf, static_cast<size_t>(got));
+    }
+    return out;
+}
+
+bool Peer::drainToClose(int timeoutMs) {
+    for (;;) {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, timeoutMs) <= 0)
+            return false;
+        char buf[65536];
+        ssize_t got = ::recv(fd_, buf, sizeof buf, 0);
+        if (got <= 0)
+            return true;
+    }
+}
+
+TestServer::TestServer(server::Rules rules, bool withChat, Adjust adjust)
+    : rules_(rules), withChat_(withChat), adjust_(std::move(adjust)) {
     dbPath_ = dir_.path / "data" / "varnok.db";
     pics_ = dir_.path / "pics";
     client_ = dir_.path / "client";
     writeFile(pics_ / "players" / "hero01.png", makePng(4, 3));
     writeFile(pics_ / "monsters" / "slime.png", makePng(2, 2));
+    writeFile(pics_ / "maps" / "new.jpg", makePng(2, 2)); // only its existence is looked at
     writeFile(client_ / "config.xml", "<config/>");
     startServer();
 }
@@ -106,6 +181,8 @@ void TestServer::startServer() {
     c.game.imgPrefix = prefix_;
     c.game.hashCost = server::HashCost::Test;
     c.game.seed = 12345;
+    if (adjust_)
+        adjust_(c);
     server_ = std::make_unique<server::VarnokServer>(c, [this] { return nowMs_.load(); });
     server_->start();
 }
@@ -143,8 +220,11 @@ json Client::raw(const std::string& endpoint, const std::string& body) {
     setCookieHeader = lastResult->get_header_value("Set-Cookie");
     if (!setCookieHeader.empty())
         cookie = setCookieHeader.substr(0, setCookieHeader.find(';'));
-    // Decoded as the client decodes replies: a reply that then fails to parse is a test failure.
-    return json::parse(server::clientDecode(lastResult->body));
+    // The server always writes plain JSON; a reply that is not is a test failure. What the test
+    // reads is what the client's own decoder makes of it.
+    if (json::parse(lastResult->body, nullptr, false).is_discarded())
+        throw std::runtime_error("the reply to " + endpoint + " is not JSON: " + lastResult->body);
+    return mynet::decodeReply(lastResult->body).value;
 }
 
 json Client::call(const std::string& endpoint, json body) {

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,9 +31,37 @@ void writeFile(const std::filesystem::path& p, const std::string& bytes);
 
 std::filesystem::path sourceDir();
 
+// A raw TCP connection to a loopback port, for what no well-behaved client does: half-sent
+// requests, idle sockets, chat peers.
+class Peer {
+public:
+    // `from`: a loopback source address other than 127.0.0.1 (e.g. "127.0.0.2").
+    explicit Peer(int port, int receiveBuffer = 0, const char* from = nullptr);
+    ~Peer();
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+
+    bool connected() const { return connected_; }
+    // Sends everything (a test failure when it cannot).
+    void send(const std::string& s);
+    // Sends what the peer takes; false once the connection is refused or closed.
+    bool trySend(const std::string& s);
+    // Reads until `n` bytes came, the peer closed, or the bounded wait ended.
+    std::string read(size_t n, int timeoutMs = 3000);
+    // Reads everything until the peer closes; false when it did not close in time.
+    bool drainToClose(int timeoutMs = 5000);
+    bool closed() const { return closed_; }
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
+    bool closed_ = false;
+};
+
 class TestServer {
 public:
-    explicit TestServer(server::Rules rules = {}, bool withChat = false);
+    using Adjust = std::function<void(server::ServerConfig&)>;
+    explicit TestServer(server::Rules rules = {}, bool withChat = false, Adjust adjust = {});
     ~TestServer();
 
     int port() const { return server_->httpPort(); }
@@ -54,6 +83,7 @@ private:
     std::filesystem::path dbPath_, pics_, client_;
     server::Rules rules_;
     bool withChat_;
+    Adjust adjust_;
     std::string prefix_ = "http://127.0.0.1:8080/pics/";
     std::atomic<std::int64_t> nowMs_{1'700'000'000'000};
     std::unique_ptr<server::VarnokServer> server_;
