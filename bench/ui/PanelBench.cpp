@@ -3,16 +3,16 @@
 // of a picture already loaded. Each iteration is one frame of the loop in virtual time: enter
 // frame, tweens, render. Run from a Release build: build/rel/bench/ui/ui_bench
 #include "common/center/PopCenter.h"
+#include "common/view/tip/TextTip.h"
 #include "common/view/tip/TipDriver.h"
 #include "engine/core/Loop.h"
 #include "engine/display/Bitmap.h"
-#include "engine/display/Shape.h"
 #include "engine/display/Stage.h"
 #include "engine/skin/SkinLibrary.h"
-#include "engine/text/TextField.h"
 #include "mkit/display/BitFactory.h"
 #include "mkit/display/NetBitImg.h"
 #include "mkit/driver/StageDriver.h"
+#include "mkit/utils/core/SingletonPool.h"
 #include "mygame/vc/panel/YesView.h"
 
 #include <benchmark/benchmark.h>
@@ -23,7 +23,7 @@ using namespace engine;
 
 namespace {
 
-// The message panel's symbols, as the game's skin draws them.
+// The message panel's and the text tip's symbols, drawn as the game's skin draws them.
 constexpr const char* kSkin = R"(<skin name="benchui">
   <clip name="skin.bench.Bg">
     <frame><rect x="0" y="0" width="80" height="26" radius="4" fill="#3366cc"/></frame>
@@ -35,6 +35,13 @@ constexpr const char* kSkin = R"(<skin name="benchui">
   <clip name="skin.bench.Button"><frame>
     <instance symbol="skin.bench.Bg" name="mc_bg"/>
     <text name="text_text" x="4" y="4" width="72" height="18" size="12" color="#ffffff" align="center">OK</text>
+  </frame></clip>
+  <clip name="skin.TipBackground" grid="10,10,20,20"><frame>
+    <rect x="0" y="0" width="40" height="40" radius="7" fill="#10263d" fillAlpha="0.92"/>
+    <rect x="2" y="2" width="36" height="36" radius="5" fill="#1d3c5c" fillAlpha="0.95"/>
+  </frame></clip>
+  <clip name="skin.TextTipUI"><frame>
+    <text name="text_text" x="0" y="0" width="220" height="20" size="13" color="#ffffff" multiline="true" html="true">提示</text>
   </frame></clip>
   <clip name="skin.panel.Yes"><frame>
     <rect x="0" y="0" width="320" height="180" radius="8" fill="#f4f0e6" stroke="#665533" strokeWidth="2"/>
@@ -146,26 +153,15 @@ void BM_YesViewStanding(benchmark::State& state) {
 }
 BENCHMARK(BM_YesViewStanding)->Unit(benchmark::kMicrosecond);
 
-// A one-line text tip over a dark box, following the pointer as it sweeps the scene.
-class BenchTip : public common::BaseTip {
-public:
-    void initialize() {
-        auto bg = make<Shape>();
-        bg->graphics().beginFill(0x222222, 0.85);
-        bg->graphics().drawRoundRect(0, 0, 140, 26, 6);
-        addChild(bg);
-        addChild(TextField::label("攻击力 +12", TextFormat{}, 136, 22));
-        getChildAt(1)->setPosition(2, 2);
-    }
-};
-
+// The shared text tip, following the pointer as it sweeps the scene.
 void BM_TipFollowingTheMouse(benchmark::State& state) {
     Scene s;
     auto target = make<Sprite>();
     target->graphics().beginFill(0, 0);
     target->graphics().drawRect(0, 0, 900, 600);
     s.stage->addChildAt(target, s.stage->numChildren() - 2);
-    common::TipDriver::getInstance()->regist(target, make<BenchTip>(), std::string("hint"));
+    common::TipDriver::getInstance()->regist(target, mkit::SPP::get<common::TextTip>(),
+                                             std::string("攻击力 <b>+12</b>"));
     s.stage->injectMouseMove(100, 100);
     s.frame();
     double t = 0;

@@ -3,11 +3,12 @@
 #include "common/center/SoundCenter.h"
 #include "common/effect/effects/ShakeEffect.h"
 #include "common/view/FF.h"
+#include "common/view/tip/TextTip.h"
 #include "common/view/tip/TipDriver.h"
-#include "engine/display/Shape.h"
 #include "engine/display/Stage.h"
 #include "engine/media/Sound.h"
 #include "engine/skin/SkinLibrary.h"
+#include "mkit/utils/core/SingletonPool.h"
 
 #include <filesystem>
 #include <fstream>
@@ -68,6 +69,13 @@ const char* const kSkin = "<skin name=\"demoui\">" DEMO_PLATE("skin.demo.Plate",
     <instance symbol="skin.demo.Item" name="item_4" x="0" y="84"/>
   </frame></clip>
   <clip name="skin.demo.Box"><frame><rect x="0" y="0" width="112" height="112" fill="#10263d"/></frame></clip>
+  <clip name="skin.TipBackground" grid="10,10,20,20"><frame>
+    <rect x="0" y="0" width="40" height="40" radius="7" fill="#10263d" fillAlpha="0.92"/>
+    <rect x="2" y="2" width="36" height="36" radius="5" fill="#1d3c5c" fillAlpha="0.95"/>
+  </frame></clip>
+  <clip name="skin.TextTipUI"><frame>
+    <text name="text_text" x="0" y="0" width="220" height="20" size="13" color="#ffffff" multiline="true" html="true">提示</text>
+  </frame></clip>
   <clip name="skin.demo.Panel"><frame>
     <rect x="0" y="0" width="480" height="300" radius="12" fill="#f4f0e6" fillAlpha="0.97" stroke="#10263d" strokeWidth="2"/>
     <rect x="0" y="0" width="480" height="36" radius="12" fill="#10263d"/>
@@ -128,24 +136,6 @@ DemoPanelUI::DemoPanelUI() {
     // The list's slots are the demo's own lines: set before the skin arrives.
     list_items = engine::make<mkit::MoDataList>();
     list_items->setItemClass<DemoListItem>();
-}
-
-void DemoTip::initialize() {
-    auto plate = engine::make<engine::Shape>();
-    plate->graphics().beginFill(0x10263d, 0.9);
-    plate->graphics().drawRoundRect(0, 0, 150, 26, 8);
-    addChild(plate);
-    engine::TextFormat f;
-    f.color = 0xffffff;
-    f.size = 12;
-    text_ = engine::TextField::label("", f, 142, 20);
-    text_->setPosition(6, 4);
-    addChild(text_);
-}
-
-void DemoTip::importData(mkit::AnyValue data) {
-    BaseTip::importData(data);
-    text_->setText(data.toText());
 }
 
 void DemoPanel::registerSkin() {
@@ -219,7 +209,7 @@ void DemoPanel::initialize() {
             if (auto p = weak.lock())
                 p->shake();
         });
-        tip_ = engine::make<DemoTip>();
+        tip_ = mkit::SPP::get<common::TextTip>();
         if (auto tips = mkit::Singleton::getInstance<common::TipDriver>())
             tips->regist(ui->btn_shake, tip_, std::string("点一下，面板会摇晃"),
                          common::TipDirectionType::UP, true);

@@ -1,8 +1,8 @@
 #pragma once
 // The toolkit's window over the demo scene: a pop-up panel (PopCenter, fading in and out over the
 // modal mask) with a health bar driven by a stepper, a paged list, a picture fetched from the
-// local picture site, a button that shakes the panel and carries a tip, and a close button. Its
-// look comes from a small skin library of the demo's own (kSkin), registered on first use.
+// local picture site, a button that shakes the panel and carries a text tip, and a close button.
+// Its look comes from a small skin library of the demo's own (kSkin), registered on first use.
 #include "common/view/tip/BaseTip.h"
 #include "engine/text/TextField.h"
 #include "mkit/ui/UIComponent.h"
@@ -44,16 +44,6 @@ public:
     std::shared_ptr<mygame::FloatButton> btn_shake, btn_close, btn_prev, btn_next;
 };
 
-// A text on a dark plate.
-class DemoTip : public common::BaseTip {
-public:
-    void initialize();
-    void importData(mkit::AnyValue data) override;
-
-private:
-    std::shared_ptr<engine::TextField> text_;
-};
-
 // Placed like the game's message panels, 30 pixels above the middle of the stage.
 class DemoPanel : public mygame::MessagePanel {
 public:
@@ -75,7 +65,7 @@ public:
 private:
     void dropTip();
     std::string url_;
-    std::shared_ptr<DemoTip> tip_;
+    std::shared_ptr<common::BaseTip> tip_;
 };
 
 } // namespace demo

@@ -24,8 +24,9 @@ void PopCenter::startup(const std::shared_ptr<engine::DisplayContainer>& contain
         // The mask takes the mouse for itself and its children: a click on it reaches nothing.
         mask_->setMouseEnabled(true);
         mask_->setMouseChildren(true);
-        mkit::StageDriver::getInstance()->regist(engine::bind(this, &PopCenter::onResize));
     }
+    // Again at every start-up: the stage driver may be a new one (registering twice keeps one).
+    mkit::StageDriver::getInstance()->regist(engine::bind(this, &PopCenter::onResize));
     started_ = true;
 }
 

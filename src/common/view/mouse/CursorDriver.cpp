@@ -11,9 +11,7 @@ void CursorDriver::startup(const std::shared_ptr<engine::DisplayContainer>& laye
 }
 
 std::shared_ptr<MoMouseCursor> CursorDriver::cursor() const {
-    auto c = mkit::SPP::get<MoMouseCursor>();
-    c->initialize(); // the pool makes it with make_shared; listening twice keeps one entry
-    return c;
+    return mkit::SPP::get<MoMouseCursor>();
 }
 
 void CursorDriver::regist(const std::shared_ptr<engine::DisplayObject>& disobj,

@@ -11,11 +11,16 @@ namespace mkit {
 
 class SingletonPool : public SingletonOf<SingletonPool> {
 public:
-    // The pooled instance of T, created without arguments on the first request.
+    // The pooled instance of T, created without arguments on the first request (and, as
+    // engine::make does for display objects, given its initialize() once it is owned).
     template <class T> std::shared_ptr<T> get() {
         auto& slot = pool_[std::type_index(typeid(T))];
-        if (!slot)
-            slot = std::make_shared<T>();
+        if (!slot) {
+            auto made = std::make_shared<T>();
+            if constexpr (requires { made->initialize(); })
+                made->initialize();
+            slot = made;
+        }
         return std::static_pointer_cast<T>(slot);
     }
     // Makes `instance` the pooled instance of T, replacing any earlier one.

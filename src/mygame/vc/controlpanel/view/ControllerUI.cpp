@@ -1,0 +1,24 @@
+#include "mygame/vc/controlpanel/view/ControllerUI.h"
+
+#include "common/view/FF.h"
+
+namespace mygame {
+
+void ControllerUI::describeParts(mkit::PartTable& t) {
+    UIComponent::describeParts(t);
+    t.symbols({SKIN});
+    MKIT_PART(t, ControllerUI, text_name, true);
+    MKIT_PART(t, ControllerUI, text_level, true);
+    MKIT_PART(t, ControllerUI, text_rank, true);
+    MKIT_PART(t, ControllerUI, text_mapPoint, true);
+    MKIT_PART(t, ControllerUI, bar_exp, true);
+    MKIT_PART(t, ControllerUI, btn_char, true);
+    MKIT_PART(t, ControllerUI, btn_move, true);
+    MKIT_PART(t, ControllerUI, btn_refresh, true);
+    MKIT_PART(t, ControllerUI, btn_rank, true);
+    MKIT_PART(t, ControllerUI, btn_map, true);
+}
+
+ControllerUI::ControllerUI() : UIComponent(common::FF::getMC(SKIN)) {}
+
+} // namespace mygame

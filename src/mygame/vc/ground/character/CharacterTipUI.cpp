@@ -1,0 +1,76 @@
+#include "mygame/vc/ground/character/CharacterTipUI.h"
+
+#include "common/view/FF.h"
+#include "mkit/driver/SecondDriver.h"
+
+namespace mygame {
+
+void CharacterTipUI::describeParts(mkit::PartTable& t) {
+    UIComponent::describeParts(t);
+    t.symbols({SKIN});
+    MKIT_PART(t, CharacterTipUI, text_name, true);
+    MKIT_PART(t, CharacterTipUI, text_level, true);
+    MKIT_PART(t, CharacterTipUI, text_rank, true);
+    MKIT_PART(t, CharacterTipUI, text_safeCd, true);
+    MKIT_PART(t, CharacterTipUI, text_info, true);
+}
+
+CharacterTipUI::CharacterTipUI() : UIComponent(common::FF::getMC(SKIN)) {}
+
+std::string CharacterTipUI::escapeHtml(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+void CharacterTipUI::onSkinComplete() {
+    if (text_info)
+        text_info->centerP = false;
+}
+
+void CharacterTipUI::onDataUpdate() {
+    auto* u = data().as<std::shared_ptr<UserVo>>();
+    user = u ? *u : nullptr;
+    if (!user)
+        return;
+    if (text_name)
+        text_name->setText(user->name);
+    if (text_level)
+        text_level->setText("LV:" + std::to_string(user->level));
+    if (text_rank)
+        text_rank->setText(user->type == UserVo::TYPE_PLAYER ? "RANK:" + std::to_string(user->rank)
+                                                             : std::string("NPC"));
+    if (text_info)
+        text_info->setText(escapeHtml(user->info));
+    tick();
+}
+
+void CharacterTipUI::tick() {
+    if (text_safeCd)
+        text_safeCd->setText(std::to_string(user ? user->leftSafeCd() : 0));
+}
+
+void CharacterTipUI::onAddToStage() {
+    mkit::SecondDriver::getInstance()->regist(engine::bind(this, &CharacterTipUI::tick));
+}
+
+void CharacterTipUI::onRemoveFromStage() {
+    mkit::SecondDriver::getInstance()->remove(engine::bind(this, &CharacterTipUI::tick));
+}
+
+} // namespace mygame

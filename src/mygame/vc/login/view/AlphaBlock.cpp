@@ -1,0 +1,85 @@
+#include "mygame/vc/login/view/AlphaBlock.h"
+
+#include "common/view/FF.h"
+#include "engine/display/Stage.h"
+#include "mkit/driver/EnterFrameDriver.h"
+#include "mkit/driver/StageDriver.h"
+#include "mygame/vc/Random.h"
+
+namespace mygame {
+
+void AlphaBlock::initialize() {
+    bm = common::FF::getBM("skin.login.Block");
+    if (bm)
+        addChild(bm);
+    setMouseEnabled(false);
+    setMouseChildren(false);
+    // Invisible for the first fade: the block appears only after its first jump.
+    fadeOut();
+    setAlpha(0);
+    jump();
+    mkit::EnterFrameDriver::getInstance()->regist(engine::bind(this, &AlphaBlock::onFrame));
+    drifting_ = true;
+}
+
+AlphaBlock::~AlphaBlock() = default;
+
+void AlphaBlock::setPlay(bool v) {
+    play_ = v;
+    if (!v && drifting_) {
+        mkit::EnterFrameDriver::getInstance()->remove(engine::bind(this, &AlphaBlock::onFrame));
+        drifting_ = false;
+    }
+}
+
+void AlphaBlock::jump() {
+    double w = 0, h = 0;
+    if (auto stage = mkit::StageDriver::stage()) {
+        w = stage->stageWidth();
+        h = stage->stageHeight();
+    }
+    setPosition(random01() * w, random01() * h);
+    double s = random01();
+    setScaleX(s);
+    setScaleY(s);
+}
+
+void AlphaBlock::fadeOut() {
+    effect = std::make_shared<common::AlphaEffect>(FADE_MS, 0);
+    auto weak = std::weak_ptr<AlphaBlock>(std::static_pointer_cast<AlphaBlock>(shared_from_this()));
+    effect->startEffect(std::static_pointer_cast<engine::DisplayObject>(shared_from_this()),
+                        [weak] {
+                            if (auto me = weak.lock()) {
+                                me->jump();
+                                me->fadeIn();
+                            }
+                        });
+}
+
+void AlphaBlock::fadeIn() {
+    effect = std::make_shared<common::AlphaEffect>(FADE_MS, 1);
+    auto weak = std::weak_ptr<AlphaBlock>(std::static_pointer_cast<AlphaBlock>(shared_from_this()));
+    effect->startEffect(std::static_pointer_cast<engine::DisplayObject>(shared_from_this()),
+                        [weak] {
+                            if (auto me = weak.lock(); me && me->play_)
+                                me->fadeOut();
+                        });
+}
+
+void AlphaBlock::onFrame() {
+    if (onStage())
+        setX(x() - 4 * scaleX());
+}
+
+void AlphaBlock::dispose() {
+    setPlay(false);
+    // The running effect holds the block: let it go both ways.
+    if (effect) {
+        effect->stopEffect();
+        effect->target.reset();
+    }
+    effect.reset();
+    MoSprite::dispose();
+}
+
+} // namespace mygame

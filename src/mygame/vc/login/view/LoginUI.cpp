@@ -1,0 +1,30 @@
+#include "mygame/vc/login/view/LoginUI.h"
+
+#include "common/view/FF.h"
+
+namespace mygame {
+
+void LoginUI::describeParts(mkit::PartTable& t) {
+    UIComponent::describeParts(t);
+    t.symbols({SKIN});
+    MKIT_PART(t, LoginUI, text_username, true);
+    MKIT_PART(t, LoginUI, text_password, true);
+    MKIT_PART(t, LoginUI, btn_login, true);
+    MKIT_PART(t, LoginUI, btn_register, true);
+    MKIT_PART(t, LoginUI, img_logo);
+    MKIT_PART(t, LoginUI, text_message);
+}
+
+LoginUI::LoginUI() : UIComponent(common::FF::getMC(SKIN)) {}
+
+void LoginUI::onSkinComplete() {
+    if (btn_login)
+        btn_login->setText("登陆");
+    if (btn_register)
+        btn_register->setText("注册");
+    // Whatever the skin says, a password is never shown.
+    if (text_password)
+        text_password->setDisplayAsPassword(true);
+}
+
+} // namespace mygame

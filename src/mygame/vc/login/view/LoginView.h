@@ -1,0 +1,15 @@
+#pragma once
+// The login panel: its UI centred on the panel's origin. The mediator puts the drifting blocks
+// beneath the UI.
+#include "common/view/panel/AlphaPopPanel.h"
+#include "mygame/vc/login/view/LoginUI.h"
+
+namespace mygame {
+
+class LoginView : public common::AlphaPopPanel {
+public:
+    void initialize();
+    std::shared_ptr<LoginUI> ui;
+};
+
+} // namespace mygame

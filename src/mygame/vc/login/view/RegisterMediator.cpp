@@ -1,0 +1,169 @@
+#include "mygame/vc/login/view/RegisterMediator.h"
+
+#include "common/center/PopCenter.h"
+#include "engine/display/BitmapData.h"
+#include "engine/display/Stage.h"
+#include "mkit/driver/StageDriver.h"
+#include "mygame/Setting.h"
+#include "mygame/model/user/UserModel.h"
+#include "mygame/vc/login/view/RegisterView.h"
+
+namespace mygame {
+
+namespace {
+constexpr const char* LOAD_FAILED = "图片读取失败,请检查图片地址_(:з」∠)_";
+}
+
+void RegisterMediator::inject(engine::app::Injector& in) {
+    userModel_ = in.get<UserModel>();
+}
+
+int RegisterMediator::visiblePixels(const engine::BitmapData& pixels) {
+    int n = 0;
+    for (int y = 0; y < pixels.height(); ++y)
+        for (int x = 0; x < pixels.width(); ++x)
+            if ((pixels.getPixel32(x, y) >> 24) > VISIBLE_ALPHA)
+                ++n;
+    return n;
+}
+
+std::string RegisterMediator::hostOf(const std::string& url) {
+    auto start = url.find("://");
+    start = start == std::string::npos ? 0 : start + 3;
+    auto end = url.find('/', start);
+    return url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+void RegisterMediator::onRegister() {
+    auto v = view<RegisterView>();
+    v->ui->btn_cancel->onClick(engine::bind(this, &RegisterMediator::onCancel));
+    v->ui->btn_register->onClick(engine::bind(this, &RegisterMediator::onSubmit));
+    addContextListener<UserDataEvent>(UserDataEvent::REGISTER_COMPLETE,
+                                      engine::bind(this, &RegisterMediator::onRegisterComplete));
+    addContextListener<UserDataEvent>(UserDataEvent::REGISTER_FAIL,
+                                      engine::bind(this, &RegisterMediator::onRegisterFail));
+    mkit::StageDriver::getInstance()->regist(engine::bind(this, &RegisterMediator::place));
+}
+
+void RegisterMediator::onRemove() {
+    mkit::StageDriver::getInstance()->remove(engine::bind(this, &RegisterMediator::place));
+    if (loader)
+        loader->removeHandler();
+}
+
+void RegisterMediator::place() {
+    auto stage = mkit::StageDriver::stage();
+    if (auto v = view<RegisterView>(); v && stage)
+        v->setPosition(stage->stageWidth() / 2.0, stage->stageHeight() / 2.0);
+}
+
+void RegisterMediator::onCancel(engine::Event&) {
+    if (auto v = view<RegisterView>())
+        v->showOut();
+}
+
+void RegisterMediator::onSubmit(engine::Event&) {
+    auto v = view<RegisterView>();
+    if (!v)
+        return;
+    auto& ui = *v->ui;
+    std::string img = ui.text_img->text();
+    if (ui.text_username->text().empty() || ui.text_password->text().empty() || img.empty()) {
+        common::PopCenter::POP(engine::make<YesView>("提示", "请填写完整的信息"));
+        return;
+    }
+    if (img.compare(0, Setting::imgSecurity.size(), Setting::imgSecurity) != 0) {
+        common::PopCenter::POP(engine::make<YesView>(
+            "提示", "非法的图片来源,请使用 " + hostOf(Setting::imgSecurity) + " 论坛下的图片."));
+        return;
+    }
+    checkPanel = engine::make<YesView>("提示", "检测中...", false);
+    common::PopCenter::POP(checkPanel);
+    if (loader)
+        loader->removeHandler();
+    // Only a picture, and only over http(s): the address is the player's.
+    loader = std::make_shared<mkit::MoPictureLoader>();
+    auto weak = std::weak_ptr<RegisterMediator>(
+        std::static_pointer_cast<RegisterMediator>(shared_from_this()));
+    loader->load(
+        img,
+        [weak] {
+            if (auto me = weak.lock())
+                me->onPictureLoaded();
+        },
+        nullptr,
+        [weak](engine::IOErrorEvent&) {
+            if (auto me = weak.lock())
+                me->onPictureFailed();
+        });
+}
+
+void RegisterMediator::result(const std::string& text) {
+    if (!checkPanel)
+        return;
+    checkPanel->setContent(text);
+    checkPanel->setCloseble(true);
+}
+
+void RegisterMediator::onPictureFailed() {
+    result(LOAD_FAILED);
+}
+
+void RegisterMediator::onPictureLoaded() {
+    auto pixels = loader ? loader->pixels() : nullptr;
+    if (!pixels)
+        return onPictureFailed();
+    if (pixels->width() > Setting::imgMaxWidth || pixels->height() > Setting::imgMaxHeight) {
+        std::string size = std::to_string(pixels->width()) + "*" + std::to_string(pixels->height());
+        loader->unloadPixels();
+        result("图片尺寸" + size + "超过了限制大小！");
+        return;
+    }
+    if (visiblePixels(*pixels) < MIN_VISIBLE) {
+        loader->unloadPixels();
+        result("图片有效像素不足20*20！");
+        return;
+    }
+    loader->unloadPixels();
+    auto v = view<RegisterView>();
+    if (!v)
+        return;
+    auto& ui = *v->ui;
+    waiting_ = true;
+    userModel_->regist(ui.text_username->text(), ui.text_password->text(), ui.text_img->text(),
+                       ui.text_info->text());
+}
+
+void RegisterMediator::onRegisterComplete(UserDataEvent& e) {
+    if (!waiting_)
+        return;
+    waiting_ = false;
+    auto v = view<RegisterView>();
+    std::string name = v ? v->ui->text_username->text() : std::string();
+    auto r = e.result();
+    bool ok = r.is_object() && r.contains("s") && r["s"].is_number() && r["s"].get<double>() > 0;
+    if (!ok) {
+        result("用户名 " + name + " 有重复,请重新填写.");
+        return;
+    }
+    result(name + " 注册完毕！请使用用户名和密码登陆游戏.");
+    std::weak_ptr<RegisterView> weakView = v;
+    if (checkPanel)
+        checkPanel->onYes = [weakView] {
+            // The check panel closes itself; the registration panel goes with it.
+            if (auto rv = weakView.lock(); rv && !rv->gone())
+                rv->showOut();
+        };
+}
+
+void RegisterMediator::onRegisterFail(UserDataEvent&) {
+    if (!waiting_)
+        return;
+    waiting_ = false;
+    // The model has shown the failure; the form stays as typed.
+    if (checkPanel)
+        checkPanel->showOut();
+    checkPanel.reset();
+}
+
+} // namespace mygame

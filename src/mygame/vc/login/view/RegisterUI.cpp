@@ -1,0 +1,34 @@
+#include "mygame/vc/login/view/RegisterUI.h"
+
+#include "common/view/FF.h"
+#include "mygame/Setting.h"
+
+namespace mygame {
+
+void RegisterUI::describeParts(mkit::PartTable& t) {
+    UIComponent::describeParts(t);
+    t.symbols({SKIN});
+    MKIT_PART(t, RegisterUI, text_username, true);
+    MKIT_PART(t, RegisterUI, text_password, true);
+    MKIT_PART(t, RegisterUI, text_img, true);
+    MKIT_PART(t, RegisterUI, text_info, true);
+    MKIT_PART(t, RegisterUI, text_message);
+    MKIT_PART(t, RegisterUI, btn_cancel, true);
+    MKIT_PART(t, RegisterUI, btn_register, true);
+}
+
+RegisterUI::RegisterUI() : UIComponent(common::FF::getMC(SKIN)) {}
+
+void RegisterUI::onSkinComplete() {
+    if (text_message)
+        text_message->setText("角色图片尺寸不得大于" + std::to_string(Setting::imgMaxWidth) + "*" +
+                              std::to_string(Setting::imgMaxHeight));
+    if (btn_cancel)
+        btn_cancel->setText("取消");
+    if (btn_register)
+        btn_register->setText("提交");
+    if (text_password)
+        text_password->setDisplayAsPassword(true);
+}
+
+} // namespace mygame

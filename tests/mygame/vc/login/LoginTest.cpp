@@ -1,0 +1,79 @@
+// The login screen against the real server: the loading panel and its percentage, a refused
+// log-in, the remembered name on the next run, and the way to the ground.
+#include "common/center/PopCenter.h"
+#include "engine/util/Md5.h"
+#include "myapp/shell/AppLayer.h"
+#include "mygame/model/map/MapModel.h"
+#include "mygame/model/user/UserModel.h"
+#include "mygame/vc/ground/view/GroundView.h"
+#include "mygame/vc/login/view/LoginMediator.h"
+#include "mygame/vc/login/view/LoginView.h"
+#include "tests/mygame/vc/ScreenWorld.h"
+
+#include <gtest/gtest.h>
+
+using namespace screentest;
+
+namespace {
+
+std::shared_ptr<mygame::LoginView> loginPanel() {
+    for (auto& p : common::PopCenter::getInstance()->panels())
+        if (auto v = std::dynamic_pointer_cast<mygame::LoginView>(p))
+            return v;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(Login, ARefusedLogInRemembersTheNameAndTheNextRunLogsInWithIt) {
+    World world;
+    servertest::Client reg(world.port);
+    ASSERT_GT(reg.call("user/register", {{"name", "林小雨"},
+                                         {"password", engine::md5Hex("secret")},
+                                         {"img", world.pics + "players/hero02.png"},
+                                         {"info", ""}})["s"]
+                  .get<int>(),
+              0);
+    std::string skinName;
+    {
+        Game game(world);
+        // Loading: the waiting panel over the login panel, without button.
+        ASSERT_TRUE(loginPanel());
+        EXPECT_EQ(game.topPanelText().rfind("游戏资源加载中...", 0), 0u) << game.topPanelText();
+        game.toLoginPanel();
+        auto view = loginPanel();
+        skinName = view->ui->text_username->text(); // nothing stored yet: the skin's text
+        EXPECT_TRUE(view->ui->text_password->displayAsPassword());
+        EXPECT_EQ(view->ui->btn_login->text_text->text(), "登陆");
+        EXPECT_EQ(view->ui->btn_register->text_text->text(), "注册");
+
+        game.typeInto(view->ui->text_username, "林小雨");
+        game.typeInto(view->ui->text_password, "wrong");
+        game.clickButton(view->ui->btn_login);
+        EXPECT_EQ(game.topPanelText(), "登录中...");
+        ASSERT_TRUE(
+            game.runUntil([&] { return game.topPanelText() == "密码错误或用户名不存在!"; }));
+        game.settle();
+        EXPECT_TRUE(loginPanel()); // still there, usable again
+    }
+    Game game(world);
+    game.toLoginPanel();
+    auto view = loginPanel();
+    EXPECT_EQ(view->ui->text_username->text(), "林小雨");
+    EXPECT_NE(skinName, "林小雨");
+    game.typeInto(view->ui->text_password, "secret");
+    // Enter submits the log-in.
+    game.h.pressKey(13, 13);
+    ASSERT_TRUE(
+        game.runUntil([&] { return game.maps()->curMap() && game.maps()->curMap()->width > 0; }));
+    game.h.advance(2000);
+    EXPECT_FALSE(loginPanel());
+    EXPECT_EQ(game.users()->me()->name, "林小雨");
+    auto main = myapp::AppLayer::app()->LAYER_MAIN;
+    ASSERT_EQ(main->numChildren(), 1);
+    auto ground = std::dynamic_pointer_cast<mygame::GroundView>(main->getChildAt(0));
+    ASSERT_TRUE(ground);
+    EXPECT_GT(ground->bg->width(), 700);
+    // The background picture of the login screen is gone with it.
+    EXPECT_EQ(myapp::AppLayer::app()->LAYER_BG->numChildren(), 0);
+}

@@ -1,0 +1,110 @@
+// The registration panel against the real server and its image site: every check of the form
+// and the portrait, with the panel's own words, and nothing sent to the server until they pass.
+#include "common/center/PopCenter.h"
+#include "mygame/vc/login/view/LoginView.h"
+#include "mygame/vc/login/view/RegisterView.h"
+#include "mygame/vc/panel/YesView.h"
+#include "tests/mygame/vc/ScreenWorld.h"
+
+#include <gtest/gtest.h>
+
+using namespace screentest;
+
+namespace {
+
+template <class V> std::shared_ptr<V> panel() {
+    for (auto& p : common::PopCenter::getInstance()->panels())
+        if (auto v = std::dynamic_pointer_cast<V>(p))
+            return v;
+    return nullptr;
+}
+
+struct Registration : ::testing::Test {
+    World world;
+    Game game{world};
+    std::shared_ptr<mygame::RegisterView> form;
+
+    void SetUp() override {
+        game.toLoginPanel();
+        game.clickButton(panel<mygame::LoginView>()->ui->btn_register);
+        game.settle();
+        form = panel<mygame::RegisterView>();
+        ASSERT_TRUE(form);
+    }
+    // Fills the form, submits it and waits until the panel in front says something final.
+    std::string submit(const std::string& name, const std::string& img,
+                       const std::string& password = "pw") {
+        auto& ui = *form->ui;
+        game.typeInto(ui.text_username, name);
+        game.typeInto(ui.text_password, password);
+        game.typeInto(ui.text_img, img);
+        game.clickButton(ui.btn_register);
+        game.runUntil([&] {
+            auto t = game.topPanelText();
+            return !t.empty() && t != "检测中...";
+        });
+        return game.topPanelText();
+    }
+    // Closes the message in front.
+    void dismiss() {
+        game.settle();
+        auto& panels = common::PopCenter::getInstance()->panels();
+        auto top = panels.back();
+        top->showOut();
+        game.settle();
+    }
+    int users() {
+        servertest::Client c(world.port);
+        return static_cast<int>(c.call("user/getTopRank").size());
+    }
+};
+
+} // namespace
+
+TEST_F(Registration, EveryCheckOfThePortraitSaysWhatIsWrongAndSendsNothing) {
+    EXPECT_EQ(form->ui->text_message->text(), "角色图片尺寸不得大于260*260");
+    std::string upper = world.pics;
+    upper.replace(0, 4, "HTTP");
+    struct Case {
+        std::string img, expect;
+    } cases[] = {
+        {world.picture("wide.png", png(261, 10)), "图片尺寸261*10超过了限制大小！"},
+        {world.picture("small.png", png(19, 21)), "图片有效像素不足20*20！"},
+        // Pixels of alpha 0x22 do not count, however many there are.
+        {world.picture("faint.png", png(100, 100, 0x22)), "图片有效像素不足20*20！"},
+        {world.picture("text.png", "this is no picture"), "图片读取失败,请检查图片地址_(:з」∠)_"},
+        {world.pics + "test/missing.png", "图片读取失败,请检查图片地址_(:з」∠)_"},
+        {upper + "players/hero01.png",
+         "非法的图片来源,请使用 127.0.0.1:" + std::to_string(world.port) + " 论坛下的图片."},
+        {"", "请填写完整的信息"},
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(submit("阿明", c.img), c.expect) << c.img;
+        dismiss();
+        EXPECT_TRUE(panel<mygame::RegisterView>()) << "the form stays open";
+    }
+    servertest::Client probe(world.port);
+    EXPECT_LT(probe.call("user/login", {{"name", "阿明"}, {"password", "x"}})["s"].get<int>(), 0);
+}
+
+TEST_F(Registration, APortraitOfExactlyTheLimitRegistersAndADuplicateNameCanBeChanged) {
+    auto img = world.picture("square.png", png(260, 260));
+    EXPECT_EQ(submit("阿明", img), "阿明 注册完毕！请使用用户名和密码登陆游戏.");
+    // OK closes the check panel and the form behind it.
+    game.settle();
+    auto check = common::PopCenter::getInstance()->panels().back();
+    game.clickButton(std::dynamic_pointer_cast<mygame::YesView>(check)->ui->btn_yes);
+    game.settle();
+    EXPECT_FALSE(panel<mygame::RegisterView>());
+
+    game.clickButton(panel<mygame::LoginView>()->ui->btn_register);
+    game.settle();
+    form = panel<mygame::RegisterView>();
+    EXPECT_EQ(submit("阿明", world.picture("ok.png", png(20, 20))),
+              "用户名 阿明 有重复,请重新填写.");
+    dismiss();
+    ASSERT_TRUE(panel<mygame::RegisterView>());
+    // A second submit with another name starts a new check and succeeds.
+    EXPECT_EQ(submit("阿明2", world.picture("ok.png", png(20, 20))),
+              "阿明2 注册完毕！请使用用户名和密码登陆游戏.");
+}

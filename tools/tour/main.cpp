@@ -1,0 +1,266 @@
+// varnok-tour: boots the game from --base in a real 900 x 600 window and walks through its screens
+// as a player would (clicks and keys go in through the stage's input door, like the window's).
+// At each screen it prints "shot NAME" and waits for a line on its standard input, so that the
+// caller can photograph the window; end of input ends the tour.
+#include "common/center/PopCenter.h"
+#include "engine/core/Loop.h"
+#include "engine/display/Stage.h"
+#include "engine/loader/Fetcher.h"
+#include "engine/media/Sound.h"
+#include "engine/platform/sdl/SdlPlatform.h"
+#include "engine/text/TextField.h"
+#include "myapp/Launcher.h"
+#include "myapp/shell/AppLayer.h"
+#include "mygame/GameModule.h"
+#include "mygame/GameModuleContext.h"
+#include "mygame/Setting.h"
+#include "mygame/vc/controlpanel/chat/ChatTextField.h"
+#include "mygame/vc/controlpanel/view/ControllerView.h"
+#include "mygame/vc/ground/character/CharacterView.h"
+#include "mygame/vc/ground/view/GroundView.h"
+#include "mygame/vc/login/view/LoginView.h"
+#include "mygame/vc/login/view/RegisterView.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+// In a file of its own: the chat socket's and the loaders' headers cannot meet in one file.
+void pointChatAt(mygame::GameModule& module, int port);
+
+namespace {
+
+struct Tour {
+    engine::Loop& loop;
+    std::shared_ptr<engine::Stage> stage;
+    std::string user, password;
+    struct Step {
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+    std::vector<Step> steps;
+    std::size_t at = 0;
+    double since = -1;
+
+    template <class V> static std::shared_ptr<V> panel() {
+        for (auto& p : common::PopCenter::getInstance()->panels())
+            if (auto v = std::dynamic_pointer_cast<V>(p))
+                return v;
+        return nullptr;
+    }
+    template <class V> static std::shared_ptr<V> menu() {
+        for (auto& c : myapp::AppLayer::app()->LAYER_MENU->children())
+            if (auto v = std::dynamic_pointer_cast<V>(c))
+                return v;
+        return nullptr;
+    }
+    static std::shared_ptr<mygame::GroundView> ground() {
+        auto main = myapp::AppLayer::app()->LAYER_MAIN;
+        return main->numChildren()
+                   ? std::dynamic_pointer_cast<mygame::GroundView>(main->getChildAt(0))
+                   : nullptr;
+    }
+    // A few small moves: portraits test their pixels on moves, not on every one.
+    void move(const engine::DisplayObject& o) {
+        auto b = o.getBounds(nullptr);
+        for (int i = 0; i < 4; ++i)
+            stage->injectMouseMove(b.x + b.width / 2 + i, b.y + b.height / 2);
+    }
+    void click(const engine::DisplayObject& o) {
+        auto b = o.getBounds(nullptr);
+        double x = b.x + b.width / 2, y = b.y + b.height / 2;
+        stage->injectMouseMove(x, y);
+        stage->injectMouseDown(x, y);
+        stage->injectMouseUp(x, y);
+    }
+    void type(const std::shared_ptr<engine::TextField>& field, const std::string& text) {
+        click(*field);
+        field->setSelection(0, field->length());
+        stage->injectTextInput(text);
+    }
+    // Prints the shot's name and waits for the photographer.
+    bool shoot(const std::string& name) {
+        std::printf("shot %s\n", name.c_str());
+        std::fflush(stdout);
+        std::string line;
+        return static_cast<bool>(std::getline(std::cin, line));
+    }
+    void add(std::function<bool()> ready, std::function<void()> act) {
+        steps.push_back({std::move(ready), std::move(act)});
+    }
+    // Every 100 ms: once a step's screen is ready and has stood for 0.8 s, its action runs.
+    void tick() {
+        if (at >= steps.size()) {
+            loop.quit();
+            return;
+        }
+        if (!steps[at].ready()) {
+            since = -1;
+            return;
+        }
+        if (since < 0)
+            since = loop.now();
+        if (loop.now() - since < 800)
+            return;
+        since = -1;
+        steps[at++].act();
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string base = "assets", user = "tourist", password = "tourist";
+    int chatPort = 8081;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string a = argv[i];
+        if (a == "--base")
+            base = argv[i + 1];
+        else if (a == "--user")
+            user = argv[i + 1];
+        else if (a == "--password")
+            password = argv[i + 1];
+        else if (a == "--chat-port")
+            chatPort = std::atoi(argv[i + 1]);
+    }
+    if (argc > 1 && std::string(argv[1]) == "--help") {
+        std::printf("varnok-tour [--base DIR] [--user NAME] [--password PW]\n");
+        return 0;
+    }
+    engine::Fetcher::setBase(base);
+    engine::Mixer::instance().setMuted(true);
+    engine::sdl::WindowOptions wo;
+    wo.title = "Varnok";
+    wo.width = 900;
+    wo.height = 600;
+    auto platform = engine::sdl::SdlPlatform::open(wo);
+    int status = 0;
+    {
+        engine::Loop loop;
+        auto stage = engine::make<engine::Stage>(900, 600);
+        auto launcher = engine::make<myapp::Launcher>(false);
+        launcher->onFailure = [&](const std::string& m) {
+            std::fprintf(stderr, "varnok-tour: %s\n", m.c_str());
+            status = 1;
+            loop.quit();
+        };
+        platform->attach(stage, loop);
+        stage->addChild(launcher);
+
+        Tour t{loop, stage, user, password, {}};
+        using mygame::LoginView;
+        using mygame::RegisterView;
+        auto onlyLogin = [] {
+            auto& p = common::PopCenter::getInstance()->panels();
+            return p.size() == 1 && std::dynamic_pointer_cast<LoginView>(p[0]);
+        };
+        t.add(onlyLogin, [&] {
+            if (!t.shoot("login"))
+                loop.quit();
+            t.click(*Tour::panel<LoginView>()->ui->btn_register);
+        });
+        t.add([] { return Tour::panel<RegisterView>() != nullptr; },
+              [&] {
+                  auto ui = Tour::panel<RegisterView>()->ui;
+                  t.type(ui->text_username, "新来的勇者");
+                  t.type(ui->text_password, "secret");
+                  t.type(ui->text_img, mygame::Setting::imgSecurity + "players/hero07.png");
+                  t.type(ui->text_info, "我从远方来，想看看这个世界。");
+                  stage->injectMouseMove(10, 10);
+              });
+        t.add([] { return Tour::panel<RegisterView>() != nullptr; },
+              [&] {
+                  if (!t.shoot("register"))
+                      loop.quit();
+                  t.click(*Tour::panel<RegisterView>()->ui->btn_cancel);
+              });
+        t.add(onlyLogin, [&] {
+            auto ui = Tour::panel<LoginView>()->ui;
+            t.type(ui->text_username, t.user);
+            t.type(ui->text_password, t.password);
+            t.click(*ui->btn_login);
+        });
+        t.add(
+            [] {
+                auto g = Tour::ground();
+                return g && g->btnContainer && g->btnContainer->numChildren() == 4 &&
+                       common::PopCenter::getInstance()->panels().empty();
+            },
+            [&] {
+                if (!t.shoot("ground"))
+                    loop.quit();
+                // Dragged to its left edge: the monsters there and the edge button to the west.
+                stage->injectMouseMove(450, 420);
+                stage->injectMouseDown(450, 420);
+                for (int i = 1; i <= 10; ++i)
+                    stage->injectMouseMove(450 + 35 * i, 420);
+                stage->injectMouseUp(800, 420);
+            });
+        t.add([] { return true; },
+              [&] {
+                  // The tip of a monster that stands in view.
+                  std::shared_ptr<mygame::CharacterView> best;
+                  for (auto& c : Tour::ground()->charContainer->children())
+                      if (auto v = std::dynamic_pointer_cast<mygame::CharacterView>(c);
+                          v && v->user->type == "2") {
+                          auto b = v->getBounds(nullptr);
+                          if (b.x > 0 && b.y > 0 && b.right() < 900 && b.bottom() < 480)
+                              best = v;
+                      }
+                  if (best)
+                      t.move(*best);
+              });
+        t.add([] { return true; },
+              [&] {
+                  if (!t.shoot("character-tip"))
+                      loop.quit();
+                  auto chat = Tour::menu<mygame::ChatTextField>();
+                  t.type(chat->ui->text_input, "大家好！<b>这不是粗体</b>");
+                  stage->injectKeyDown(13, 13);
+                  stage->injectKeyUp(13, 13);
+                  stage->injectMouseMove(450, 120);
+              });
+        t.add([] { return true; },
+              [&] {
+                  if (!t.shoot("chat"))
+                      loop.quit();
+                  t.click(*Tour::menu<mygame::ControllerView>()->ui->btn_move);
+                  stage->injectMouseMove(470, 260);
+              });
+        t.add([] { return true; },
+              [&] {
+                  if (!t.shoot("position-mode"))
+                      loop.quit();
+                  stage->injectKeyDown(27, 27);
+                  stage->injectKeyUp(27, 27);
+                  auto g = Tour::ground();
+                  t.click(*g->btnContainer->getChildAt(2)); // the western edge, now in view
+              });
+        t.add([] { return !common::PopCenter::getInstance()->panels().empty(); },
+              [&] {
+                  if (!t.shoot("enter-question"))
+                      loop.quit();
+              });
+        // The relay of this run may listen elsewhere than the deployment's port.
+        bool pointed = false;
+        loop.setInterval(
+            100,
+            [&] {
+                if (!pointed && launcher->state() == myapp::Launcher::State::Added) {
+                    for (auto& c : myapp::AppLayer::app()->children())
+                        if (auto m = std::dynamic_pointer_cast<mygame::GameModule>(c))
+                            pointChatAt(*m, chatPort);
+                    pointed = true;
+                }
+                t.tick();
+            },
+            "tour");
+        loop.run();
+        platform->detach();
+    }
+    platform->close();
+    return status;
+}

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Screenshots of the game's screens in the real window: starts a varnok-server on free loopback
+# ports with a temporary database, a resource folder whose setting.xml points at it, Xvfb at
+# 900 x 600, and varnok-tour, and writes docs/screens/NAME.png from the X server at each of the
+# tour's stops.
+#
+#   tools/tour/shoot.sh BUILD_DIR [OUT_DIR]
+set -euo pipefail
+build=${1:?build folder, e.g. build/rel}
+root=$(cd "$(dirname "$0")/../.." && pwd)
+out=${2:-$root/docs/screens}
+mkdir -p "$out"
+work=$(mktemp -d)
+server_pid= xvfb_pid= tour_pid=
+cleanup() {
+  [ -n "$tour_pid" ] && kill "$tour_pid" 2>/dev/null || true
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+http=$(free_port) chat=$(free_port)
+pics="http://127.0.0.1:$http/pics/"
+"$root/$build/server/varnok-server" --http "127.0.0.1:$http" --chat "127.0.0.1:$chat" \
+  --db "$work/db/varnok.db" --pics "$root/server/pics" --img-prefix "$pics" --hash-cost test \
+  >"$work/server.log" 2>&1 &
+server_pid=$!
+for _ in $(seq 50); do curl -s "http://127.0.0.1:$http/pics/index.json" >/dev/null && break; sleep 0.1; done
+
+# The resources, with the settings of this server (the chat port is the relay's).
+mkdir -p "$work/assets"
+for f in "$root"/assets/*; do [ "$(basename "$f")" = setting.xml ] || ln -s "$f" "$work/assets/"; done
+cat >"$work/assets/setting.xml" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<setting>
+  <serverHeader>http://127.0.0.1:$http/index.php?/</serverHeader>
+  <serverFooter></serverFooter>
+  <loginBg>img/loginbg.jpg</loginBg>
+  <chatServer>127.0.0.1</chatServer>
+  <imgSecurity>$pics</imgSecurity>
+</setting>
+XML
+
+md5() { printf '%s' "$1" | md5sum | cut -d' ' -f1; }
+curl -s -X POST -H 'Content-Type: text/xml' "http://127.0.0.1:$http/index.php?/user/register" \
+  -d "{\"name\":\"云游四方\",\"password\":\"$(md5 tourist)\",\"img\":\"${pics}players/hero06.png\",\"info\":\"走遍每一个角落。\"}" >/dev/null
+
+mkfifo "$work/displayfd"
+Xvfb -displayfd 3 -screen 0 900x600x24 -nolisten tcp 3>"$work/displayfd" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+read -r -t 10 display <"$work/displayfd"
+export DISPLAY=":$display"
+unset SDL_VIDEODRIVER
+export XDG_DATA_HOME="$work/home"
+
+coproc TOUR { exec "$root/$build/tools/tour/varnok-tour" --base "$work/assets/" --user 云游四方 \
+  --password tourist --chat-port "$chat" 2>"$work/tour.log"; }
+tour_pid=$TOUR_PID
+while read -r -t 60 -u "${TOUR[0]}" word name; do
+  [ "$word" = shot ] || continue
+  xwd -root -silent >"$work/shot.xwd"
+  python3 "$root/tools/tour/xwd2png.py" "$work/shot.xwd" "$out/$name.png"
+  echo "$out/$name.png"
+  echo go >&"${TOUR[1]}"
+done
+wait "$tour_pid" || { echo "the tour failed:"; tail -20 "$work/tour.log"; exit 1; }
+tour_pid=
