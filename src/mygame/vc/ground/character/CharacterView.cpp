@@ -14,7 +14,6 @@ CharacterView::~CharacterView() {
 }
 
 void CharacterView::initialize() {
-    BitMouseSprite::initialize();
     setName(user ? "char_" + user->user_id : "char");
     if (bitmap)
         bitmap->setName("bitmap");
