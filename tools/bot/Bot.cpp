@@ -243,6 +243,11 @@ BotStats Bot::run() {
                 settle("fight");
                 if (auto f = fights->fightVoCache) {
                     ++stats_.fights;
+                    stats_.fightLog.push_back({{"userA", me->user_id},
+                                               {"userB", foe->user_id},
+                                               {"winner", f->winner},
+                                               {"exp", f->exp},
+                                               {"npc", foe->type == mygame::UserVo::TYPE_NPC}});
                     fights->fightMovieEnded();
                     say("fights " + foe->name + ": " +
                         (f->winner == me->user_id ? "wins" : "loses") + ", now rank " +
@@ -260,8 +265,11 @@ BotStats Bot::run() {
                     settle("addPoint");
                     say("spends " + std::to_string(p.usedPoint) + " points");
                 } else if (me->expLevelUp() > 0 && me->exp >= me->expLevelUp()) {
+                    int need = me->expLevelUp(), level = me->level;
                     users->levelUp();
                     settle("levelUp");
+                    if (users->me()->level == level + 1)
+                        stats_.levelUps.push_back({{"user_id", me->user_id}, {"need", need}});
                     say("levels up to " + std::to_string(users->me()->level));
                 }
             } else if (pick < 85) {
@@ -281,6 +289,9 @@ BotStats Bot::run() {
         }
         // The last lines of the others still on their way.
         pause(200);
+        if (auto last = users->me())
+            stats_.players.push_back(
+                {{"user_id", last->user_id}, {"name", last->name}, {"gold", last->mapPoint}});
         bus->removeEventListener(mygame::ControllPanelEvent::SEND_MSG, onChat);
         bus->removeEventListener(mygame::UserDataEvent::REGISTER_COMPLETE, onRegister);
         engine::setLogSink(previousSink);

@@ -14,6 +14,12 @@ void BotStats::add(const BotStats& o) {
     chatSent += o.chatSent;
     chatReceived += o.chatReceived;
     bots += o.bots;
+    for (auto* part : {&fightLog, &levelUps, &players}) {
+        const auto& theirs = part == &fightLog   ? o.fightLog
+                             : part == &levelUps ? o.levelUps
+                                                 : o.players;
+        part->insert(part->end(), theirs.begin(), theirs.end());
+    }
     for (auto& [path, ms] : o.latencyMs)
         latencyMs[path].insert(latencyMs[path].end(), ms.begin(), ms.end());
 }
@@ -27,7 +33,10 @@ nlohmann::json BotStats::toJson() const {
             {"chatSent", chatSent},
             {"chatReceived", chatReceived},
             {"bots", bots},
-            {"latencyMs", latencyMs}};
+            {"latencyMs", latencyMs},
+            {"fightLog", fightLog},
+            {"levelUps", levelUps},
+            {"players", players}};
 }
 
 BotStats BotStats::fromJson(const nlohmann::json& j) {
@@ -40,6 +49,9 @@ BotStats BotStats::fromJson(const nlohmann::json& j) {
     s.chatSent = j.at("chatSent").get<int>();
     s.chatReceived = j.at("chatReceived").get<int>();
     s.bots = j.at("bots").get<int>();
+    s.fightLog = j.at("fightLog");
+    s.levelUps = j.at("levelUps");
+    s.players = j.at("players");
     s.latencyMs = j.at("latencyMs").get<std::map<std::string, std::vector<double>>>();
     return s;
 }

@@ -19,6 +19,12 @@ struct BotStats {
     int chatReceived = 0;
     int bots = 0;
     std::map<std::string, std::vector<double>> latencyMs; // by endpoint path
+    // For the database checks after a run: every fight a bot started and saw the outcome of
+    // (`userA`, `userB`, `winner`, `exp`, `npc`), every level it bought (`user_id`, `need`), and
+    // each bot's player as its client last knew it (`user_id`, `name`, `gold`).
+    nlohmann::json fightLog = nlohmann::json::array();
+    nlohmann::json levelUps = nlohmann::json::array();
+    nlohmann::json players = nlohmann::json::array();
 
     void add(const BotStats& other);
     nlohmann::json toJson() const;

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -37,7 +38,8 @@ struct Options {
     int chatPort = 8081;
     std::string base = VARNOK_BOT_ASSETS;
     std::string names;
-    std::string pics; // the picture prefix the server allows; empty: the server's /pics/
+    std::string record; // where the run's fights, levels and players go, as JSON
+    std::string pics;   // the picture prefix the server allows; empty: the server's /pics/
 };
 
 void usage(std::FILE* out) {
@@ -87,7 +89,8 @@ std::optional<Options> parse(int argc, char** argv, bool& help) {
             return std::nullopt;
         }
         const bool known = a == "--bots" || a == "--seconds" || a == "--server" || a == "--chat" ||
-                           a == "--think" || a == "--base" || a == "--names" || a == "--pics";
+                           a == "--think" || a == "--base" || a == "--names" || a == "--pics" ||
+                           a == "--record";
         if (!known) {
             std::fprintf(stderr, "varnok-bot: unknown option %s (see --help)\n", a.c_str());
             return std::nullopt;
@@ -132,6 +135,8 @@ std::optional<Options> parse(int argc, char** argv, bool& help) {
             o.chat = s;
         } else if (a == "--base") {
             o.base = v;
+        } else if (a == "--record") {
+            o.record = v;
         } else if (a == "--pics") {
             o.pics = v;
         } else if (a == "--names") {
@@ -312,6 +317,19 @@ int main(int argc, char** argv) {
             total.add(*ch.stats);
     }
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (!o->record.empty()) {
+        std::FILE* f = std::fopen(o->record.c_str(), "w");
+        if (!f) {
+            std::printf("varnok-bot: cannot write %s: %s\n", o->record.c_str(),
+                        std::strerror(errno));
+        } else {
+            nlohmann::json r = {{"fights", total.fightLog},
+                                {"levelUps", total.levelUps},
+                                {"players", total.players}};
+            std::fprintf(f, "%s\n", r.dump().c_str());
+            std::fclose(f);
+        }
+    }
     summary(total, wall, lost);
     return total.unhandled > 0 ? 1 : 0;
 }
