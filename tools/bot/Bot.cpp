@@ -3,6 +3,7 @@
 #include "BotBoot.h"
 #include "BotPanels.h"
 #include "TimedRemote.h"
+#include "WorldAddress.h"
 #include "common/center/PopCenter.h"
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
@@ -11,14 +12,12 @@
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "mygame/GameModule.h"
 #include "mygame/GameModuleContext.h"
-#include "mygame/Setting.h"
 #include "mygame/model/chat/ChatModel.h"
 #include "mygame/model/fight/FightModel.h"
 #include "mygame/model/map/MapModel.h"
 #include "mygame/model/panel/IMessagePanels.h"
 #include "mygame/model/user/UserModel.h"
 #include "mygame/model/user/event/UserDataEvent.h"
-#include "mygame/net/ServerSettings.h"
 #include "mygame/vc/controlpanel/event/ControllPanelEvent.h"
 
 #include <algorithm>
@@ -28,26 +27,6 @@
 
 namespace bot {
 namespace {
-
-std::string xmlText(const std::string& s) {
-    std::string out;
-    for (char ch : s) {
-        switch (ch) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        default:
-            out += ch;
-        }
-    }
-    return out;
-}
 
 // The sites next to "x,y" (left, right, up, down).
 std::vector<std::string> neighbours(const std::string& site) {
@@ -113,12 +92,7 @@ BotStats Bot::run() {
         }
 
         // This world's addresses instead of the deployment's.
-        std::string xml = "<setting><serverHeader>" + xmlText(c_.server) +
-                          "/index.php?/</serverHeader><serverFooter></serverFooter><chatServer>" +
-                          xmlText(c_.chatHost) + "</chatServer></setting>";
-        mygame::ServerSettings::source = [xml] { return std::optional<std::string>(xml); };
-        mygame::ServerSettings::reset();
-        mygame::Setting::imgSecurity = c_.pics;
+        pointClientAt(*game, c_.server, c_.pics, c_.chatHost, c_.chatPort);
 
         auto& in = *game->context()->injector();
         auto users = in.get<mygame::UserModel>();
@@ -131,7 +105,6 @@ BotStats Bot::run() {
         users->setParts(remote, maps, bus, panels);
         maps->setParts(remote, users, chat, bus, panels);
         fights->setParts(remote, users, chat, bus, panels);
-        chat->setServer(c_.chatHost, c_.chatPort);
 
         remote->onDone = [this](const TimedRemote::Done& d) {
             ++stats_.requests;
@@ -157,6 +130,7 @@ BotStats Bot::run() {
                      msg.find(mygame::ChatModel::CLOSED) != std::string::npos ||
                      msg.find(mygame::ChatModel::SECURITY) != std::string::npos) {
                 chatDown = true;
+                ++stats_.chatFailed;
                 fail("chat: " + msg);
             } else
                 ++stats_.chatReceived;

@@ -13,6 +13,7 @@ void BotStats::add(const BotStats& o) {
     fights += o.fights;
     chatSent += o.chatSent;
     chatReceived += o.chatReceived;
+    chatFailed += o.chatFailed;
     bots += o.bots;
     for (auto* part : {&fightLog, &levelUps, &players}) {
         const auto& theirs = part == &fightLog   ? o.fightLog
@@ -32,6 +33,7 @@ nlohmann::json BotStats::toJson() const {
             {"fights", fights},
             {"chatSent", chatSent},
             {"chatReceived", chatReceived},
+            {"chatFailed", chatFailed},
             {"bots", bots},
             {"latencyMs", latencyMs},
             {"fightLog", fightLog},
@@ -48,6 +50,7 @@ BotStats BotStats::fromJson(const nlohmann::json& j) {
     s.fights = j.at("fights").get<int>();
     s.chatSent = j.at("chatSent").get<int>();
     s.chatReceived = j.at("chatReceived").get<int>();
+    s.chatFailed = j.at("chatFailed").get<int>();
     s.bots = j.at("bots").get<int>();
     s.fightLog = j.at("fightLog");
     s.levelUps = j.at("levelUps");

@@ -17,6 +17,7 @@ struct BotStats {
     int fights = 0;
     int chatSent = 0;
     int chatReceived = 0;
+    int chatFailed = 0; // the connection failed or was closed by the relay
     int bots = 0;
     std::map<std::string, std::vector<double>> latencyMs; // by endpoint path
     // For the database checks after a run: every fight a bot started and saw the outcome of

@@ -34,6 +34,7 @@ fail() { echo "FAIL: $1" >&2; exit 1; }
 grep -q "summary: 2 bots (0 lost)" <<<"$last" || fail "the summary is not the last line"
 grep -q " 0 failed," <<<"$last" || fail "failed calls"
 grep -q " 0 unhandled;" <<<"$last" || fail "unhandled errors"
+grep -q "received 0 failed" <<<"$last" || fail "the chat connection failed"
 [ "$(grep -c 'logged in at site' <<<"$out")" = 2 ] || fail "not both bots logged in"
 grep -Eq 'chat [1-9][0-9]* sent' <<<"$last" || fail "no chat line sent"
 grep -q 'varnok-bot: map/get ' <<<"$out" || fail "no site looked at"
