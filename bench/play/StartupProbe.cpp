@@ -5,7 +5,9 @@
 // after it.
 // Optionally it then logs in through the panel (typing into its fields and clicking its button)
 // and waits for the ground view with a number of characters. Prints one JSON line:
-//   {"loginMs":..., "loginRssMb":..., "groundMs":..., "groundRssMb":..., "characters":...}
+//   {"loginMs":..., "loginRssMb":..., "moduleMs":..., "frontMs":..., "groundMs":...,
+//    "groundRssMb":..., "characters":...}
+// moduleMs: the game module is up; frontMs: the login panel is in front (its fade-in starts).
 // bench/play/startup.py runs it cold and warm, from a folder and from the server's /client/.
 #include "BotBoot.h"
 #include "WorldAddress.h"
@@ -115,6 +117,8 @@ int main(int argc, char** argv) {
     // A world on other ports than the deployment's.
     if (!server.empty())
         bot::pointClientAt(*booted.game, server, server + "/pics/", chatHost, chatPort);
+    const double moduleMs = sinceProcessStart();
+    double frontMs = 0;
     std::shared_ptr<mygame::LoginView> login;
     auto ready = [&] {
         std::vector<std::shared_ptr<mygame::LoginView>> found;
@@ -125,8 +129,11 @@ int main(int argc, char** argv) {
         // Usable once the login group has loaded (its loading panel gone, the login panel the one
         // in front) and the panel's fade-in has ended, which turns its input on.
         auto& panels = common::PopCenter::getInstance()->panels();
-        return login && !panels.empty() && panels.back() == login && login->mouseEnabled() &&
-               login->mouseChildren();
+        if (!login || panels.empty() || panels.back() != login)
+            return false;
+        if (frontMs == 0)
+            frontMs = sinceProcessStart();
+        return login->mouseEnabled() && login->mouseChildren();
     };
     if (!loop.waitUntil(ready, 60000)) {
         std::fprintf(stderr, "varnok-startup-probe: no login panel within 60 s\n");
@@ -135,7 +142,10 @@ int main(int argc, char** argv) {
     // The frame that shows it.
     auto frames = loop.frameCount();
     loop.waitUntil([&] { return loop.frameCount() > frames; }, 1000);
-    nlohmann::json out = {{"loginMs", sinceProcessStart()}, {"loginRssMb", rssMb()}};
+    nlohmann::json out = {{"loginMs", sinceProcessStart()},
+                          {"loginRssMb", rssMb()},
+                          {"moduleMs", moduleMs},
+                          {"frontMs", frontMs}};
 
     if (!name.empty()) {
         login->ui->text_username->setText(name);

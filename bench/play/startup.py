@@ -83,7 +83,7 @@ def main():
         results = {}
         for where, base in (("local", os.path.join(TOP, "assets")), ("http", f"{http}/client/")):
             for cache in ("cold", "warm"):
-                times, rss = [], []
+                times, rss, module, front = [], [], [], []
                 for _ in range(runs):
                     if cache == "cold":
                         drop_cache(cold_files)
@@ -99,10 +99,14 @@ def main():
                     j = json.loads(out.stdout.strip().splitlines()[-1])
                     times.append(j["loginMs"])
                     rss.append(j["loginRssMb"])
+                    module.append(j["moduleMs"])
+                    front.append(j["frontMs"])
                 results[(where, cache)] = (statistics.median(times), statistics.median(rss))
                 print(f"{where:5} {cache}: login panel accepting input after "
                       f"{statistics.median(times):7.1f} ms (min {min(times):.1f}, max "
-                      f"{max(times):.1f}), resident {statistics.median(rss):.1f} MB")
+                      f"{max(times):.1f}), resident {statistics.median(rss):.1f} MB; the game "
+                      f"module up at {statistics.median(module):.0f} ms, the panel in front at "
+                      f"{statistics.median(front):.0f} ms")
         out = subprocess.run([probe, "--base", os.path.join(TOP, "assets"), "--server", http,
                               "--chat", f"127.0.0.1:{chat}", "--login", "prober", "--password",
                               "secret", "--characters", "30"], env=env, capture_output=True,
