@@ -19,12 +19,19 @@ data=${XDG_DATA_HOME:-$HOME/.local/share}/varnok-server
 mkdir -p "$data"
 work=$(mktemp -d)
 server= client=
+# Asks a process to end and waits for it; one still there after 5 s is killed.
+end() {
+  kill "$1" 2>/dev/null || return 0
+  for _ in $(seq 50); do
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$1" 2>/dev/null
+  wait "$1" 2>/dev/null
+}
 stop() {
-  [ -n "$client" ] && kill "$client" 2>/dev/null
-  if [ -n "$server" ] && kill "$server" 2>/dev/null; then
-    wait "$server" 2>/dev/null
-  fi
-  [ -n "$client" ] && wait "$client" 2>/dev/null
+  [ -n "$client" ] && end "$client"
+  [ -n "$server" ] && end "$server"
   server= client=
   rm -rf "$work"
 }
