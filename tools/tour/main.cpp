@@ -126,10 +126,13 @@ int main(int argc, char** argv) {
         else if (a == "--chat-port")
             chatPort = std::atoi(argv[i + 1]);
     }
-    if (argc > 1 && std::string(argv[1]) == "--help") {
-        std::printf("varnok-tour [--base DIR] [--user NAME] [--password PW]\n");
-        return 0;
-    }
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--help") {
+            std::printf("varnok-tour [--base DIR] [--user NAME] [--password PW] [--chat-port N]\n"
+                        "  walks the screens in a window; prints \"shot NAME\" at each and waits\n"
+                        "  for a line on its input (see tools/tour/shoot.sh)\n");
+            return 0;
+        }
     engine::Fetcher::setBase(base);
     engine::Mixer::instance().setMuted(true);
     engine::sdl::WindowOptions wo;

@@ -88,8 +88,10 @@ void ChatTextFieldMediator::onConnected(engine::Event&) {
         return;
     enterKey->addEventListener(mkit::KeyEvent::KEY_UP,
                                engine::bind(this, &ChatTextFieldMediator::onSendKey));
-    v->ui->btn_send->onClick(engine::bind(this, &ChatTextFieldMediator::onSendKey));
-    v->ui->text_input->setText("");
+    if (v->ui->btn_send)
+        v->ui->btn_send->onClick(engine::bind(this, &ChatTextFieldMediator::onSendKey));
+    if (v->ui->text_input)
+        v->ui->text_input->setText("");
     auto& me = userModel_->me();
     if (me)
         chatModel_->sendToServer(joinLine(me->name, me->fontColor));
@@ -102,7 +104,7 @@ void ChatTextFieldMediator::onSendKey(engine::Event&) {
 void ChatTextFieldMediator::send() {
     auto v = view<ChatTextField>();
     auto& me = userModel_->me();
-    if (!v || !me)
+    if (!v || !me || !v->ui->text_input)
         return;
     std::string line = chatLine(me->name, me->fontColor, v->ui->text_input->text());
     v->ui->text_input->setText("");

@@ -21,11 +21,15 @@ void ControllerMediator::inject(engine::app::Injector& in) {
 void ControllerMediator::onRegister() {
     auto v = view<ControllerView>();
     auto& ui = *v->ui;
-    ui.btn_char->onClick(engine::bind(this, &ControllerMediator::onChar));
-    ui.btn_move->onClick(engine::bind(this, &ControllerMediator::onMove));
-    ui.btn_refresh->onClick(engine::bind(this, &ControllerMediator::onRefresh));
-    ui.btn_rank->onClick(engine::bind(this, &ControllerMediator::onRank));
-    ui.btn_map->onClick(engine::bind(this, &ControllerMediator::onMap));
+    auto click = [](const std::shared_ptr<FloatButton>& b, engine::EventDispatcher::Listener fn) {
+        if (b)
+            b->onClick(std::move(fn));
+    };
+    click(ui.btn_char, engine::bind(this, &ControllerMediator::onChar));
+    click(ui.btn_move, engine::bind(this, &ControllerMediator::onMove));
+    click(ui.btn_refresh, engine::bind(this, &ControllerMediator::onRefresh));
+    click(ui.btn_rank, engine::bind(this, &ControllerMediator::onRank));
+    click(ui.btn_map, engine::bind(this, &ControllerMediator::onMap));
     addContextListener<UserDataEvent>(UserDataEvent::USER_UPDATA,
                                       engine::bind(this, &ControllerMediator::onUserUpdate));
     if (auto& me = userModel_->me())
@@ -53,6 +57,8 @@ void ControllerMediator::onUserUpdate(UserDataEvent& e) {
     if (!v || !user || !me || user->user_id != me->user_id)
         return;
     v->importUser(*me);
+    if (!v->ui->btn_char)
+        return;
     auto& button = *v->ui->btn_char;
     mkit::Filter::clean(button);
     // The glow says that a level-up is possible.

@@ -15,6 +15,7 @@
 #include "mygame/model/map/MapBgmMapper.h"
 #include "mygame/model/map/MapModel.h"
 #include "mygame/model/user/UserModel.h"
+#include "mygame/vc/PlayMusic.h"
 #include "mygame/vc/ground/character/CharacterView.h"
 #include "mygame/vc/ground/event/GroundEvent.h"
 #include "mygame/vc/ground/view/GroundView.h"
@@ -66,7 +67,7 @@ void GroundMediator::onMapUpdate(MapDataEvent& e) {
     };
     btnUp = btnDown = btnLeft = btnRight = mapButton = nullptr;
     v->importMap(map);
-    common::SoundCenter::getInstance()->bgmPlay(MapBgmMapper::getNameByType(map->bgm));
+    playMusic(MapBgmMapper::getNameByType(map->bgm));
 }
 
 void GroundMediator::onBgLoaded() {
@@ -180,9 +181,8 @@ void GroundMediator::onRelease(engine::Event&) {
     if (!v)
         return;
     if (mapMode_ == POSITION) {
-        if (v->bgContainer) {
-            auto p = v->bgContainer->globalToLocal(
-                {v->stage()->stageMouseX(), v->stage()->stageMouseY()});
+        if (auto stage = mkit::StageDriver::stage(); stage && v->bgContainer) {
+            auto p = v->bgContainer->globalToLocal({stage->stageMouseX(), stage->stageMouseY()});
             userModel_->movePosition(static_cast<int>(std::floor(p.x)),
                                      static_cast<int>(std::floor(p.y)));
         }

@@ -14,6 +14,7 @@
 #include "mkit/utils/debug/CT.h"
 #include "myapp/shell/AppLayer.h"
 #include "mygame/model/user/UserModel.h"
+#include "mygame/vc/PlayMusic.h"
 #include "mygame/vc/Random.h"
 #include "mygame/vc/login/event/LoginEvent.h"
 #include "mygame/vc/login/view/LoginView.h"
@@ -57,8 +58,11 @@ std::shared_ptr<LoginView> LoginMediator::loginView() const {
 
 void LoginMediator::onRegister() {
     auto v = loginView();
-    v->ui->btn_login->onClick(engine::bind(this, &LoginMediator::onLogin));
-    v->ui->btn_register->onClick(engine::bind(this, &LoginMediator::onRegisterClick));
+    // A skin without a part leaves that part out (the binding has traced it).
+    if (v->ui->btn_login)
+        v->ui->btn_login->onClick(engine::bind(this, &LoginMediator::onLogin));
+    if (v->ui->btn_register)
+        v->ui->btn_register->onClick(engine::bind(this, &LoginMediator::onRegisterClick));
     addContextListener<UserDataEvent>(UserDataEvent::LOGIN_COMPLETE,
                                       engine::bind(this, &LoginMediator::onLoginComplete));
     addContextListener<UserDataEvent>(UserDataEvent::LOGIN_FAIL,
@@ -128,9 +132,10 @@ void LoginMediator::onLoaded() {
         return;
     loaded_ = true;
     closeLoading();
-    common::SoundCenter::getInstance()->bgmPlay("sound_loginBgm");
+    playMusic("sound_loginBgm");
     if (auto v = loginView()) {
-        if (auto name = mkit::Saver::get(RECORD, KEY); name && name->is_string())
+        if (auto name = mkit::Saver::get(RECORD, KEY);
+            name && name->is_string() && v->ui->text_username)
             v->ui->text_username->setText(name->get<std::string>());
         // Enter submits the log-in once the panel can be used.
         enterKey_ = std::make_shared<mkit::Key>(mkit::KeyCode::ENTER);
@@ -155,7 +160,7 @@ void LoginMediator::onEnter(engine::Event& e) {
 
 void LoginMediator::onLogin(engine::Event&) {
     auto v = loginView();
-    if (!v || leaving_)
+    if (!v || leaving_ || !v->ui->text_username || !v->ui->text_password)
         return;
     loadingPanel = engine::make<YesView>("提示", "登录中...", false);
     common::PopCenter::POP(loadingPanel);

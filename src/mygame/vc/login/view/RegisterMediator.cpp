@@ -36,8 +36,10 @@ std::string RegisterMediator::hostOf(const std::string& url) {
 
 void RegisterMediator::onRegister() {
     auto v = view<RegisterView>();
-    v->ui->btn_cancel->onClick(engine::bind(this, &RegisterMediator::onCancel));
-    v->ui->btn_register->onClick(engine::bind(this, &RegisterMediator::onSubmit));
+    if (v->ui->btn_cancel)
+        v->ui->btn_cancel->onClick(engine::bind(this, &RegisterMediator::onCancel));
+    if (v->ui->btn_register)
+        v->ui->btn_register->onClick(engine::bind(this, &RegisterMediator::onSubmit));
     addContextListener<UserDataEvent>(UserDataEvent::REGISTER_COMPLETE,
                                       engine::bind(this, &RegisterMediator::onRegisterComplete));
     addContextListener<UserDataEvent>(UserDataEvent::REGISTER_FAIL,
@@ -64,7 +66,8 @@ void RegisterMediator::onCancel(engine::Event&) {
 
 void RegisterMediator::onSubmit(engine::Event&) {
     auto v = view<RegisterView>();
-    if (!v)
+    if (!v || !v->ui->text_username || !v->ui->text_password || !v->ui->text_img ||
+        !v->ui->text_info)
         return;
     auto& ui = *v->ui;
     std::string img = ui.text_img->text();
@@ -126,7 +129,7 @@ void RegisterMediator::onPictureLoaded() {
     }
     loader->unloadPixels();
     auto v = view<RegisterView>();
-    if (!v)
+    if (!v || !v->ui->text_username)
         return;
     auto& ui = *v->ui;
     waiting_ = true;
@@ -139,7 +142,7 @@ void RegisterMediator::onRegisterComplete(UserDataEvent& e) {
         return;
     waiting_ = false;
     auto v = view<RegisterView>();
-    std::string name = v ? v->ui->text_username->text() : std::string();
+    std::string name = v && v->ui->text_username ? v->ui->text_username->text() : std::string();
     auto r = e.result();
     bool ok = r.is_object() && r.contains("s") && r["s"].is_number() && r["s"].get<double>() > 0;
     if (!ok) {
