@@ -260,7 +260,7 @@ void TcpSocket::flush() {
         loop_.post(
             [weak, text] {
                 if (auto s = weak.lock()) {
-                    IOErrorEvent ev(Event::IO_ERROR, text);
+                    IOErrorEvent ev(text);
                     s->dispatchEvent(ev);
                 }
             },
@@ -273,7 +273,7 @@ void TcpSocket::flush() {
 void TcpSocket::fail(const std::string& text) {
     shut();
     state_ = State::Closed;
-    IOErrorEvent e(Event::IO_ERROR, text);
+    IOErrorEvent e(text);
     dispatchEvent(e);
 }
 

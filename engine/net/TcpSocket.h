@@ -18,6 +18,8 @@
 // * close() by this side sends no CLOSE event. Writing while not connected throws.
 #include "engine/core/Loop.h"
 #include "engine/event/EventDispatcher.h"
+// The socket reports failures with the one I/O error event of the engine.
+#include "engine/loader/LoaderEvents.h"
 
 #include <cstdint>
 #include <memory>
@@ -26,13 +28,6 @@
 #include <string_view>
 
 namespace engine {
-
-class IOErrorEvent : public Event {
-public:
-    IOErrorEvent(std::string type, std::string text)
-        : Event(std::move(type)), text(std::move(text)) {}
-    std::string text;
-};
 
 class TcpSocket : public EventDispatcher {
 public:
