@@ -1,9 +1,7 @@
 #pragma once
 // The client's boot for a bot: the desktop launcher on a stage of the headless backend loads the
 // resource folder through AppShell, which starts the network and game modules.
-//
-// Kept apart from the bot's play: the launcher's loader events and the chat socket's events both
-// declare an engine::IOErrorEvent, so one file cannot include both.
+// The bots and the start-up probe share it.
 #include "engine/display/Stage.h"
 
 #include <memory>
