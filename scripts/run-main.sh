@@ -1,27 +1,69 @@
 #!/usr/bin/env bash
-# Starts the main job from a build folder: the local servers, then the engine demo - the game's
-# screens do not exist yet, so the demo is what a person can try. `--launcher` starts the desktop
-# launcher instead, which boots the resource folder through to the game module's root. Options
-# may come in any order; all but --launcher go to the program.
-set -euo pipefail
+# Starts a whole local world from a build folder: varnok-server (game API, pictures, the client's
+# resources under /client/ and the chat relay, its database under XDG data), then the desktop
+# client against it (or, with --demo, the engine demo). When the client's window closes, or on
+# Ctrl-C, the server is stopped and waited for, so no process stays behind.
+#   run-main.sh BUILD [--demo] [options of the program]
+set -uo pipefail
 build=$1; shift
 top=$(cd "$(dirname "$0")/.." && pwd)
-launcher=0
+demo=0
 args=()
 for a in "$@"; do
-  if [ "$a" = "--launcher" ]; then launcher=1; else args+=("$a"); fi
+  if [ "$a" = "--demo" ]; then demo=1; else args+=("$a"); fi
 done
-set -- "${args[@]}"
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
-trap cleanup EXIT
-if [ -x "$build/server/varnok-server" ]; then
-  "$build/server/varnok-server" --pics "$top/server/pics" --client "$top/assets" &
-  pids+=($!)
-  sleep 0.5
+# The client's setting.xml and ChatModel name these two ports.
+bash "$top/scripts/run-ports.sh" 8080:"game API and pictures" 8081:"chat relay" || exit 1
+
+data=${XDG_DATA_HOME:-$HOME/.local/share}/varnok-server
+mkdir -p "$data"
+work=$(mktemp -d)
+server= client=
+# Asks a process to end and waits for it; one still there after 5 s is killed.
+end() {
+  kill "$1" 2>/dev/null || return 0
+  for _ in $(seq 50); do
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$1" 2>/dev/null
+  wait "$1" 2>/dev/null
+}
+stop() {
+  [ -n "$client" ] && end "$client"
+  [ -n "$server" ] && end "$server"
+  server= client=
+  rm -rf "$work"
+}
+trap stop EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+mkfifo "$work/server.log"
+"$build/server/varnok-server" --http 127.0.0.1:8080 --chat 127.0.0.1:8081 --db "$data/varnok.db" \
+  --pics "$top/server/pics" --client "$top/assets" --tables "$top/assets" 2>"$work/server.log" &
+server=$!
+exec 3<"$work/server.log"
+# The server names its addresses once it listens; it says why when it cannot.
+if ! read -r -t 60 first <&3 || [[ $first != *"game API on"* ]]; then
+  echo "run: varnok-server did not start: ${first:-no answer within 60 s}" >&2
+  cat <&3 >&2 &
+  wait "$server" 2>/dev/null
+  server=
+  exit 1
 fi
-if [ "$launcher" = 1 ] && [ -x "$build/src/varnok" ]; then
-  "$build/src/varnok" --base "$top/assets" "$@"
+echo "$first" >&2
+cat <&3 >&2 &
+exec 3<&-
+
+if [ "$demo" = 1 ]; then
+  "$build/tools/demo/varnok-demo" "${args[@]}" &
 else
-  "$build/tools/demo/varnok-demo" "$@"
+  "$build/src/varnok" --base "$top/assets" "${args[@]}" &
 fi
+client=$!
+wait "$client"
+status=$?
+client=
+echo "run: the game has ended; stopping varnok-server" >&2
+exit $status

@@ -8,7 +8,11 @@
 
 namespace engine {
 namespace {
+// Display objects held by services that live until exit die after the state below; they must
+// not touch it then. A plain bool stays valid through the whole exit.
+bool stateGone = false;
 struct State {
+    ~State() { stateGone = true; }
     std::vector<std::weak_ptr<DisplayObject>> objects;
     std::vector<const DisplayObject*> keys;
     std::uint64_t loop = 0;
@@ -33,6 +37,8 @@ void ensureHandler() {
 } // namespace
 
 void FrameBroadcast::add(const std::shared_ptr<DisplayObject>& obj) {
+    if (stateGone)
+        return;
     auto& s = state();
     ensureHandler();
     s.objects.push_back(obj);
@@ -40,6 +46,8 @@ void FrameBroadcast::add(const std::shared_ptr<DisplayObject>& obj) {
 }
 
 void FrameBroadcast::remove(const DisplayObject* obj) {
+    if (stateGone)
+        return;
     auto& s = state();
     auto it = std::find(s.keys.begin(), s.keys.end(), obj);
     if (it == s.keys.end())

@@ -72,12 +72,17 @@ Singleton::Creating::~Creating() {
 }
 
 std::shared_ptr<Singleton> Singleton::owned(std::type_index t) {
+    // A service dying at exit (the ClockDriver leaving the SecondDriver) finds none.
+    if (reg().closing)
+        return nullptr;
     auto& r = registry();
     auto it = r.find(t);
     return it == r.end() ? nullptr : it->second.owned;
 }
 
 void Singleton::adopt(std::type_index t, std::shared_ptr<Singleton> instance) {
+    if (reg().closing)
+        return;
     auto& r = registry();
     auto it = r.find(t);
     if (it != r.end() && it->second.raw == instance.get())

@@ -1,0 +1,184 @@
+// varnok-startup-probe: the desktop client booted on the headless backend in real time, timed
+// from the process's own start (the kernel's start time of this process) to the login panel
+// accepting input: the panel on the stage with its name field built and in front (the login
+// group loaded, its loading panel gone) with its input on (its fade-in ended), a frame drawn
+// after it.
+// Optionally it then logs in through the panel (typing into its fields and clicking its button)
+// and waits for the ground view with a number of characters. Prints one JSON line:
+//   {"loginMs":..., "loginRssMb":..., "moduleMs":..., "frontMs":..., "groundMs":...,
+//    "groundRssMb":..., "characters":...}
+// moduleMs: the game module is up; frontMs: the login panel is in front (its fade-in starts).
+// bench/play/startup.py runs it cold and warm, from a folder and from the server's /client/.
+#include "BotBoot.h"
+#include "WorldAddress.h"
+#include "common/center/PopCenter.h"
+#include "engine/core/Loop.h"
+#include "engine/display/Stage.h"
+#include "engine/media/Sound.h"
+#include "engine/platform/headless/HeadlessPlatform.h"
+#include "engine/text/TextField.h"
+#include "mygame/GameModule.h"
+#include "mygame/GameModuleContext.h"
+#include "mygame/model/user/UserModel.h"
+#include "mygame/ui/FloatButton.h"
+#include "mygame/vc/ground/character/CharacterView.h"
+#include "mygame/vc/login/view/LoginUI.h"
+#include "mygame/vc/login/view/LoginView.h"
+
+#include <nlohmann/json.hpp>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// Milliseconds since this process was started, by the kernel's clock of process start times.
+double sinceProcessStart() {
+    std::ifstream stat("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    auto close = text.rfind(')');
+    std::istringstream rest(text.substr(close + 2));
+    std::string field;
+    unsigned long long start = 0;
+    for (int i = 3; i <= 22 && rest >> field; ++i)
+        if (i == 22)
+            start = std::stoull(field);
+    double startMs = 1000.0 * double(start) / double(sysconf(_SC_CLK_TCK));
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6 - startMs;
+}
+
+double rssMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+template <class T>
+void collect(const std::shared_ptr<engine::DisplayObject>& o,
+             std::vector<std::shared_ptr<T>>& out) {
+    if (auto t = std::dynamic_pointer_cast<T>(o))
+        out.push_back(t);
+    if (auto c = std::dynamic_pointer_cast<engine::DisplayContainer>(o))
+        for (auto& child : c->children())
+            collect(child, out);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string base, name, password, server, chatHost;
+    int chatPort = 8081;
+    int characters = 0;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string a = argv[i];
+        if (a == "--base")
+            base = argv[i + 1];
+        else if (a == "--login")
+            name = argv[i + 1];
+        else if (a == "--password")
+            password = argv[i + 1];
+        else if (a == "--server")
+            server = argv[i + 1];
+        else if (a == "--chat") {
+            chatHost = argv[i + 1];
+            if (auto colon = chatHost.rfind(':'); colon != std::string::npos) {
+                chatPort = std::atoi(chatHost.c_str() + colon + 1);
+                chatHost.resize(colon);
+            }
+        } else if (a == "--characters")
+            characters = std::atoi(argv[i + 1]);
+    }
+    if (base.empty() || (argc - 1) % 2 != 0) {
+        std::fprintf(stderr,
+                     "Usage: varnok-startup-probe --base DIR|URL [--server URL --chat HOST:PORT]\n"
+                     "  [--login NAME --password PASSWORD --characters N]\n");
+        return 2;
+    }
+    engine::Mixer::forceNull(true);
+    engine::Loop loop(engine::Loop::Time::Real);
+    engine::Platform::install(std::make_shared<engine::headless::HeadlessPlatform>());
+    auto stage = engine::make<engine::Stage>(1000, 650);
+    auto booted = bot::bootClient(stage, base, 60000);
+    if (!booted.game) {
+        std::fprintf(stderr, "varnok-startup-probe: %s\n", booted.failure.c_str());
+        return 1;
+    }
+    // A world on other ports than the deployment's.
+    if (!server.empty())
+        bot::pointClientAt(*booted.game, server, server + "/pics/", chatHost, chatPort);
+    const double moduleMs = sinceProcessStart();
+    double frontMs = 0;
+    std::shared_ptr<mygame::LoginView> login;
+    auto ready = [&] {
+        std::vector<std::shared_ptr<mygame::LoginView>> found;
+        collect(std::static_pointer_cast<engine::DisplayObject>(stage), found);
+        for (auto& v : found)
+            if (v->ui && v->ui->text_username && v->ui->text_username->stage())
+                login = v;
+        // Usable once the login group has loaded (its loading panel gone, the login panel the one
+        // in front) and the panel's fade-in has ended, which turns its input on.
+        auto& panels = common::PopCenter::getInstance()->panels();
+        if (!login || panels.empty() || panels.back() != login)
+            return false;
+        if (frontMs == 0)
+            frontMs = sinceProcessStart();
+        return login->mouseEnabled() && login->mouseChildren();
+    };
+    if (!loop.waitUntil(ready, 60000)) {
+        std::fprintf(stderr, "varnok-startup-probe: no login panel within 60 s\n");
+        return 1;
+    }
+    // The frame that shows it.
+    auto frames = loop.frameCount();
+    loop.waitUntil([&] { return loop.frameCount() > frames; }, 1000);
+    nlohmann::json out = {{"loginMs", sinceProcessStart()},
+                          {"loginRssMb", rssMb()},
+                          {"moduleMs", moduleMs},
+                          {"frontMs", frontMs}};
+
+    if (!name.empty()) {
+        login->ui->text_username->setText(name);
+        login->ui->text_password->setText(password);
+        auto b = login->ui->btn_login->getBounds(stage.get());
+        double x = b.x + b.width / 2, y = b.y + b.height / 2;
+        stage->injectMouseMove(x, y);
+        stage->injectMouseDown(x, y);
+        stage->injectMouseUp(x, y);
+        auto start = std::chrono::steady_clock::now();
+        std::vector<std::shared_ptr<mygame::CharacterView>> shown;
+        bool seen = loop.waitUntil(
+            [&] {
+                shown.clear();
+                collect(std::static_pointer_cast<engine::DisplayObject>(stage), shown);
+                int drawn = 0;
+                for (auto& c : shown)
+                    drawn += c->stage() && c->bitmap && c->bitmap->bitmapData() ? 1 : 0;
+                return drawn >= characters;
+            },
+            30000);
+        // Let the portraits' frames settle.
+        loop.waitUntil([] { return false; }, 500);
+        out["groundMs"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        out["groundRssMb"] = rssMb();
+        out["characters"] = shown.size();
+        auto me = booted.game->context()->injector()->get<mygame::UserModel>()->me();
+        out["loggedIn"] = me != nullptr;
+        if (!seen)
+            out["groundIncomplete"] = true;
+    }
+    std::printf("%s\n", out.dump().c_str());
+    return 0;
+}

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The load trial of the whole game: a Release varnok-server on ephemeral loopback ports with a
+# fresh database (the real password hashing), then varnok-bot's players - the game client's own
+# code - for a while, then the database checks against what the bots saw.
+#   bench/play/load.sh [BUILD] [BOTS] [SECONDS]      (build/rel, 200, 60)
+# All bots come from one address, so the server allows that many connections per address (a
+# deployment's players come from many). Prints the bots' call times by endpoint, their summary, the server's view and the checks; the
+# status is 1 when a bot met an unhandled error, a call failed or a check failed.
+set -uo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$top/build/rel}
+bots=${2:-200}
+seconds=${3:-60}
+dir=$(mktemp -d)
+srv=
+cleanup() {
+  [ -n "$srv" ] && kill "$srv" 2>/dev/null && wait "$srv" 2>/dev/null
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+mkfifo "$dir/log"
+"$build/server/varnok-server" --http 127.0.0.1:0 --chat 127.0.0.1:0 --db "$dir/varnok.db" \
+  --pics "$top/server/pics" --client "$top/assets" --chat-per-address "$bots" \
+  --http-per-address "$bots" 2>"$dir/log" >/dev/null &
+srv=$!
+exec 3<"$dir/log"
+read -r -t 60 line <&3 || { echo "load: the server did not start" >&2; exit 1; }
+cat <&3 >"$dir/server.err" &
+http=$(sed -nE 's|.*game API on (http://[^/]+)/.*|\1|p' <<<"$line")
+chat=$(sed -nE 's|.*chat on ([^,]+),.*|\1|p' <<<"$line")
+echo "load: $bots bots for $seconds s against $http (chat $chat), $(nproc) cores"
+cpu0=$(awk '{print $14 + $15}' "/proc/$srv/stat")
+"$build/tools/bot/varnok-bot" --bots "$bots" --seconds "$seconds" --server "$http" --chat "$chat" \
+  --pics http://127.0.0.1:8080/pics/ --record "$dir/record.json" >"$dir/bots.out" 2>&1
+status=$?
+cpu1=$(awk '{print $14 + $15}' "/proc/$srv/stat")
+rss=$(awk '/VmHWM/ {print $2}' "/proc/$srv/status")
+grep -E '^varnok-bot: ' "$dir/bots.out"
+echo "load: what the game told the bots most often:"
+sed -nE 's/^bot [0-9]+ [^:]+: the game says //p' "$dir/bots.out" | sort | uniq -c | sort -rn | head -5
+echo "load: the bots' failures:"
+sed -nE 's/^bot [0-9]+ [^:]+: ((FAILED|UNHANDLED).*)/\1/p' "$dir/bots.out" | sort | uniq -c | sort -rn | head -10
+echo "load: the server used $(((cpu1 - cpu0) / $(getconf CLK_TCK))) s of CPU; peak resident memory $((rss / 1024)) MB"
+summary=$(tail -1 "$dir/bots.out")
+python3 "$top/bench/play/check_db.py" "$dir/varnok.db" "$dir/record.json" 10 2 || status=1
+grep -q " 0 failed," <<<"$summary" || status=1
+grep -q " 0 failed, 0 unhandled" <<<"$summary" || status=1
+exit $status

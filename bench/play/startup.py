@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+"""Start-up and memory of the desktop client (varnok-startup-probe, Release).
+
+    bench/play/startup.py [BUILD] [RUNS]        (build/rel, 5)
+
+Starts a varnok-server on free loopback ports with a fresh database, registers players so that
+the town holds 30 characters with the probe's own and its 3 monsters, then times the client from
+process start to the login panel accepting input, booting from the resource folder and from the
+server's /client/ base, each cold (the files it reads dropped from the page cache with
+posix_fadvise, as far as no other process maps them) and warm; and the resident memory at the
+login panel and at the ground view with the 30 characters drawn. Prints the medians.
+"""
+import hashlib
+import json
+import os
+import socket
+import statistics
+import subprocess
+import sys
+import tempfile
+import urllib.request
+
+TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def post(http, path, body):
+    req = urllib.request.Request(f"{http}/index.php?/{path}", json.dumps(body).encode(),
+                                 {"Content-Type": "text/xml"})
+    with urllib.request.urlopen(req, timeout=30) as r:
+        return json.loads(r.read())
+
+
+def drop_cache(paths):
+    for top in paths:
+        for root, _, files in os.walk(top) if os.path.isdir(top) else [("", [], [top])]:
+            for f in files:
+                p = os.path.join(root, f)
+                try:
+                    fd = os.open(p, os.O_RDONLY)
+                    os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+                    os.close(fd)
+                except OSError:
+                    pass
+
+
+def libraries(binary):
+    out = subprocess.run(["ldd", binary], capture_output=True, text=True).stdout
+    return [w for line in out.splitlines() for w in line.split() if w.startswith("/")]
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(TOP, "build/rel")
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+    probe = os.path.join(build, "bench/play/varnok-startup-probe")
+    server = os.path.join(build, "server/varnok-server")
+    tmp = tempfile.mkdtemp()
+    port, chat = free_port(), free_port()
+    http = f"http://127.0.0.1:{port}"
+    srv = subprocess.Popen([server, "--http", f"127.0.0.1:{port}", "--chat", f"127.0.0.1:{chat}",
+                            "--db", os.path.join(tmp, "v.db"), "--hash-cost", "test",
+                            "--img-prefix", f"{http}/pics/", "--pics", os.path.join(TOP, "server/pics"),
+                            "--client", os.path.join(TOP, "assets")],
+                           stderr=subprocess.PIPE, text=True)
+    try:
+        print(srv.stderr.readline().strip())
+        md5 = lambda s: hashlib.md5(s.encode()).hexdigest()
+        for i in range(26):
+            r = post(http, "user/register", {"name": f"walker{i}", "password": md5("pw"),
+                                             "img": f"{http}/pics/players/hero{i % 12 + 1:02d}.png",
+                                             "info": "standing in the town"})
+            assert r.get("s", 0) > 0, r
+        post(http, "user/register", {"name": "prober", "password": md5("secret"),
+                                     "img": f"{http}/pics/players/hero01.png", "info": "probe"})
+        env = dict(os.environ, XDG_DATA_HOME=tmp, HOME=tmp)
+        cold_files = [os.path.join(TOP, "assets"), os.path.join(TOP, "server/pics"), probe,
+                      "/usr/share/fonts"] + libraries(probe)
+        results = {}
+        for where, base in (("local", os.path.join(TOP, "assets")), ("http", f"{http}/client/")):
+            for cache in ("cold", "warm"):
+                times, rss, module, front = [], [], [], []
+                for _ in range(runs):
+                    if cache == "cold":
+                        drop_cache(cold_files)
+                    else:
+                        subprocess.run([probe, "--base", base, "--server", http, "--chat",
+                                        f"127.0.0.1:{chat}"], env=env, capture_output=True)
+                    out = subprocess.run([probe, "--base", base, "--server", http, "--chat",
+                                          f"127.0.0.1:{chat}"], env=env, capture_output=True,
+                                         text=True)
+                    if out.returncode != 0:
+                        print(out.stderr, file=sys.stderr)
+                        return 1
+                    j = json.loads(out.stdout.strip().splitlines()[-1])
+                    times.append(j["loginMs"])
+                    rss.append(j["loginRssMb"])
+                    module.append(j["moduleMs"])
+                    front.append(j["frontMs"])
+                results[(where, cache)] = (statistics.median(times), statistics.median(rss))
+                print(f"{where:5} {cache}: login panel accepting input after "
+                      f"{statistics.median(times):7.1f} ms (min {min(times):.1f}, max "
+                      f"{max(times):.1f}), resident {statistics.median(rss):.1f} MB; the game "
+                      f"module up at {statistics.median(module):.0f} ms, the panel in front at "
+                      f"{statistics.median(front):.0f} ms")
+        out = subprocess.run([probe, "--base", os.path.join(TOP, "assets"), "--server", http,
+                              "--chat", f"127.0.0.1:{chat}", "--login", "prober", "--password",
+                              "secret", "--characters", "30"], env=env, capture_output=True,
+                             text=True)
+        j = json.loads(out.stdout.strip().splitlines()[-1])
+        print(f"ground: {j.get('characters')} characters drawn {j.get('groundMs', 0):.0f} ms after "
+              f"the click, resident {j.get('groundRssMb', 0):.1f} MB"
+              + (" (not all characters appeared)" if j.get("groundIncomplete") else ""))
+    finally:
+        srv.terminate()
+        srv.wait()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# ./run's port check: a port held by a real varnok-server (on ephemeral loopback ports) is named,
+# with its holder, and the check fails; free ports pass. ./run --help answers at once, before any
+# install or build.
+#   port_check.sh VARNOK_SERVER SOURCE_DIR
+set -uo pipefail
+server=$1 top=$2
+dir=$(mktemp -d)
+srv=
+cleanup() {
+  [ -n "$srv" ] && kill "$srv" 2>/dev/null && wait "$srv" 2>/dev/null
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $1" >&2; exit 1; }
+
+help=$(cd "$dir" && timeout 10 "$top/run" --help) || fail "./run --help did not end with status 0"
+grep -q -- "--demo" <<<"$help" || fail "./run --help does not list --demo"
+[ ! -e "$dir/build" ] || fail "./run --help built something"
+
+mkfifo "$dir/log"
+"$server" --http 127.0.0.1:0 --chat 127.0.0.1:0 --db "$dir/v.db" --hash-cost test 2>"$dir/log" &
+srv=$!
+exec 3<"$dir/log"
+read -r -t 60 line <&3 || fail "the server did not start"
+cat <&3 >/dev/null &
+port=$(sed -nE 's|.*game API on http://[^:]+:([0-9]+)/.*|\1|p' <<<"$line")
+[ -n "$port" ] || fail "no port in: $line"
+
+out=$(bash "$top/scripts/run-ports.sh" "$port:game API" 2>&1)
+status=$?
+[ $status -eq 1 ] || fail "a taken port gave status $status"
+grep -q "port $port (game API) is taken by varnok-server (pid $srv)" <<<"$out" ||
+  fail "the message does not name the port and its holder: $out"
+
+kill "$srv" && wait "$srv" 2>/dev/null
+srv=
+bash "$top/scripts/run-ports.sh" "$port:game API" || fail "a free port was reported taken"
+echo "ok: the taken port is named with its holder"
