@@ -82,8 +82,10 @@ public:
     void advance(double ms);
     void runFor(double ms) { advance(ms); }
     // Handles I/O and posted tasks (real waiting, virtual clock unchanged) until `done()` holds or
-    // `realTimeoutMs` of real time passed. Returns done().
-    bool waitUntil(const std::function<bool()>& done, double realTimeoutMs = 5000);
+    // `realTimeoutMs` of real time passed. Returns done(). The default bound is generous: it only
+    // guards against a peer that never answers, and a sanitized build on a busy machine can take
+    // seconds for what is instant elsewhere.
+    bool waitUntil(const std::function<bool()>& done, double realTimeoutMs = 20000);
 
     // Runs fn, logging an exception with the handler's name instead of letting it escape.
     static void guard(const std::string& name, const std::function<void()>& fn);
