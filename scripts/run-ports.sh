@@ -5,9 +5,9 @@
 # exits 0 when every port is free.
 set -uo pipefail
 taken=0
-for spec in "$@"; do
-  port=${spec%%:*}
-  what=${spec#*:}
+for entry in "$@"; do
+  port=${entry%%:*}
+  what=${entry#*:}
   holder=
   if command -v ss >/dev/null 2>&1; then
     listing=$(ss -ltnpH "sport = :$port" 2>/dev/null)
