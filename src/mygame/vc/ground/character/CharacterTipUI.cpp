@@ -1,5 +1,7 @@
 #include "mygame/vc/ground/character/CharacterTipUI.h"
 
+#include "engine/text/HtmlText.h"
+
 #include "common/view/FF.h"
 #include "mkit/driver/SecondDriver.h"
 
@@ -16,27 +18,6 @@ void CharacterTipUI::describeParts(mkit::PartTable& t) {
 }
 
 CharacterTipUI::CharacterTipUI() : UIComponent(common::FF::getMC(SKIN)) {}
-
-std::string CharacterTipUI::escapeHtml(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
 
 void CharacterTipUI::onSkinComplete() {
     if (text_info)
@@ -56,7 +37,7 @@ void CharacterTipUI::onDataUpdate() {
         text_rank->setText(user->type == UserVo::TYPE_PLAYER ? "RANK:" + std::to_string(user->rank)
                                                              : std::string("NPC"));
     if (text_info)
-        text_info->setText(escapeHtml(user->info));
+        text_info->setText(engine::escapeHtml(user->info));
     tick();
 }
 

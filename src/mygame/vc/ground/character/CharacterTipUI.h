@@ -22,9 +22,6 @@ public:
 
     std::shared_ptr<UserVo> user;
 
-    // "&", "<" and ">" as character references, so a text is shown and never interpreted.
-    static std::string escapeHtml(const std::string& text);
-
 protected:
     void onSkinComplete() override;
     void onDataUpdate() override;

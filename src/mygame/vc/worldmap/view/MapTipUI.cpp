@@ -1,5 +1,7 @@
 #include "mygame/vc/worldmap/view/MapTipUI.h"
 
+#include "engine/text/HtmlText.h"
+
 namespace mygame {
 
 void MapTipUI::describeParts(mkit::PartTable& t) {
@@ -10,34 +12,13 @@ void MapTipUI::describeParts(mkit::PartTable& t) {
     MKIT_PART(t, MapTipUI, text_info, true);
 }
 
-std::string MapTipUI::escape(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 void MapTipUI::showMap(const MapVo& map) {
     if (text_site)
         text_site->setText("SITE:" + map.site());
     if (text_name)
         text_name->setText(map.name);
     if (text_info)
-        text_info->setText(escape(map.info));
+        text_info->setText(engine::escapeHtml(map.info));
 }
 
 } // namespace mygame

@@ -18,8 +18,6 @@ public:
     std::shared_ptr<mkit::MoTextField> text_info;
 
     void showMap(const MapVo& map);
-    // &, < and > as character references.
-    static std::string escape(const std::string& text);
 };
 
 } // namespace mygame
