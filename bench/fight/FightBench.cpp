@@ -16,6 +16,8 @@
 #include "mygame/vc/fight/view/FightView.h"
 #include "mygame/vc/fight/view/hurt/HurtUI.h"
 
+#include "bench/support/BenchPictures.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -25,24 +27,7 @@
 using namespace engine;
 
 namespace {
-
-std::shared_ptr<BitmapData> portrait(int seed) {
-    auto bd = BitmapData::create(160, 160, true, 0);
-    std::uint32_t* p = bd->data();
-    for (int y = 0; y < 160; ++y)
-        for (int x = 0; x < 160; ++x) {
-            double d = std::hypot(x - 79.5, y - 79.5) / 80;
-            if (d >= 1)
-                continue;
-            auto a = std::uint32_t(std::min(1.0, (1 - d) * 3) * 255);
-            std::uint32_t r = std::uint32_t(x * 255 / 159), g = std::uint32_t(y * 255 / 159),
-                          b = std::uint32_t(seed * 71 % 256);
-            p[y * bd->stride() + x] =
-                (a << 24) | ((r * a / 255) << 16) | ((g * a / 255) << 8) | (b * a / 255);
-        }
-    bd->changed();
-    return bd;
-}
+using benchpictures::portrait;
 
 std::shared_ptr<mygame::UserVo> fighter(const char* id, const char* name, const char* type) {
     auto u = std::make_shared<mygame::UserVo>();
@@ -79,8 +64,8 @@ struct FightScene {
         auto& ui = *view->ui;
         ui.card_a->importUser(*fight->userA);
         ui.card_b->importUser(*fight->userB);
-        ui.card_a->container_img->loadImg(make<Bitmap>(portrait(1)));
-        ui.card_b->container_img->loadImg(make<Bitmap>(portrait(2)));
+        ui.card_a->container_img->loadImg(make<Bitmap>(portrait(1, 160, 71)));
+        ui.card_b->container_img->loadImg(make<Bitmap>(portrait(2, 160, 71)));
         view->setPosition(450, 300);
         advance(400); // the fade-in
     }

@@ -12,40 +12,15 @@
 #include "mygame/vc/ground/character/CharacterView.h"
 #include "mygame/vc/ground/view/GroundView.h"
 
+#include "bench/support/BenchPictures.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
 namespace {
-
-std::shared_ptr<engine::BitmapData> site() {
-    auto bd = engine::BitmapData::create(1200, 900, true, 0);
-    std::uint32_t* p = bd->data();
-    for (int y = 0; y < 900; ++y)
-        for (int x = 0; x < 1200; ++x)
-            p[y * bd->stride() + x] = 0xff000000u | (std::uint32_t(x * 255 / 1200) << 16) |
-                                      (std::uint32_t(y * 255 / 900) << 8) | 0x60;
-    bd->changed();
-    return bd;
-}
-
-std::shared_ptr<engine::BitmapData> portrait(int seed) {
-    auto bd = engine::BitmapData::create(200, 200, true, 0);
-    std::uint32_t* p = bd->data();
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 200; ++x) {
-            double d = std::hypot(x - 99.5, y - 99.5) / 100;
-            if (d >= 1)
-                continue;
-            auto a = std::uint32_t(std::min(1.0, (1 - d) * 3) * 255);
-            std::uint32_t r = std::uint32_t(x * 255 / 199), g = std::uint32_t(y * 255 / 199),
-                          b = std::uint32_t(seed * 23 % 256);
-            p[y * bd->stride() + x] =
-                (a << 24) | ((r * a / 255) << 16) | ((g * a / 255) << 8) | (b * a / 255);
-        }
-    bd->changed();
-    return bd;
-}
+using benchpictures::background;
+using benchpictures::portrait;
 
 void GroundWithThirtyCharactersOneWalking(benchmark::State& state) {
     engine::headless::Headless engine(900, 600);
@@ -55,7 +30,7 @@ void GroundWithThirtyCharactersOneWalking(benchmark::State& state) {
     auto map = std::make_shared<mygame::MapVo>();
     map->setSite("0,0");
     ground->importMap(map);
-    ground->bgContainer->addChild(engine::make<engine::Bitmap>(site()));
+    ground->bgContainer->addChild(engine::make<engine::Bitmap>(background()));
     ground->bg->setVisible(false); // the loaded site picture stands in its place
     ground->setPosition(-150, -150);
     engine.stage()->addChild(ground);

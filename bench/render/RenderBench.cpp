@@ -7,6 +7,8 @@
 #include "engine/display/Stage.h"
 #include "engine/render/Filters.h"
 
+#include "bench/support/BenchPictures.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -14,35 +16,8 @@
 using namespace engine;
 
 namespace {
-std::shared_ptr<BitmapData> background() {
-    auto bd = BitmapData::create(1200, 900, true, 0);
-    std::uint32_t* p = bd->data();
-    for (int y = 0; y < 900; ++y)
-        for (int x = 0; x < 1200; ++x)
-            p[y * bd->stride() + x] = 0xff000000u | (std::uint32_t(x * 255 / 1200) << 16) |
-                                      (std::uint32_t(y * 255 / 900) << 8) | 0x60;
-    bd->changed();
-    return bd;
-}
-
-// A soft disc with a diagonal colour gradient, premultiplied.
-std::shared_ptr<BitmapData> portrait(int seed) {
-    auto bd = BitmapData::create(200, 200, true, 0);
-    std::uint32_t* p = bd->data();
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 200; ++x) {
-            double d = std::hypot(x - 99.5, y - 99.5) / 100;
-            if (d >= 1)
-                continue;
-            auto a = std::uint32_t(std::min(1.0, (1 - d) * 3) * 255);
-            std::uint32_t r = std::uint32_t(x * 255 / 199), g = std::uint32_t(y * 255 / 199),
-                          b = std::uint32_t(seed * 23 % 256);
-            p[y * bd->stride() + x] =
-                (a << 24) | ((r * a / 255) << 16) | ((g * a / 255) << 8) | (b * a / 255);
-        }
-    bd->changed();
-    return bd;
-}
+using benchpictures::background;
+using benchpictures::portrait;
 
 struct Scene {
     std::shared_ptr<Stage> stage = make<Stage>(900, 600);

@@ -15,6 +15,8 @@
 #include "mkit/utils/core/SingletonPool.h"
 #include "mygame/vc/panel/YesView.h"
 
+#include "bench/support/BenchPictures.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -22,6 +24,8 @@
 using namespace engine;
 
 namespace {
+using benchpictures::background;
+using benchpictures::portrait;
 
 // The message panel's and the text tip's symbols, drawn as the game's skin draws them.
 constexpr const char* kSkin = R"(<skin name="benchui">
@@ -50,35 +54,6 @@ constexpr const char* kSkin = R"(<skin name="benchui">
     <instance symbol="skin.bench.Button" name="btn_yes" x="120" y="140"/>
   </frame></clip>
 </skin>)";
-
-std::shared_ptr<BitmapData> background() {
-    auto bd = BitmapData::create(1200, 900, true, 0);
-    std::uint32_t* p = bd->data();
-    for (int y = 0; y < 900; ++y)
-        for (int x = 0; x < 1200; ++x)
-            p[y * bd->stride() + x] = 0xff000000u | (std::uint32_t(x * 255 / 1200) << 16) |
-                                      (std::uint32_t(y * 255 / 900) << 8) | 0x60;
-    bd->changed();
-    return bd;
-}
-
-std::shared_ptr<BitmapData> portrait(int seed) {
-    auto bd = BitmapData::create(200, 200, true, 0);
-    std::uint32_t* p = bd->data();
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 200; ++x) {
-            double d = std::hypot(x - 99.5, y - 99.5) / 100;
-            if (d >= 1)
-                continue;
-            auto a = std::uint32_t(std::min(1.0, (1 - d) * 3) * 255);
-            std::uint32_t r = std::uint32_t(x * 255 / 199), g = std::uint32_t(y * 255 / 199),
-                          b = std::uint32_t(seed * 23 % 256);
-            p[y * bd->stride() + x] =
-                (a << 24) | ((r * a / 255) << 16) | ((g * a / 255) << 8) | (b * a / 255);
-        }
-    bd->changed();
-    return bd;
-}
 
 // The scene with a panel layer and a tip layer above it, and the services started on it.
 struct Scene {
