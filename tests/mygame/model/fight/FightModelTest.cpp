@@ -103,7 +103,12 @@ TEST_F(Fights, BeatingABetterRankedPlayerSwapsRanksProtectsTheLoserAndTellsEvery
     testsupport::TcpTestRelay chatServer(false);
     m.chat->setServer("127.0.0.1", chatServer.port());
     m.chat->startConnecting();
-    ASSERT_TRUE(loop.waitUntil([&] { return chatServer.open() == 1; }));
+    // Connected on both ends: the relay has accepted and the client has heard its connect (a line
+    // written before that is not sent).
+    ASSERT_TRUE(loop.waitUntil([&] {
+        return chatServer.open() == 1 && !m.events.chat.empty() &&
+               m.events.chat.back() == mygame::ChatModel::CONNECTED;
+    }));
     auto foe = known("2", {{"rank", 4}, {"level", 3}});
     Setting::safeCd = 60;
     m.fights->fight(foe);
