@@ -173,11 +173,18 @@ BotStats Bot::run() {
         loop.waitUntil([&] { return chatUp || chatDown; }, 5000);
         if (!chatUp && !chatDown)
             fail("chat: no connection within 5 s");
+        int lineNo = 0;
+        // A player greets the room on arrival; later lines are one action among the others, so
+        // a short run would otherwise often say nothing at all.
+        if (chatUp && !chatDown) {
+            chat->sendToServer(myLine + " hello " + std::to_string(++lineNo));
+            ++stats_.chatSent;
+            say("chats");
+        }
 
         using Clock = std::chrono::steady_clock;
         auto end =
             Clock::now() + std::chrono::milliseconds(static_cast<long long>(c_.seconds * 1000));
-        int lineNo = 0;
         while (Clock::now() < end) {
             me = users->me();
             int pick = uniform(0, 99);
