@@ -29,6 +29,38 @@ const char* partKindName(PartKind kind) {
     return "display object";
 }
 
+std::string textKindName(TextKind kind) {
+    std::string out;
+    auto word = [&out](const char* w) {
+        if (!out.empty())
+            out += ' ';
+        out += w;
+    };
+    if (has(kind, TextKind::Multiline))
+        word("multiline");
+    if (has(kind, TextKind::Html))
+        word("HTML");
+    if (has(kind, TextKind::Password))
+        word("password");
+    else if (has(kind, TextKind::Input))
+        word("input");
+    else if (static_cast<std::uint8_t>(kind) & 2)
+        word("masked label"); // shown as a password, yet nobody can type in it
+    else
+        word("label");
+    return out;
+}
+
+TextKind textKindOf(bool input, bool password, bool multiline, bool html) {
+    auto k = static_cast<std::uint8_t>((input ? 1 : 0) | (password ? 2 : 0));
+    auto kind = static_cast<TextKind>(k);
+    if (multiline)
+        kind = kind | TextKind::Multiline;
+    if (html)
+        kind = kind | TextKind::Html;
+    return kind;
+}
+
 const PartInfo* ComponentInfo::part(const std::string& name) const {
     for (auto& p : parts)
         if (p.name == name)

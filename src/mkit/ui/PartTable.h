@@ -16,7 +16,7 @@
 //       UIComponent::describeParts(t);                 // the base's parts (bases included)
 //       t.symbols({"skin.login.Login"});               // the looks it takes, when fixed
 //       MKIT_PART(t, LoginUI, btn_ok, true);           // true: the skin must have it
-//       MKIT_PART(t, LoginUI, text_name);
+//       MKIT_TEXT(t, LoginUI, text_name, mkit::TextKind::Input, true);
 //   }
 //
 // That is all a new component needs: MKIT_COMPONENT registers the class, and `describeParts` is
@@ -25,6 +25,13 @@
 // type (engine::TextField, engine::Clip, engine::DisplayContainer, engine::DisplayObject, ...) is
 // a display-layer type and the field takes the child itself, when the child is of that type.
 //
+// A text field part also states its text kind with MKIT_TEXT (what the field is for: a label the
+// code fills, an input the player types in, a password, several lines, HTML), and the skin's field
+// must be of that kind; the kinds combine with `|`, e.g. `TextKind::Input | TextKind::Multiline`
+// for an editable description, `TextKind::Multiline | TextKind::Html` for a log the code fills
+// with HTML. A text part listed with plain MKIT_PART still binds, but states no kind, which the
+// skin check reports.
+//
 // Reading the tables from outside (the skin library's checks): every registered class, with its
 // fixed symbols and its parts, is
 //
@@ -32,7 +39,8 @@
 //       for (const std::string& symbol : c->symbols)        // empty: it takes what it is given
 //           for (const mkit::PartInfo& p : c->parts)
 //               // p.name, p.kind (partKindName(p.kind)), p.required, p.accepts(*child),
-//               // p.component: the nested class's table for PartKind::Component parts
+//               // p.component: the nested class's table for PartKind::Component parts,
+//               // p.textKind: the stated kind of a PartKind::Text part (textKindName)
 //
 // plus `c->numbered`: children found by number ("btn_1", "btn_2", ...; "item_1", ...), each with
 // its component class. A class is registered when any linked object file includes its header;
@@ -40,8 +48,10 @@
 // (`$<LINK_LIBRARY:WHOLE_ARCHIVE,varnok_client>` in CMake).
 #include "engine/display/DisplayObject.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -69,6 +79,27 @@ enum class PartKind {
 };
 const char* partKindName(PartKind kind);
 
+// What a text part is for, as flags. Label (none of them) is text the code sets, on one line.
+enum class TextKind : std::uint8_t {
+    Label = 0,
+    Input = 1,        // the player types in it
+    Password = 2 | 1, // typed, and shown masked (always an input)
+    Multiline = 4,    // several lines: line breaks and wrapping take effect
+    Html = 8,         // its text is HTML (the skin's own text too)
+};
+constexpr TextKind operator|(TextKind a, TextKind b) {
+    return static_cast<TextKind>(static_cast<std::uint8_t>(a) | static_cast<std::uint8_t>(b));
+}
+// Whether every flag of `part` is set in `kind`.
+constexpr bool has(TextKind kind, TextKind part) {
+    return (static_cast<std::uint8_t>(kind) & static_cast<std::uint8_t>(part)) ==
+           static_cast<std::uint8_t>(part);
+}
+// The kind in words: "label", "input", "password", "multiline HTML label", "multiline input", ...
+std::string textKindName(TextKind kind);
+// The kind of a text field with these properties (as a skin or a field states them).
+TextKind textKindOf(bool input, bool password, bool multiline, bool html);
+
 struct PartInfo {
     std::string name;
     PartKind kind = PartKind::Display;
@@ -77,6 +108,8 @@ struct PartInfo {
     // The nested component's table, for PartKind::Component (its symbols are those of the part's
     // own look, usually none: the child is the look).
     const ComponentInfo& (*component)() = nullptr;
+    // The stated kind of a PartKind::Text part (none: listed without one).
+    std::optional<TextKind> textKind;
     // Whether a skin child can fill the part (the check the binding makes).
     std::function<bool(const engine::DisplayObject&)> accepts;
 
@@ -109,6 +142,14 @@ class PartTable {
 public:
     template <class C, class V>
     PartTable& add(const char* name, std::shared_ptr<V> C::*member, bool required = false);
+    // A text field part of the given kind.
+    template <class C>
+    PartTable& text(const char* name, std::shared_ptr<engine::TextField> C::*member, TextKind kind,
+                    bool required = false) {
+        add(name, member, required);
+        info.parts.back().textKind = kind;
+        return *this;
+    }
     // The symbols the class takes as its look (replaces what a base gave).
     PartTable& symbols(std::vector<std::string> names) {
         info.symbols = std::move(names);
@@ -204,3 +245,7 @@ public:
 // One part in a table: the field `field` of `Class`, optionally required.
 #define MKIT_PART(table, Class, field, ...)                                                        \
     (table).add(#field, &Class::field __VA_OPT__(, ) __VA_ARGS__)
+
+// One text field part of the given mkit::TextKind, optionally required.
+#define MKIT_TEXT(table, Class, field, kind, ...)                                                  \
+    (table).text(#field, &Class::field, kind __VA_OPT__(, ) __VA_ARGS__)

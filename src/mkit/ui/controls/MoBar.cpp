@@ -13,7 +13,7 @@ void MoBar::describeParts(PartTable& t) {
     MKIT_PART(t, MoBar, img_bar, true);
     MKIT_PART(t, MoBar, img_bufbar);
     MKIT_PART(t, MoBar, img_icon);
-    MKIT_PART(t, MoBar, text_info);
+    MKIT_TEXT(t, MoBar, text_info, mkit::TextKind::Label);
 }
 
 MoBar::MoBar(std::shared_ptr<engine::DisplayObject> skin) : UIComponent(std::move(skin)) {}

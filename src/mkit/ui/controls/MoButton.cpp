@@ -15,7 +15,7 @@ const std::map<std::string, int>& MoButton::frameMap() {
 void MoButton::describeParts(PartTable& t) {
     UIComponent::describeParts(t);
     MKIT_PART(t, MoButton, mc_bg, true);
-    MKIT_PART(t, MoButton, text_text);
+    MKIT_TEXT(t, MoButton, text_text, mkit::TextKind::Label);
     MKIT_PART(t, MoButton, img_selected);
 }
 

@@ -6,7 +6,8 @@ namespace mkit {
 
 void MoChatTextField::describeParts(PartTable& t) {
     UIComponent::describeParts(t);
-    MKIT_PART(t, MoChatTextField, text_text, true);
+    MKIT_TEXT(t, MoChatTextField, text_text, mkit::TextKind::Multiline | mkit::TextKind::Html,
+              true);
 }
 
 MoChatTextField::MoChatTextField(std::shared_ptr<engine::DisplayObject> skin, bool autoSize,

@@ -10,7 +10,7 @@ void MoNumStepper::describeParts(PartTable& t) {
     UIComponent::describeParts(t);
     MKIT_PART(t, MoNumStepper, btn_add, true);
     MKIT_PART(t, MoNumStepper, btn_sub, true);
-    MKIT_PART(t, MoNumStepper, text_num, true);
+    MKIT_TEXT(t, MoNumStepper, text_num, mkit::TextKind::Input, true);
 }
 
 MoNumStepper::MoNumStepper(std::shared_ptr<engine::DisplayObject> skin, bool autoSize, double w,

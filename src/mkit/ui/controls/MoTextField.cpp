@@ -6,7 +6,7 @@ namespace mkit {
 
 void MoTextField::describeParts(PartTable& t) {
     UIComponent::describeParts(t);
-    MKIT_PART(t, MoTextField, text_text, true);
+    MKIT_TEXT(t, MoTextField, text_text, mkit::TextKind::Multiline | mkit::TextKind::Html, true);
 }
 
 MoTextField::MoTextField(std::shared_ptr<engine::DisplayObject> skin, bool centerP,

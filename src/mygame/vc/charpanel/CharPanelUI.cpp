@@ -5,16 +5,16 @@ namespace mygame {
 void CharPanelUI::describeParts(mkit::PartTable& t) {
     UIComponent::describeParts(t);
     t.symbols({SYMBOL});
-    MKIT_PART(t, CharPanelUI, text_name, true);
-    MKIT_PART(t, CharPanelUI, text_level, true);
-    MKIT_PART(t, CharPanelUI, text_rank, true);
-    MKIT_PART(t, CharPanelUI, text_point, true);
-    MKIT_PART(t, CharPanelUI, text_ad, true);
-    MKIT_PART(t, CharPanelUI, text_ap, true);
-    MKIT_PART(t, CharPanelUI, text_def, true);
-    MKIT_PART(t, CharPanelUI, text_dex, true);
-    MKIT_PART(t, CharPanelUI, text_hp, true);
-    MKIT_PART(t, CharPanelUI, text_info, true);
+    MKIT_TEXT(t, CharPanelUI, text_name, mkit::TextKind::Label, true);
+    MKIT_TEXT(t, CharPanelUI, text_level, mkit::TextKind::Label, true);
+    MKIT_TEXT(t, CharPanelUI, text_rank, mkit::TextKind::Label, true);
+    MKIT_TEXT(t, CharPanelUI, text_point, mkit::TextKind::Label, true);
+    MKIT_TEXT(t, CharPanelUI, text_ad, mkit::TextKind::Label, true);
+    MKIT_TEXT(t, CharPanelUI, text_ap, mkit::TextKind::Label, true);
+    MKIT_TEXT(t, CharPanelUI, text_def, mkit::TextKind::Label, true);
+    MKIT_TEXT(t, CharPanelUI, text_dex, mkit::TextKind::Label, true);
+    MKIT_TEXT(t, CharPanelUI, text_hp, mkit::TextKind::Label, true);
+    MKIT_TEXT(t, CharPanelUI, text_info, mkit::TextKind::Input | mkit::TextKind::Multiline, true);
     MKIT_PART(t, CharPanelUI, stepper_ad, true);
     MKIT_PART(t, CharPanelUI, stepper_ap, true);
     MKIT_PART(t, CharPanelUI, stepper_def, true);

@@ -5,8 +5,8 @@ namespace mygame {
 void YesNoUI::describeParts(mkit::PartTable& t) {
     UIComponent::describeParts(t);
     t.symbols({SYMBOL});
-    MKIT_PART(t, YesNoUI, text_title, true);
-    MKIT_PART(t, YesNoUI, text_content, true);
+    MKIT_TEXT(t, YesNoUI, text_title, mkit::TextKind::Label, true);
+    MKIT_TEXT(t, YesNoUI, text_content, mkit::TextKind::Multiline | mkit::TextKind::Html, true);
     MKIT_PART(t, YesNoUI, btn_yes, true);
     MKIT_PART(t, YesNoUI, btn_no, true);
 }

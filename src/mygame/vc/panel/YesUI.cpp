@@ -5,8 +5,8 @@ namespace mygame {
 void YesUI::describeParts(mkit::PartTable& t) {
     UIComponent::describeParts(t);
     t.symbols({SYMBOL});
-    MKIT_PART(t, YesUI, text_title, true);
-    MKIT_PART(t, YesUI, text_content, true);
+    MKIT_TEXT(t, YesUI, text_title, mkit::TextKind::Label, true);
+    MKIT_TEXT(t, YesUI, text_content, mkit::TextKind::Multiline | mkit::TextKind::Html, true);
     MKIT_PART(t, YesUI, btn_yes, true);
 }
 

@@ -8,7 +8,7 @@ void ChatUI::describeParts(mkit::PartTable& t) {
     UIComponent::describeParts(t);
     t.symbols({SKIN});
     MKIT_PART(t, ChatUI, text_chat, true);
-    MKIT_PART(t, ChatUI, text_input, true);
+    MKIT_TEXT(t, ChatUI, text_input, mkit::TextKind::Input, true);
     MKIT_PART(t, ChatUI, btn_send, true);
 }
 

@@ -7,7 +7,7 @@ namespace mygame {
 void CdTimeUI::describeParts(mkit::PartTable& t) {
     UIComponent::describeParts(t);
     t.symbols({SKIN});
-    MKIT_PART(t, CdTimeUI, text_cd, true);
+    MKIT_TEXT(t, CdTimeUI, text_cd, mkit::TextKind::Label, true);
 }
 
 CdTimeUI::CdTimeUI() : UIComponent(common::FF::getMC(SKIN)) {}

@@ -7,10 +7,10 @@ namespace mygame {
 void ControllerUI::describeParts(mkit::PartTable& t) {
     UIComponent::describeParts(t);
     t.symbols({SKIN});
-    MKIT_PART(t, ControllerUI, text_name, true);
-    MKIT_PART(t, ControllerUI, text_level, true);
-    MKIT_PART(t, ControllerUI, text_rank, true);
-    MKIT_PART(t, ControllerUI, text_mapPoint, true);
+    MKIT_TEXT(t, ControllerUI, text_name, mkit::TextKind::Label, true);
+    MKIT_TEXT(t, ControllerUI, text_level, mkit::TextKind::Label, true);
+    MKIT_TEXT(t, ControllerUI, text_rank, mkit::TextKind::Label, true);
+    MKIT_TEXT(t, ControllerUI, text_mapPoint, mkit::TextKind::Label, true);
     MKIT_PART(t, ControllerUI, bar_exp, true);
     MKIT_PART(t, ControllerUI, btn_char, true);
     MKIT_PART(t, ControllerUI, btn_move, true);

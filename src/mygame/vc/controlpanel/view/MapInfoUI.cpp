@@ -7,9 +7,9 @@ namespace mygame {
 void MapInfoUI::describeParts(mkit::PartTable& t) {
     UIComponent::describeParts(t);
     t.symbols({SKIN});
-    MKIT_PART(t, MapInfoUI, text_name, true);
-    MKIT_PART(t, MapInfoUI, text_site, true);
-    MKIT_PART(t, MapInfoUI, text_info, true);
+    MKIT_TEXT(t, MapInfoUI, text_name, mkit::TextKind::Label, true);
+    MKIT_TEXT(t, MapInfoUI, text_site, mkit::TextKind::Label, true);
+    MKIT_TEXT(t, MapInfoUI, text_info, mkit::TextKind::Multiline, true);
 }
 
 MapInfoUI::MapInfoUI() : UIComponent(common::FF::getMC(SKIN)) {}

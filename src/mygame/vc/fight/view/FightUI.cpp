@@ -8,7 +8,7 @@ void FightUI::describeParts(mkit::PartTable& t) {
     MKIT_PART(t, FightUI, card_a, true);
     MKIT_PART(t, FightUI, card_b, true);
     MKIT_PART(t, FightUI, btn_close, true);
-    MKIT_PART(t, FightUI, text_msg, true);
+    MKIT_TEXT(t, FightUI, text_msg, mkit::TextKind::Label, true);
 }
 
 void FightUI::onSkinComplete() {

@@ -10,10 +10,10 @@ namespace mygame {
 void CharacterTipUI::describeParts(mkit::PartTable& t) {
     UIComponent::describeParts(t);
     t.symbols({SKIN});
-    MKIT_PART(t, CharacterTipUI, text_name, true);
-    MKIT_PART(t, CharacterTipUI, text_level, true);
-    MKIT_PART(t, CharacterTipUI, text_rank, true);
-    MKIT_PART(t, CharacterTipUI, text_safeCd, true);
+    MKIT_TEXT(t, CharacterTipUI, text_name, mkit::TextKind::Label, true);
+    MKIT_TEXT(t, CharacterTipUI, text_level, mkit::TextKind::Label, true);
+    MKIT_TEXT(t, CharacterTipUI, text_rank, mkit::TextKind::Label, true);
+    MKIT_TEXT(t, CharacterTipUI, text_safeCd, mkit::TextKind::Label, true);
     MKIT_PART(t, CharacterTipUI, text_info, true);
 }
 

@@ -7,7 +7,7 @@ namespace mygame {
 void MapButton::describeParts(mkit::PartTable& t) {
     MoButton::describeParts(t);
     t.symbols({CREATE_SKIN, MOVE_SKIN});
-    MKIT_PART(t, MapButton, text_mapName);
+    MKIT_TEXT(t, MapButton, text_mapName, mkit::TextKind::Label);
 }
 
 MapButton::MapButton(std::shared_ptr<MapVo> map, std::string site)

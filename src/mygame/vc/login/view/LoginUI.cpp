@@ -7,12 +7,12 @@ namespace mygame {
 void LoginUI::describeParts(mkit::PartTable& t) {
     UIComponent::describeParts(t);
     t.symbols({SKIN});
-    MKIT_PART(t, LoginUI, text_username, true);
-    MKIT_PART(t, LoginUI, text_password, true);
+    MKIT_TEXT(t, LoginUI, text_username, mkit::TextKind::Input, true);
+    MKIT_TEXT(t, LoginUI, text_password, mkit::TextKind::Password, true);
     MKIT_PART(t, LoginUI, btn_login, true);
     MKIT_PART(t, LoginUI, btn_register, true);
     MKIT_PART(t, LoginUI, img_logo);
-    MKIT_PART(t, LoginUI, text_message);
+    MKIT_TEXT(t, LoginUI, text_message, mkit::TextKind::Label);
 }
 
 LoginUI::LoginUI() : UIComponent(common::FF::getMC(SKIN)) {}

@@ -8,11 +8,11 @@ namespace mygame {
 void RegisterUI::describeParts(mkit::PartTable& t) {
     UIComponent::describeParts(t);
     t.symbols({SKIN});
-    MKIT_PART(t, RegisterUI, text_username, true);
-    MKIT_PART(t, RegisterUI, text_password, true);
-    MKIT_PART(t, RegisterUI, text_img, true);
-    MKIT_PART(t, RegisterUI, text_info, true);
-    MKIT_PART(t, RegisterUI, text_message);
+    MKIT_TEXT(t, RegisterUI, text_username, mkit::TextKind::Input, true);
+    MKIT_TEXT(t, RegisterUI, text_password, mkit::TextKind::Password, true);
+    MKIT_TEXT(t, RegisterUI, text_img, mkit::TextKind::Input, true);
+    MKIT_TEXT(t, RegisterUI, text_info, mkit::TextKind::Input | mkit::TextKind::Multiline, true);
+    MKIT_TEXT(t, RegisterUI, text_message, mkit::TextKind::Label);
     MKIT_PART(t, RegisterUI, btn_cancel, true);
     MKIT_PART(t, RegisterUI, btn_register, true);
 }

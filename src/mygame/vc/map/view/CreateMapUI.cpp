@@ -5,10 +5,10 @@ namespace mygame {
 void CreateMapUI::describeParts(mkit::PartTable& t) {
     UIComponent::describeParts(t);
     t.symbols({SYMBOL});
-    MKIT_PART(t, CreateMapUI, text_name, true);
-    MKIT_PART(t, CreateMapUI, text_info, true);
-    MKIT_PART(t, CreateMapUI, text_img, true);
-    MKIT_PART(t, CreateMapUI, text_site, true);
+    MKIT_TEXT(t, CreateMapUI, text_name, mkit::TextKind::Input, true);
+    MKIT_TEXT(t, CreateMapUI, text_info, mkit::TextKind::Input, true);
+    MKIT_TEXT(t, CreateMapUI, text_img, mkit::TextKind::Input, true);
+    MKIT_TEXT(t, CreateMapUI, text_site, mkit::TextKind::Label, true);
     MKIT_PART(t, CreateMapUI, switch_bgm, true);
     MKIT_PART(t, CreateMapUI, btn_create, true);
     MKIT_PART(t, CreateMapUI, btn_cancel, true);

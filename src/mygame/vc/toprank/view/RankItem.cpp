@@ -4,9 +4,9 @@ namespace mygame {
 
 void RankItem::describeParts(mkit::PartTable& t) {
     MoListItem::describeParts(t);
-    MKIT_PART(t, RankItem, text_rank, true);
-    MKIT_PART(t, RankItem, text_name, true);
-    MKIT_PART(t, RankItem, text_level, true);
+    MKIT_TEXT(t, RankItem, text_rank, mkit::TextKind::Label, true);
+    MKIT_TEXT(t, RankItem, text_name, mkit::TextKind::Label, true);
+    MKIT_TEXT(t, RankItem, text_level, mkit::TextKind::Label, true);
 }
 
 void RankItem::onData(const mkit::AnyValue& value) {

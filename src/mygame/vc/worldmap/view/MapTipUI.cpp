@@ -7,8 +7,8 @@ namespace mygame {
 void MapTipUI::describeParts(mkit::PartTable& t) {
     UIComponent::describeParts(t);
     t.symbols({SYMBOL});
-    MKIT_PART(t, MapTipUI, text_site, true);
-    MKIT_PART(t, MapTipUI, text_name, true);
+    MKIT_TEXT(t, MapTipUI, text_site, mkit::TextKind::Label, true);
+    MKIT_TEXT(t, MapTipUI, text_name, mkit::TextKind::Label, true);
     MKIT_PART(t, MapTipUI, text_info, true);
 }
 

@@ -6,7 +6,7 @@ void WorldMapUI::describeParts(mkit::PartTable& t) {
     UIComponent::describeParts(t);
     t.symbols({SYMBOL});
     MKIT_PART(t, WorldMapUI, container_map, true);
-    MKIT_PART(t, WorldMapUI, text_total, true);
+    MKIT_TEXT(t, WorldMapUI, text_total, mkit::TextKind::Label, true);
     MKIT_PART(t, WorldMapUI, btn_yes, true);
 }
 

@@ -6,10 +6,10 @@ namespace mygame {
 
 void FightCardUI::describeParts(mkit::PartTable& t) {
     UIComponent::describeParts(t);
-    MKIT_PART(t, FightCardUI, text_level, true);
-    MKIT_PART(t, FightCardUI, text_rank, true);
-    MKIT_PART(t, FightCardUI, text_name, true);
-    MKIT_PART(t, FightCardUI, text_exp, true);
+    MKIT_TEXT(t, FightCardUI, text_level, mkit::TextKind::Label, true);
+    MKIT_TEXT(t, FightCardUI, text_rank, mkit::TextKind::Label, true);
+    MKIT_TEXT(t, FightCardUI, text_name, mkit::TextKind::Label, true);
+    MKIT_TEXT(t, FightCardUI, text_exp, mkit::TextKind::Label, true);
     MKIT_PART(t, FightCardUI, bar_hp, true);
     MKIT_PART(t, FightCardUI, container_img, true);
 }

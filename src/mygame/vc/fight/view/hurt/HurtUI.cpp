@@ -7,7 +7,7 @@ namespace mygame {
 void HurtUI::describeParts(mkit::PartTable& t) {
     UIComponent::describeParts(t);
     t.symbols({RED, BLUE});
-    MKIT_PART(t, HurtUI, text_hp, true);
+    MKIT_TEXT(t, HurtUI, text_hp, mkit::TextKind::Label, true);
 }
 
 std::shared_ptr<HurtUI> HurtUI::create(const char* symbol, const std::string& text) {
