@@ -80,14 +80,18 @@ struct Characters : ::testing::Test {
         setUser(weak, "ad", 1);
         setUser(weak, "hp", 60);
         setUser(weak, "def", 0);
+        // Nor does the protection of an earlier defeat end there.
+        setUser(weak, "safe_cd", 0);
         // The server's cool-down stands still with its clock: clear it; the client's runs out.
         setUser(meId(), "cd", 0);
         ASSERT_TRUE(game->runUntil([&] { return game->users()->me()->leftCd() == 0; }, 15000));
     }
-    // Challenges the rival as its OK does, plays the fight to its end and closes the panel.
+    // Challenges the rival as the question's OK does (with the record its view shows), plays the
+    // fight to its end and closes the panel.
     void fight(const std::string& opponent) {
-        auto target = game->users()->getUserById(opponent);
-        ASSERT_TRUE(target);
+        auto view = character(opponent);
+        ASSERT_TRUE(view);
+        auto target = view->user;
         mygame::FightEvent challenge(mygame::FightEvent::START_FIGHT, target);
         game->module()->context()->eventDispatcher()->dispatchEvent(challenge);
         std::shared_ptr<mygame::FightView> panel;
@@ -226,45 +230,60 @@ TEST_F(Characters, TheLoserOfAFightIsThrownOrRemovedAndTheWinnerStays) {
 }
 
 TEST_F(Characters, TheTipCountsABeatenPlayersProtectionDownOnceASecond) {
-    stage(meId(), rivalId);
-    fight(rivalId);
-    game->settle();
-    game->h.advance(1100); // the rival's throw has ended
-    auto rival = character(rivalId);
-    ASSERT_TRUE(rival);
     auto tips = common::TipDriver::getInstance();
     auto ui = std::dynamic_pointer_cast<mygame::CharacterTipUI>(
         mkit::SPP::get<mygame::CharacterTip>()->content());
     ASSERT_TRUE(ui);
-    bringIntoView(*rival);
-    auto at = pointOn(*rival);
-    auto hover = [&] {
-        game->h.mouseMove(at.x - 1, at.y);
-        game->h.mouseMove(at.x, at.y);
-        ASSERT_TRUE(tips->isOnTip(rival.get()));
-        ASSERT_TRUE(ui->stage());
-    };
     auto shown = [&] { return std::stoi(ui->text_safeCd->text()); };
+    // A refresh shows records the player knew already: the views hold the site reply's records.
+    for (bool refreshed : {false, true}) {
+        SCOPED_TRACE(refreshed ? "after a refresh" : "as the site was first shown");
+        if (refreshed) {
+            game->maps()->refreshMap();
+            ASSERT_TRUE(game->runUntil([&] {
+                auto v = character(rivalId);
+                return v && v->user != game->users()->getUserById(rivalId);
+            }));
+            game->settle();
+        }
+        stage(meId(), rivalId);
+        fight(rivalId);
+        game->settle();
+        game->h.advance(1100); // the rival's throw has ended
+        auto rival = character(rivalId);
+        ASSERT_TRUE(rival);
+        bringIntoView(*rival);
+        auto at = pointOn(*rival);
+        auto hover = [&] {
+            game->h.mouseMove(at.x - 1, at.y);
+            game->h.mouseMove(at.x, at.y);
+            ASSERT_TRUE(tips->isOnTip(rival.get()));
+            ASSERT_TRUE(ui->stage());
+        };
 
-    hover();
-    int first = shown();
-    int protection = mygame::Setting::safeCd;
-    EXPECT_GE(first, protection - 2);
-    EXPECT_LE(first, protection);
-    EXPECT_EQ(ui->text_name->text(), "对手");
-    for (int s = 1; s <= 3; ++s) {
-        game->h.advance(1000);
-        EXPECT_EQ(shown(), first - s);
+        hover();
+        // Read between frames, where the seconds tick, so each second read has ticked once.
+        game->h.advance(16);
+        int first = shown();
+        int protection = mygame::Setting::safeCd;
+        EXPECT_GE(first, protection - 2);
+        EXPECT_LE(first, protection);
+        EXPECT_EQ(ui->text_name->text(), "对手");
+        for (int s = 1; s <= 3; ++s) {
+            game->h.advance(1000);
+            EXPECT_EQ(shown(), first - s);
+        }
+        // Away from the tip nothing is counted on it; shown again, it is right at once.
+        game->h.mouseMove(5, 5);
+        EXPECT_FALSE(tips->isOnTip(rival.get()));
+        game->h.advance(10000);
+        hover();
+        EXPECT_EQ(shown(), first - 13);
+        // Over, it stays at 0.
+        game->h.advance(1000.0 * (first - 13));
+        EXPECT_EQ(shown(), 0);
+        game->h.advance(5000);
+        EXPECT_EQ(shown(), 0);
+        game->h.mouseMove(5, 5);
     }
-    // Away from the tip nothing is counted on it; shown again, it is right at once.
-    game->h.mouseMove(5, 5);
-    EXPECT_FALSE(tips->isOnTip(rival.get()));
-    game->h.advance(10000);
-    hover();
-    EXPECT_EQ(shown(), first - 13);
-    // Over, it stays at 0.
-    game->h.advance(1000.0 * (first - 13));
-    EXPECT_EQ(shown(), 0);
-    game->h.advance(5000);
-    EXPECT_EQ(shown(), 0);
 }

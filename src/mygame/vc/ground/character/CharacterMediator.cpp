@@ -55,17 +55,22 @@ double CharacterMediator::randomY() const {
     return random01() * ((cur ? cur->height : 0) - Setting::imgMaxHeight);
 }
 
-void CharacterMediator::onRegister() {
+void CharacterMediator::registerTip() {
     auto v = view<CharacterView>();
     auto tips = common::TipDriver::getInstance();
     using common::TipDirectionType;
-    if (mine()) {
+    if (mine())
         tips->regist(v, mkit::SPP::get<common::TextTip>(), std::string("你自己"),
                      TipDirectionType::LEFT_UP_HALF);
-    } else {
+    else
         tips->regist(v, mkit::SPP::get<CharacterTip>(), v->user, TipDirectionType::LEFT_UP_HALF);
+}
+
+void CharacterMediator::onRegister() {
+    auto v = view<CharacterView>();
+    registerTip();
+    if (!mine())
         addViewListener(engine::MouseEvent::CLICK, engine::bind(this, &CharacterMediator::onClick));
-    }
     addViewListener(engine::MouseEvent::MOUSE_OVER, engine::bind(this, &CharacterMediator::onOver));
     addViewListener(engine::MouseEvent::MOUSE_OUT, engine::bind(this, &CharacterMediator::onOut));
     addContextListener<UserDataEvent>(UserDataEvent::USER_UPDATA,
@@ -101,7 +106,12 @@ void CharacterMediator::onUserUpdate(UserDataEvent& e) {
     auto user = e.user();
     if (!v || !user || !v->user || user->user_id != v->user->user_id || leaving_)
         return;
+    bool other = v->user != user;
     v->user = user;
+    // The tip shows the record the view shows: a view built from a site reply holds that reply's
+    // copy, while the protection and the rest change on the stored record.
+    if (other)
+        registerTip();
     v->loadPortrait();
     if (user->x > -Setting::imgMaxWidth && user->y > -Setting::imgMaxHeight)
         v->slideTo(user->x, user->y);

@@ -25,6 +25,7 @@ public:
 
 private:
     bool mine() const;
+    void registerTip();
     void onOver(engine::Event&);
     void onOut(engine::Event&);
     void onClick(engine::Event&);
