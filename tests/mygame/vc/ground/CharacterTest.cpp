@@ -196,8 +196,9 @@ TEST_F(Characters, TheLoserOfAFightIsThrownOrRemovedAndTheWinnerStays) {
             game->h.advance(450);
             EXPECT_GT(lose->alpha(), 0);
             EXPECT_LT(lose->alpha(), 1);
+            game->h.advance(400);
             EXPECT_TRUE(lose->parent());
-            game->h.advance(500);
+            game->h.advance(100);
             EXPECT_FALSE(lose->parent());
             EXPECT_FALSE(character(loser));
             EXPECT_FALSE(game->module()->context()->mediatorMap()->hasMediatorForView(lose.get()));
