@@ -288,3 +288,20 @@ TEST_F(Characters, TheTipCountsABeatenPlayersProtectionDownOnceASecond) {
         game->h.mouseMove(5, 5);
     }
 }
+
+TEST_F(Characters, AMonsterBeatenJustBeforeTheGroundRebuildsGoesWithIt) {
+    std::string monster = monsterId();
+    ASSERT_FALSE(monster.empty());
+    stage(meId(), monster);
+    std::weak_ptr<mygame::CharacterView> leaving = character(monster);
+    fight(monster);
+    // Its shake is over and its fade has begun; the refresh rebuilds the ground before it ends.
+    game->h.frames(14);
+    ASSERT_TRUE(leaving.lock() && leaving.lock()->alpha() < 1);
+    game->maps()->refreshMap();
+    std::weak_ptr<engine::DisplayContainer> old = ground()->charContainer;
+    ASSERT_TRUE(game->runUntil([&] { return ground()->charContainer != old.lock(); }, 3000));
+    game->h.advance(2000);
+    EXPECT_FALSE(character(monster));
+    EXPECT_TRUE(leaving.expired());
+}

@@ -89,6 +89,16 @@ void CharacterMediator::onRegister() {
 void CharacterMediator::onRemove() {
     if (auto v = view<CharacterView>())
         common::TipDriver::getInstance()->remove(v);
+    // A view disposed while it fades out (the ground rebuilt) ends its fade without completion:
+    // stopped, the effects let go of one another and of the view.
+    if (leave_ && leave_->effecting()) {
+        shake_->stopEffect();
+        fade_->stopEffect();
+        leave_->stopEffect();
+    }
+    shake_.reset();
+    fade_.reset();
+    leave_.reset();
 }
 
 void CharacterMediator::onOver(engine::Event&) {
@@ -135,10 +145,11 @@ void CharacterMediator::onUserRemove(UserDataEvent& e) {
     leaving_ = true;
     v->setMouseEnabled(false);
     v->setMouseChildren(false);
-    auto link = std::make_shared<common::LinkEffect>(std::make_shared<common::ShakeEffect>(),
-                                                     std::make_shared<common::AlphaEffect>());
+    shake_ = std::make_shared<common::ShakeEffect>();
+    fade_ = std::make_shared<common::AlphaEffect>();
+    leave_ = std::make_shared<common::LinkEffect>(shake_, fade_);
     std::weak_ptr<CharacterView> weak = v;
-    link->startEffect(v, [weak] {
+    leave_->startEffect(v, [weak] {
         if (auto view = weak.lock())
             view->dispose();
     });
