@@ -12,7 +12,6 @@
 #include "mygame/vc/controlpanel/view/ControllerView.h"
 #include "mygame/vc/fight/event/FightEvent.h"
 #include "mygame/vc/fight/view/FightView.h"
-#include "server/db/database.h"
 #include "tests/mygame/vc/ScreenWorld.h"
 
 #include <gtest/gtest.h>
@@ -45,15 +44,6 @@ bool glows(const engine::DisplayObject& button) {
     return true;
 }
 
-// Writes one column of a user straight into the database, to set a scene.
-void set(World& world, const std::string& id, const std::string& column, std::int64_t value) {
-    server::Database db((world.dir.path / "data" / "varnok.db").string());
-    server::Statement& st = db.prepare("UPDATE users SET " + column + " = ?1 WHERE user_id = ?2");
-    st.bind(1, value).bind(2, static_cast<std::int64_t>(std::stoll(id)));
-    st.run();
-    st.reset();
-}
-
 } // namespace
 
 TEST(ControlPanelGlow, TheCharacterButtonGlowsOnceAFightMakesALevelUpPossible) {
@@ -61,9 +51,9 @@ TEST(ControlPanelGlow, TheCharacterButtonGlowsOnceAFightMakesALevelUpPossible) {
     servertest::Client c(world.port);
     auto id = c.signUp("成长者", world.pics)["user"]["user_id"].get<std::string>();
     // Level 1 needs 50 experience; the player has one too little, and strikes hard and first.
-    set(world, id, "exp", 49);
-    set(world, id, "dex", 200);
-    set(world, id, "ad", 500);
+    world.setUser(id, "exp", 49);
+    world.setUser(id, "dex", 200);
+    world.setUser(id, "ad", 500);
     Game game(world);
     game.login("成长者", "password");
     auto me = game.users()->me();

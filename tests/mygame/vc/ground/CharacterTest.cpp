@@ -1,6 +1,7 @@
 // The characters on the ground after real fights against the real server: a beaten monster
-// shakes, fades and is gone; a beaten player is thrown to a random place; the winner stays; and
-// the tip counts a beaten player's protection down by the server clock.
+// shakes, fades and is gone (also when the ground is rebuilt before its fade ends); a beaten
+// player is thrown to a random place; the winner stays; and the tip counts a beaten player's
+// protection down by the server clock.
 #include "common/center/PopCenter.h"
 #include "common/view/tip/TipDriver.h"
 #include "engine/app/Context.h"
@@ -17,7 +18,6 @@
 #include "mygame/vc/ground/character/CharacterTipUI.h"
 #include "mygame/vc/ground/character/CharacterView.h"
 #include "mygame/vc/ground/view/GroundView.h"
-#include "server/db/database.h"
 #include "tests/mygame/vc/ScreenWorld.h"
 
 #include <gtest/gtest.h>
@@ -43,15 +43,6 @@ struct Characters : ::testing::Test {
         game = std::make_unique<Game>(world);
         game->login("主角", "password");
     }
-    // Writes one column of a user straight into the database, to set a scene.
-    void setUser(const std::string& id, const std::string& column, std::int64_t value) {
-        server::Database db((world.dir.path / "data" / "varnok.db").string());
-        server::Statement& st =
-            db.prepare("UPDATE users SET " + column + " = ?1 WHERE user_id = ?2");
-        st.bind(1, value).bind(2, static_cast<std::int64_t>(std::stoll(id)));
-        st.run();
-        st.reset();
-    }
     std::string meId() const { return game->users()->me()->user_id; }
     std::shared_ptr<mygame::GroundView> ground() const {
         return std::dynamic_pointer_cast<mygame::GroundView>(
@@ -73,17 +64,17 @@ struct Characters : ::testing::Test {
     }
     // The strong side strikes first and hard; the weak one has little life.
     void stage(const std::string& strong, const std::string& weak) {
-        setUser(strong, "dex", 200);
-        setUser(strong, "ad", 60);
-        setUser(strong, "hp", 500);
-        setUser(weak, "dex", 1);
-        setUser(weak, "ad", 1);
-        setUser(weak, "hp", 60);
-        setUser(weak, "def", 0);
+        world.setUser(strong, "dex", 200);
+        world.setUser(strong, "ad", 60);
+        world.setUser(strong, "hp", 500);
+        world.setUser(weak, "dex", 1);
+        world.setUser(weak, "ad", 1);
+        world.setUser(weak, "hp", 60);
+        world.setUser(weak, "def", 0);
         // Nor does the protection of an earlier defeat end there.
-        setUser(weak, "safe_cd", 0);
+        world.setUser(weak, "safe_cd", 0);
         // The server's cool-down stands still with its clock: clear it; the client's runs out.
-        setUser(meId(), "cd", 0);
+        world.setUser(meId(), "cd", 0);
         ASSERT_TRUE(game->runUntil([&] { return game->users()->me()->leftCd() == 0; }, 15000));
     }
     // Challenges the rival as the question's OK does (with the record its view shows), plays the

@@ -11,7 +11,6 @@
 #include "mygame/vc/map/view/CreateMapView.h"
 #include "mygame/vc/panel/YesNoView.h"
 #include "mygame/vc/panel/YesView.h"
-#include "server/db/database.h"
 #include "tests/mygame/vc/ScreenWorld.h"
 
 #include <gtest/gtest.h>
@@ -28,15 +27,6 @@ struct EdgeButtons : ::testing::Test {
     std::unique_ptr<Game> game;
     std::string picture;
 
-    // Writes one column of a user straight into the database, to set a scene.
-    void setUser(const std::string& id, const std::string& column, std::int64_t value) {
-        server::Database db((world.dir.path / "data" / "varnok.db").string());
-        server::Statement& st =
-            db.prepare("UPDATE users SET " + column + " = ?1 WHERE user_id = ?2");
-        st.bind(1, value).bind(2, static_cast<std::int64_t>(std::stoll(id)));
-        st.run();
-        st.reset();
-    }
     std::shared_ptr<mygame::GroundView> ground() const {
         return std::dynamic_pointer_cast<mygame::GroundView>(
             myapp::AppLayer::app()->LAYER_MAIN->getChildAt(0));
@@ -66,7 +56,7 @@ struct EdgeButtons : ::testing::Test {
         // The player stands on 2,0 with the gold a map costs; 3,0 east and 2,1 south are free.
         servertest::Client c(world.port);
         auto me = c.signUp("建造者", world.pics)["user"]["user_id"].get<std::string>();
-        setUser(me, "site_x", 2);
+        world.setUser(me, "site_x", 2);
         game = std::make_unique<Game>(world);
         game->login("建造者", "password");
         ASSERT_EQ(game->maps()->curMap()->site(), "2,0");
@@ -128,7 +118,7 @@ TEST_F(EdgeButtons, AMapCreatedNextDoorTurnsTheCreateButtonIntoAMoveButton) {
     // Someone else creates one south; the refresh shows it.
     servertest::Client other(world.port);
     auto id = other.signUp("邻居", world.pics)["user"]["user_id"].get<std::string>();
-    setUser(id, "site_x", 2);
+    world.setUser(id, "site_x", 2);
     ASSERT_GT(other
                   .call("map/add", {{"site", "2,1"},
                                     {"name", "南方"},
