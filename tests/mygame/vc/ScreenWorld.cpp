@@ -23,6 +23,7 @@
 #include "mygame/vc/panel/YesNoView.h"
 #include "mygame/vc/panel/YesView.h"
 #include "mynet/controller/HttpRemoteCenter.h"
+#include "server/db/database.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -133,6 +134,14 @@ World::~World() {
 std::string World::picture(const std::string& name, const std::string& bytes) {
     servertest::writeFile(dir.path / "pics" / "test" / name, bytes);
     return pics + "test/" + name;
+}
+
+void World::setUser(const std::string& userId, const std::string& column, std::int64_t value) {
+    server::Database db((dir.path / "data" / "varnok.db").string());
+    server::Statement& st = db.prepare("UPDATE users SET " + column + " = ?1 WHERE user_id = ?2");
+    st.bind(1, value).bind(2, static_cast<std::int64_t>(std::stoll(userId)));
+    st.run();
+    st.reset();
 }
 
 Game::Game(World& w) : world(w) {

@@ -38,6 +38,9 @@ struct World {
     std::int64_t nowMs = 1'700'000'000'000;
     // Writes a picture file under /pics/test/ and returns its address.
     std::string picture(const std::string& name, const std::string& bytes);
+    // Writes one column of a user straight into the database, to set a scene. The column name
+    // comes from the test itself.
+    void setUser(const std::string& userId, const std::string& column, std::int64_t value);
 };
 
 // An RGBA PNG of w x h, every pixel of the given alpha.

@@ -55,17 +55,22 @@ double CharacterMediator::randomY() const {
     return random01() * ((cur ? cur->height : 0) - Setting::imgMaxHeight);
 }
 
-void CharacterMediator::onRegister() {
+void CharacterMediator::registerTip() {
     auto v = view<CharacterView>();
     auto tips = common::TipDriver::getInstance();
     using common::TipDirectionType;
-    if (mine()) {
+    if (mine())
         tips->regist(v, mkit::SPP::get<common::TextTip>(), std::string("你自己"),
                      TipDirectionType::LEFT_UP_HALF);
-    } else {
+    else
         tips->regist(v, mkit::SPP::get<CharacterTip>(), v->user, TipDirectionType::LEFT_UP_HALF);
+}
+
+void CharacterMediator::onRegister() {
+    auto v = view<CharacterView>();
+    registerTip();
+    if (!mine())
         addViewListener(engine::MouseEvent::CLICK, engine::bind(this, &CharacterMediator::onClick));
-    }
     addViewListener(engine::MouseEvent::MOUSE_OVER, engine::bind(this, &CharacterMediator::onOver));
     addViewListener(engine::MouseEvent::MOUSE_OUT, engine::bind(this, &CharacterMediator::onOut));
     addContextListener<UserDataEvent>(UserDataEvent::USER_UPDATA,
@@ -84,6 +89,16 @@ void CharacterMediator::onRegister() {
 void CharacterMediator::onRemove() {
     if (auto v = view<CharacterView>())
         common::TipDriver::getInstance()->remove(v);
+    // A view disposed while it fades out (the ground rebuilt) ends its fade without completion:
+    // stopped, the effects let go of one another and of the view.
+    if (leave_ && leave_->effecting()) {
+        shake_->stopEffect();
+        fade_->stopEffect();
+        leave_->stopEffect();
+    }
+    shake_.reset();
+    fade_.reset();
+    leave_.reset();
 }
 
 void CharacterMediator::onOver(engine::Event&) {
@@ -101,7 +116,12 @@ void CharacterMediator::onUserUpdate(UserDataEvent& e) {
     auto user = e.user();
     if (!v || !user || !v->user || user->user_id != v->user->user_id || leaving_)
         return;
+    bool other = v->user != user;
     v->user = user;
+    // The tip shows the record the view shows: a view built from a site reply holds that reply's
+    // copy, while the protection and the rest change on the stored record.
+    if (other)
+        registerTip();
     v->loadPortrait();
     if (user->x > -Setting::imgMaxWidth && user->y > -Setting::imgMaxHeight)
         v->slideTo(user->x, user->y);
@@ -125,10 +145,11 @@ void CharacterMediator::onUserRemove(UserDataEvent& e) {
     leaving_ = true;
     v->setMouseEnabled(false);
     v->setMouseChildren(false);
-    auto link = std::make_shared<common::LinkEffect>(std::make_shared<common::ShakeEffect>(),
-                                                     std::make_shared<common::AlphaEffect>());
+    shake_ = std::make_shared<common::ShakeEffect>();
+    fade_ = std::make_shared<common::AlphaEffect>();
+    leave_ = std::make_shared<common::LinkEffect>(shake_, fade_);
     std::weak_ptr<CharacterView> weak = v;
-    link->startEffect(v, [weak] {
+    leave_->startEffect(v, [weak] {
         if (auto view = weak.lock())
             view->dispose();
     });

@@ -7,6 +7,12 @@
 
 #include <memory>
 
+namespace common {
+class ShakeEffect;
+class AlphaEffect;
+class LinkEffect;
+} // namespace common
+
 namespace mygame {
 
 class UserModel;
@@ -25,6 +31,7 @@ public:
 
 private:
     bool mine() const;
+    void registerTip();
     void onOver(engine::Event&);
     void onOut(engine::Event&);
     void onClick(engine::Event&);
@@ -39,6 +46,10 @@ private:
     std::shared_ptr<MapModel> mapModel_;
     std::shared_ptr<FightModel> fightModel_;
     bool leaving_ = false;
+    // The shake and fade of a character that leaves, one after the other.
+    std::shared_ptr<common::ShakeEffect> shake_;
+    std::shared_ptr<common::AlphaEffect> fade_;
+    std::shared_ptr<common::LinkEffect> leave_;
 };
 
 } // namespace mygame
