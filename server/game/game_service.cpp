@@ -249,13 +249,13 @@ std::string GameService::readSite(const std::optional<std::string>& token) {
 UserRow GameService::requireSession(const std::optional<std::string>& token, Store& store) {
     if (!token || token->size() != 64)
         fail(code::notLoggedIn, "not logged in");
-    auto userId = store.sessionUser(tokenDigest(*token), now());
-    if (!userId)
+    const std::string digest = tokenDigest(*token);
+    const std::int64_t t = now();
+    if (auto me = store.sessionPlayer(digest, t))
+        return std::move(*me);
+    if (!store.sessionUser(digest, t))
         fail(code::notLoggedIn, "the session is unknown or has expired; log in again");
-    auto me = store.userById(*userId);
-    if (!me)
-        fail(code::notLoggedIn, "the session's player no longer exists");
-    return *me;
+    fail(code::notLoggedIn, "the session's player no longer exists");
 }
 
 // ---- accounts ----------------------------------------------------------------------------
@@ -390,9 +390,10 @@ json GameService::doMovePosition(UserRow& me, const json& req) {
         fail(code::badRequest, "position must be x,y with each between " +
                                    std::to_string(kPositionMin) + " and " +
                                    std::to_string(kPositionMax));
+    const UserRow before = me;
     me.posX = x;
     me.posY = y;
-    store_.saveUser(me);
+    store_.saveUser(me, before);
     return json{{"s", code::ok}};
 }
 
@@ -460,6 +461,7 @@ json GameService::doCreateMap(UserRow& me, const json& req) {
 // ---- fights ------------------------------------------------------------------------------
 
 json GameService::doFight(UserRow& me, const json& req) {
+    const UserRow meBefore = me;
     std::int64_t targetId = idMember(req, "user_id");
     std::int64_t t = now();
     if (targetId == me.id)
@@ -517,8 +519,8 @@ json GameService::doFight(UserRow& me, const json& req) {
             levelUp = 1;
         }
     }
-    store_.saveUser(me);
-    store_.saveUser(target);
+    store_.saveUser(me, meBefore);
+    store_.saveUser(target, *found);
     out["winner"] = std::to_string(winner.id);
     out["exp"] = exp;
     out["levelUp"] = levelUp;
