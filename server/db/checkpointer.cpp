@@ -7,9 +7,9 @@
 
 namespace server {
 
-bool checkpointRound(Database& db) {
+bool checkpointRound(Database& db, int rewindFrames) {
     Database::CheckpointResult copied = db.checkpoint(false);
-    if (copied.logFrames <= 0)
+    if (copied.logFrames <= 0 || copied.logFrames < rewindFrames)
         return !copied.busy;
     return !db.checkpoint(true).busy;
 }

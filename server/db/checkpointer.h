@@ -5,8 +5,9 @@
 //
 // Copying alone is not enough under steady load: the log is only started again from its beginning
 // by a write that finds no reader still in it, and with players reading all the time there always
-// is one, so the log file grew by tens of MB a second. Each round therefore ends with a restart
-// checkpoint, which holds writers back for the moment it takes the readers in the log to finish.
+// is one, so the log file grew by tens of MB a second. A round therefore ends with a restart
+// checkpoint once the log is long, which holds writers back for the moment it takes the readers
+// in the log to finish.
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -16,9 +17,14 @@ namespace server {
 
 class Database;
 
-// One round: copies the log without waiting for anyone, then rewinds it (waiting for at most the
-// connection's busy time-out). False when a reader or writer kept it from rewinding.
-bool checkpointRound(Database& db);
+// A rewind costs the writers two fsyncs (the checkpoint's, inside the write lock, and the new log
+// header's, in the next commit), so it waits until the log holds this many frames (16 MiB).
+inline constexpr int kRewindFrames = 4096;
+
+// One round: copies the log without waiting for anyone, then, when the log holds `rewindFrames`
+// or more, rewinds it (waiting for at most the connection's busy time-out). False when a reader or
+// writer kept it from copying or rewinding.
+bool checkpointRound(Database& db, int rewindFrames = kRewindFrames);
 
 class Checkpointer {
 public:

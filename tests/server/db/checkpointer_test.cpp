@@ -47,7 +47,7 @@ TEST(Checkpointer, TheLogStartsOverWhileReadersAreAlwaysInIt) {
     for (int round = 0; round < kRounds; ++round) {
         for (int k = 0; k < kWrites; ++k)
             writer.prepare("INSERT INTO t (x) VALUES (?1)").bind(1, k).run();
-        server::checkpointRound(checkpoints);
+        server::checkpointRound(checkpoints, 1); // rewind whatever the log holds
         writer.prepare("INSERT INTO t (x) VALUES (?1)").bind(1, -1).run();
         if (checkpoints.checkpoint(false).logFrames <= 2)
             ++startedOver;
