@@ -37,8 +37,10 @@ http=$(sed -nE 's|.*game API on (http://[^/]+)/.*|\1|p' <<<"$line")
 chat=$(sed -nE 's|.*chat on ([^,]+),.*|\1|p' <<<"$line")
 echo "load: $bots bots for $seconds s against $http (chat $chat), $(nproc) cores"
 cpu0=$(awk '{print $14 + $15}' "/proc/$srv/stat")
-"${botpin[@]}" "$build/tools/bot/varnok-bot" --bots "$bots" --seconds "$seconds" --server "$http" --chat "$chat" \
-  --pics http://127.0.0.1:8080/pics/ --record "$dir/record.json" >"$dir/bots.out" 2>&1
+TIMEFORMAT='%U %S'
+{ time "${botpin[@]}" "$build/tools/bot/varnok-bot" --bots "$bots" --seconds "$seconds" \
+  --server "$http" --chat "$chat" --pics http://127.0.0.1:8080/pics/ --record "$dir/record.json" \
+  >"$dir/bots.out" 2>&1; } 2>"$dir/bots.time"
 status=$?
 cpu1=$(awk '{print $14 + $15}' "/proc/$srv/stat")
 rss=$(awk '/VmHWM/ {print $2}' "/proc/$srv/status")
@@ -47,7 +49,8 @@ echo "load: what the game told the bots most often:"
 sed -nE 's/^bot [0-9]+ [^:]+: the game says //p' "$dir/bots.out" | sort | uniq -c | sort -rn | head -5
 echo "load: the bots' failures:"
 sed -nE 's/^bot [0-9]+ [^:]+: ((FAILED|UNHANDLED).*)/\1/p' "$dir/bots.out" | sort | uniq -c | sort -rn | head -10
-echo "load: the server used $(((cpu1 - cpu0) / $(getconf CLK_TCK))) s of CPU; peak resident memory $((rss / 1024)) MB"
+echo "load: the server used $(((cpu1 - cpu0) / $(getconf CLK_TCK))) s of CPU; peak resident memory" \
+  "$((rss / 1024)) MB; the bots used $(awk '{printf "%.0f", $1 + $2}' "$dir/bots.time") s of CPU"
 summary=$(tail -1 "$dir/bots.out")
 python3 "$top/bench/play/check_db.py" "$dir/varnok.db" "$dir/record.json" 10 2 || status=1
 grep -q " 0 failed," <<<"$summary" || status=1
