@@ -4,8 +4,10 @@
 # code - for a while, then the database checks against what the bots saw.
 #   bench/play/load.sh [BUILD] [BOTS] [SECONDS]      (build/rel, 200, 60)
 # All bots come from one address, so the server allows that many connections per address (a
-# deployment's players come from many). Prints the bots' call times by endpoint, their summary, the server's view and the checks; the
-# status is 1 when a bot met an unhandled error, a call failed or a check failed.
+# deployment's players come from many). SERVER_CPUS and BOTS_CPUS (taskset lists, e.g. 0,1 and
+# 2,3) pin the server and the bots apart. Prints the bots' call times by endpoint, their summary,
+# the server's view and the checks; the status is 1 when a bot met an unhandled error, a call
+# failed or a check failed.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$top/build/rel}
@@ -20,7 +22,11 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT
 mkfifo "$dir/log"
-"$build/server/varnok-server" --http 127.0.0.1:0 --chat 127.0.0.1:0 --db "$dir/varnok.db" \
+# taskset execs its command, so $! stays the server's own process id.
+srvpin=() botpin=()
+[ -n "${SERVER_CPUS:-}" ] && srvpin=(taskset -c "$SERVER_CPUS")
+[ -n "${BOTS_CPUS:-}" ] && botpin=(taskset -c "$BOTS_CPUS")
+"${srvpin[@]}" "$build/server/varnok-server" --http 127.0.0.1:0 --chat 127.0.0.1:0 --db "$dir/varnok.db" \
   --pics "$top/server/pics" --client "$top/assets" --chat-per-address "$bots" \
   --http-per-address "$bots" 2>"$dir/log" >/dev/null &
 srv=$!
@@ -31,8 +37,10 @@ http=$(sed -nE 's|.*game API on (http://[^/]+)/.*|\1|p' <<<"$line")
 chat=$(sed -nE 's|.*chat on ([^,]+),.*|\1|p' <<<"$line")
 echo "load: $bots bots for $seconds s against $http (chat $chat), $(nproc) cores"
 cpu0=$(awk '{print $14 + $15}' "/proc/$srv/stat")
-"$build/tools/bot/varnok-bot" --bots "$bots" --seconds "$seconds" --server "$http" --chat "$chat" \
-  --pics http://127.0.0.1:8080/pics/ --record "$dir/record.json" >"$dir/bots.out" 2>&1
+TIMEFORMAT='%U %S'
+{ time "${botpin[@]}" "$build/tools/bot/varnok-bot" --bots "$bots" --seconds "$seconds" \
+  --server "$http" --chat "$chat" --pics http://127.0.0.1:8080/pics/ --record "$dir/record.json" \
+  >"$dir/bots.out" 2>&1; } 2>"$dir/bots.time"
 status=$?
 cpu1=$(awk '{print $14 + $15}' "/proc/$srv/stat")
 rss=$(awk '/VmHWM/ {print $2}' "/proc/$srv/status")
@@ -41,7 +49,8 @@ echo "load: what the game told the bots most often:"
 sed -nE 's/^bot [0-9]+ [^:]+: the game says //p' "$dir/bots.out" | sort | uniq -c | sort -rn | head -5
 echo "load: the bots' failures:"
 sed -nE 's/^bot [0-9]+ [^:]+: ((FAILED|UNHANDLED).*)/\1/p' "$dir/bots.out" | sort | uniq -c | sort -rn | head -10
-echo "load: the server used $(((cpu1 - cpu0) / $(getconf CLK_TCK))) s of CPU; peak resident memory $((rss / 1024)) MB"
+echo "load: the server used $(((cpu1 - cpu0) / $(getconf CLK_TCK))) s of CPU; peak resident memory" \
+  "$((rss / 1024)) MB; the bots used $(awk '{printf "%.0f", $1 + $2}' "$dir/bots.time") s of CPU"
 summary=$(tail -1 "$dir/bots.out")
 python3 "$top/bench/play/check_db.py" "$dir/varnok.db" "$dir/record.json" 10 2 || status=1
 grep -q " 0 failed," <<<"$summary" || status=1

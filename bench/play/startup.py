@@ -9,6 +9,7 @@ process start to the login panel accepting input, booting from the resource fold
 server's /client/ base, each cold (the files it reads dropped from the page cache with
 posix_fadvise, as far as no other process maps them) and warm; and the resident memory at the
 login panel and at the ground view with the 30 characters drawn. Prints the medians.
+SERVER_CPUS and CLIENT_CPUS (taskset lists, e.g. 0,1 and 2,3) pin the server and the client apart.
 """
 import hashlib
 import json
@@ -54,6 +55,12 @@ def libraries(binary):
     return [w for line in out.splitlines() for w in line.split() if w.startswith("/")]
 
 
+def pinned(variable, command):
+    """The command run on the cores the environment variable lists (all cores when unset)."""
+    cpus = os.environ.get(variable, "")
+    return ["taskset", "-c", cpus] + command if cpus else command
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(TOP, "build/rel")
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
@@ -62,11 +69,11 @@ def main():
     tmp = tempfile.mkdtemp()
     port, chat = free_port(), free_port()
     http = f"http://127.0.0.1:{port}"
-    srv = subprocess.Popen([server, "--http", f"127.0.0.1:{port}", "--chat", f"127.0.0.1:{chat}",
-                            "--db", os.path.join(tmp, "v.db"), "--hash-cost", "test",
-                            "--img-prefix", f"{http}/pics/", "--pics", os.path.join(TOP, "server/pics"),
-                            "--client", os.path.join(TOP, "assets")],
-                           stderr=subprocess.PIPE, text=True)
+    srv = subprocess.Popen(pinned("SERVER_CPUS", [
+        server, "--http", f"127.0.0.1:{port}", "--chat", f"127.0.0.1:{chat}",
+        "--db", os.path.join(tmp, "v.db"), "--hash-cost", "test", "--img-prefix", f"{http}/pics/",
+        "--pics", os.path.join(TOP, "server/pics"), "--client", os.path.join(TOP, "assets")]),
+        stderr=subprocess.PIPE, text=True)
     try:
         print(srv.stderr.readline().strip())
         md5 = lambda s: hashlib.md5(s.encode()).hexdigest()
@@ -78,6 +85,8 @@ def main():
         post(http, "user/register", {"name": "prober", "password": md5("secret"),
                                      "img": f"{http}/pics/players/hero01.png", "info": "probe"})
         env = dict(os.environ, XDG_DATA_HOME=tmp, HOME=tmp)
+        client = lambda base, *more: pinned("CLIENT_CPUS", [
+            probe, "--base", base, "--server", http, "--chat", f"127.0.0.1:{chat}", *more])
         cold_files = [os.path.join(TOP, "assets"), os.path.join(TOP, "server/pics"), probe,
                       "/usr/share/fonts"] + libraries(probe)
         results = {}
@@ -88,11 +97,8 @@ def main():
                     if cache == "cold":
                         drop_cache(cold_files)
                     else:
-                        subprocess.run([probe, "--base", base, "--server", http, "--chat",
-                                        f"127.0.0.1:{chat}"], env=env, capture_output=True)
-                    out = subprocess.run([probe, "--base", base, "--server", http, "--chat",
-                                          f"127.0.0.1:{chat}"], env=env, capture_output=True,
-                                         text=True)
+                        subprocess.run(client(base), env=env, capture_output=True)
+                    out = subprocess.run(client(base), env=env, capture_output=True, text=True)
                     if out.returncode != 0:
                         print(out.stderr, file=sys.stderr)
                         return 1
@@ -107,10 +113,9 @@ def main():
                       f"{max(times):.1f}), resident {statistics.median(rss):.1f} MB; the game "
                       f"module up at {statistics.median(module):.0f} ms, the panel in front at "
                       f"{statistics.median(front):.0f} ms")
-        out = subprocess.run([probe, "--base", os.path.join(TOP, "assets"), "--server", http,
-                              "--chat", f"127.0.0.1:{chat}", "--login", "prober", "--password",
-                              "secret", "--characters", "30"], env=env, capture_output=True,
-                             text=True)
+        out = subprocess.run(client(os.path.join(TOP, "assets"), "--login", "prober", "--password",
+                                    "secret", "--characters", "30"),
+                             env=env, capture_output=True, text=True)
         j = json.loads(out.stdout.strip().splitlines()[-1])
         print(f"ground: {j.get('characters')} characters drawn {j.get('groundMs', 0):.0f} ms after "
               f"the click, resident {j.get('groundRssMb', 0):.1f} MB"

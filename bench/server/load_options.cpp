@@ -30,9 +30,9 @@ LoadOptions parseLoadOptions(const std::vector<std::string>& args) {
         o.help = true;
         return o;
     }
-    static const char* const known[] = {"--url",     "--chat",      "--serve",   "--scenario",
-                                        "--clients", "--logins",    "--seconds", "--hash-cost",
-                                        "--threads", "--server-pid"};
+    static const char* const known[] = {"--url",     "--chat",       "--serve",   "--scenario",
+                                        "--clients", "--logins",     "--seconds", "--hash-cost",
+                                        "--threads", "--server-pid", "--think"};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (std::find(std::begin(known), std::end(known), a) == std::end(known))
@@ -58,6 +58,8 @@ LoadOptions parseLoadOptions(const std::vector<std::string>& args) {
             o.logins = static_cast<int>(number(a, v, 0, 5000));
         } else if (a == "--seconds") {
             o.seconds = number(a, v, 0.2, 3600);
+        } else if (a == "--think") {
+            o.thinkMs = number(a, v, 0, 60000);
         } else if (a == "--hash-cost") {
             if (v != "interactive" && v != "test")
                 throw std::invalid_argument("--hash-cost wants interactive or test");
@@ -86,6 +88,9 @@ Usage: varnok-server-bench [options]   (options in any order)
   --clients N         players or chat connections (default 8)
   --logins N          play: players that log in at once during the run (default 0)
   --seconds S         length of the run (default 5)
+  --think MS          play: a player pauses 0.5 to 1.5 times MS between two calls, as the
+                      game's players and varnok-bot (500) do; 0 (default): no pause, every
+                      player calls again at once (a closed-loop stress of the server)
   --url URL           the game API of a running server, http://HOST:PORT/ (default: start one
                       in this process, with cool-downs and respawn 0)
   --chat HOST:PORT    the chat relay of a running server (default: the in-process one)

@@ -13,6 +13,7 @@ struct LoadOptions {
     int clients = 8;
     int logins = 0;
     double seconds = 5;
+    double thinkMs = 0; // play: mean pause between two calls of a player; 0: none (closed loop)
     bool interactiveHash = true;
     int threads = 2;
     int serverPid = 0;

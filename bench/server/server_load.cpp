@@ -26,6 +26,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -287,10 +288,25 @@ int play(const bench::LoadOptions& o, const Target& t) {
             Player& p = *players[static_cast<size_t>(i)];
             const std::string me = ids[static_cast<size_t>(i)];
             size_t turn = static_cast<size_t>(i);
+            std::mt19937 rnd(static_cast<unsigned>(i) + 1);
+            std::uniform_real_distribution<double> pace(0.5 * o.thinkMs, 1.5 * o.thinkMs);
+            // A player's pause between two calls, ended early by the end of the run.
+            auto think = [&] {
+                if (o.thinkMs > 0)
+                    std::this_thread::sleep_until(std::min(
+                        deadline, SteadyClock::now() +
+                                      std::chrono::duration_cast<SteadyClock::duration>(
+                                          std::chrono::duration<double, std::milli>(pace(rnd)))));
+            };
+            // Players start spread over one pause, not all in the same millisecond.
+            if (o.thinkMs > 0)
+                std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(
+                    o.thinkMs * i / std::max(1, o.clients)));
             while (SteadyClock::now() < deadline) {
                 const std::string during = loggingIn > 0 ? " (during logins)" : "";
                 auto site = p.call("map/get", json::object(), {}, "map/get" + during);
-                if (!site)
+                think();
+                if (!site || SteadyClock::now() >= deadline)
                     continue;
                 std::vector<std::string> targets;
                 for (const json& u : site->value("userList", json::array()))
@@ -303,6 +319,7 @@ int play(const bench::LoadOptions& o, const Target& t) {
                                 {-2, -3, -4, -101}, "fight/doFight" + during);
                 if (f && f->value("s", 0) == 1)
                     ++fights;
+                think();
             }
         });
     }
@@ -324,8 +341,12 @@ int play(const bench::LoadOptions& o, const Target& t) {
     for (auto& x : th)
         x.join();
     double elapsed = std::chrono::duration<double>(SteadyClock::now() - start).count();
-    std::printf("play: %d players, %d logging in at once, %.1f s, %ld fights computed\n", o.clients,
+    std::printf("play: %d players, %d logging in at once, %.1f s, %ld fights computed, ", o.clients,
                 o.logins, elapsed, fights.load());
+    if (o.thinkMs > 0)
+        std::printf("a pause of %.0f ms on average between two calls of a player\n", o.thinkMs);
+    else
+        std::printf("no pause between calls (closed loop)\n");
     stats.print(elapsed);
     double gameRps = static_cast<double>(stats.count("map/get") + stats.count("fight/doFight") +
                                          stats.count("map/get (during logins)") +

@@ -7,6 +7,13 @@
 
 namespace server {
 
+bool checkpointRound(Database& db, int rewindFrames) {
+    Database::CheckpointResult copied = db.checkpoint(false);
+    if (copied.logFrames <= 0 || copied.logFrames < rewindFrames)
+        return !copied.busy;
+    return !db.checkpoint(true).busy;
+}
+
 Checkpointer::Checkpointer(std::string path, int intervalMs)
     : thread_([this, path = std::move(path), intervalMs] { run(path, intervalMs); }) {}
 
@@ -22,13 +29,14 @@ Checkpointer::~Checkpointer() {
 void Checkpointer::run(std::string path, int intervalMs) {
     try {
         Database db(path);
+        // A rewind holds the writers back while it waits for the readers: never for long.
+        db.setBusyTimeout(20);
         std::unique_lock lock(mutex_);
         while (!wake_.wait_for(lock, std::chrono::milliseconds(intervalMs),
                                [this] { return stopping_; })) {
             lock.unlock();
-            // PASSIVE: copies what no reader still needs and never waits for the writer.
             try {
-                db.execScript("PRAGMA wal_checkpoint(PASSIVE)", "checkpoint the log");
+                checkpointRound(db);
             } catch (const DbError& e) {
                 std::cerr << "varnok-server: " << e.what() << "\n";
             }

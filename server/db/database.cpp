@@ -120,6 +120,22 @@ void Database::execCached(const char* sql, const char* what) {
     st.reset();
 }
 
+Database::CheckpointResult Database::checkpoint(bool restart) {
+    CheckpointResult r;
+    int rc = sqlite3_wal_checkpoint_v2(
+        db_.get(), nullptr, restart ? SQLITE_CHECKPOINT_RESTART : SQLITE_CHECKPOINT_PASSIVE,
+        &r.logFrames, &r.copiedFrames);
+    if (rc == SQLITE_BUSY)
+        r.busy = true;
+    else if (rc != SQLITE_OK)
+        fail(db_.get(), "cannot checkpoint the log");
+    return r;
+}
+
+void Database::setBusyTimeout(int ms) {
+    sqlite3_busy_timeout(db_.get(), ms);
+}
+
 std::int64_t Database::lastInsertId() const {
     return sqlite3_last_insert_rowid(db_.get());
 }

@@ -60,6 +60,16 @@ public:
     // The same for one statement run often (BEGIN, COMMIT): prepared once and kept.
     void execCached(const char* sql, const char* what);
 
+    // One checkpoint of the write-ahead log. `restart` also waits (for at most the busy time-out)
+    // until no reader still needs the log, so that the next write starts it from its beginning.
+    struct CheckpointResult {
+        bool busy = false;    // a reader or the writer was in the way
+        int logFrames = 0;    // frames in the log
+        int copiedFrames = 0; // of them, copied into the database file
+    };
+    CheckpointResult checkpoint(bool restart);
+    void setBusyTimeout(int ms);
+
     std::int64_t lastInsertId() const;
     int changes() const;
     int userVersion();

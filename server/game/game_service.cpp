@@ -176,7 +176,6 @@ json GameService::dispatch(const std::string& endpoint, const json& req,
 
     using Handler = json (GameService::*)(UserRow&, const json&);
     static const std::pair<const char*, Handler> withBody[] = {
-        {"fight/doFight", &GameService::doFight},
         {"user/addPoint", &GameService::doAddPoint},
         {"user/updateInfo", &GameService::doUpdateInfo},
         {"user/moveSite", &GameService::doMoveSite},
@@ -188,12 +187,13 @@ json GameService::dispatch(const std::string& endpoint, const json& req,
     for (auto& [name, h] : withBody)
         if (endpoint == name)
             handler = h;
+    const bool fight = endpoint == "fight/doFight";
     Plain plain = endpoint == "user/levelUp"      ? Plain::levelUp
                   : endpoint == "user/getTopRank" ? Plain::topRank
                   : endpoint == "map/refreshMap"  ? Plain::refresh
                   : endpoint == "map/get"         ? Plain::get
                                                   : Plain::none;
-    if (!handler && plain == Plain::none)
+    if (!handler && !fight && plain == Plain::none)
         fail(code::unknownEndpoint, "no such endpoint: " + endpoint);
     if (plain == Plain::get && readers_) {
         text = readSite(token);
@@ -220,7 +220,7 @@ json GameService::dispatch(const std::string& endpoint, const json& req,
         text = siteText(me.siteX, me.siteY, store_);
         break;
     case Plain::none:
-        out = (this->*handler)(me, req);
+        out = fight ? doFight(me, req, text) : (this->*handler)(me, req);
         break;
     }
     tx.commit();
@@ -249,13 +249,13 @@ std::string GameService::readSite(const std::optional<std::string>& token) {
 UserRow GameService::requireSession(const std::optional<std::string>& token, Store& store) {
     if (!token || token->size() != 64)
         fail(code::notLoggedIn, "not logged in");
-    auto userId = store.sessionUser(tokenDigest(*token), now());
-    if (!userId)
+    const std::string digest = tokenDigest(*token);
+    const std::int64_t t = now();
+    if (auto me = store.sessionPlayer(digest, t))
+        return std::move(*me);
+    if (!store.sessionUser(digest, t))
         fail(code::notLoggedIn, "the session is unknown or has expired; log in again");
-    auto me = store.userById(*userId);
-    if (!me)
-        fail(code::notLoggedIn, "the session's player no longer exists");
-    return *me;
+    fail(code::notLoggedIn, "the session's player no longer exists");
 }
 
 // ---- accounts ----------------------------------------------------------------------------
@@ -390,9 +390,10 @@ json GameService::doMovePosition(UserRow& me, const json& req) {
         fail(code::badRequest, "position must be x,y with each between " +
                                    std::to_string(kPositionMin) + " and " +
                                    std::to_string(kPositionMax));
+    const UserRow before = me;
     me.posX = x;
     me.posY = y;
-    store_.saveUser(me);
+    store_.saveUser(me, before);
     return json{{"s", code::ok}};
 }
 
@@ -459,7 +460,8 @@ json GameService::doCreateMap(UserRow& me, const json& req) {
 
 // ---- fights ------------------------------------------------------------------------------
 
-json GameService::doFight(UserRow& me, const json& req) {
+json GameService::doFight(UserRow& me, const json& req, std::string& text) {
+    const UserRow meBefore = me;
     std::int64_t targetId = idMember(req, "user_id");
     std::int64_t t = now();
     if (targetId == me.id)
@@ -481,15 +483,6 @@ json GameService::doFight(UserRow& me, const json& req) {
     Fighter a{std::to_string(me.id), me.ad, me.ap, me.def, me.dex, me.hp};
     Fighter b{std::to_string(target.id), target.ad, target.ap, target.def, target.dex, target.hp};
     FightOutcome outcome = runFight(a, b, r.maxTurns, rng_);
-
-    json record = json::array();
-    for (const FightTurn& turn : outcome.turns)
-        record.push_back({{"hurtUser", turn.hurtUser},
-                          {"damageAd", turn.damageAd},
-                          {"damageAp", turn.damageAp},
-                          {"type", turn.type}});
-    json out{
-        {"s", code::ok}, {"userA", userJson(me)}, {"userB", userJson(target)}, {"record", record}};
 
     UserRow& winner = outcome.challengerWins ? me : target;
     UserRow& loser = outcome.challengerWins ? target : me;
@@ -517,12 +510,10 @@ json GameService::doFight(UserRow& me, const json& req) {
             levelUp = 1;
         }
     }
-    store_.saveUser(me);
-    store_.saveUser(target);
-    out["winner"] = std::to_string(winner.id);
-    out["exp"] = exp;
-    out["levelUp"] = levelUp;
-    return out;
+    store_.saveUser(me, meBefore);
+    store_.saveUser(target, *found);
+    text = fightText(meBefore, *found, outcome.turns, exp, levelUp, winner.id, config_.imgPrefix);
+    return json();
 }
 
 // ---- world -------------------------------------------------------------------------------

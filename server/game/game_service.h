@@ -87,7 +87,8 @@ private:
                             std::optional<std::string>& newToken, std::string& text);
     nlohmann::json doRegister(const nlohmann::json& req);
     nlohmann::json doLogin(const nlohmann::json& req, std::optional<std::string>& newToken);
-    nlohmann::json doFight(UserRow& me, const nlohmann::json& req);
+    // A fight's reply is written as text; a refusal is a reply object.
+    nlohmann::json doFight(UserRow& me, const nlohmann::json& req, std::string& text);
     nlohmann::json doAddPoint(UserRow& me, const nlohmann::json& req);
     nlohmann::json doLevelUp(UserRow& me);
     nlohmann::json doUpdateInfo(UserRow& me, const nlohmann::json& req);

@@ -163,4 +163,38 @@ std::string siteContentText(const std::vector<UserRow>& users, const MapRow& map
     return out;
 }
 
+std::string fightText(const UserRow& a, const UserRow& b, const std::vector<FightTurn>& turns,
+                      int exp, int levelUp, std::int64_t winner, const std::string& imgPrefix) {
+    std::string out;
+    out.reserve(1000 + turns.size() * 64);
+    out += '{';
+    numberMember(out, "exp", exp);
+    numberMember(out, "levelUp", levelUp);
+    key(out, "record");
+    out += '[';
+    for (const FightTurn& t : turns) {
+        out += '{';
+        numberMember(out, "damageAd", t.damageAd);
+        numberMember(out, "damageAp", t.damageAp);
+        textMember(out, "hurtUser", t.hurtUser);
+        numberMember(out, "type", t.type);
+        closeObject(out);
+        out += ',';
+    }
+    if (turns.empty())
+        out += ']';
+    else
+        out.back() = ']';
+    out += ",\"s\":1,";
+    key(out, "userA");
+    appendUserJson(out, a, imgPrefix);
+    out += ',';
+    key(out, "userB");
+    appendUserJson(out, b, imgPrefix);
+    out += ',';
+    textMember(out, "winner", std::to_string(winner));
+    closeObject(out);
+    return out;
+}
+
 } // namespace server

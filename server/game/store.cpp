@@ -1,5 +1,7 @@
 #include "game/store.h"
 
+#include <string_view>
+
 namespace server {
 
 namespace {
@@ -58,6 +60,25 @@ CREATE INDEX sessions_expires ON sessions(expires);
 constexpr const char* kUserColumns =
     "user_id, type, name, monster_type, img, info, exp, point, site_x, site_y, pos_x, pos_y, "
     "level, rank, ad, ap, def, dex, hp, cd, safe_cd, gold, base_level, dead_until, slot";
+
+// SELECT <user columns> <rest>, built once per statement: the statement cache is keyed by text.
+std::string selectUsers(const char* rest, const char* table = "") {
+    std::string out = "SELECT ";
+    std::string_view cols = kUserColumns;
+    for (size_t at = 0; at < cols.size();) {
+        size_t comma = cols.find(", ", at);
+        out += table;
+        out +=
+            cols.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at);
+        if (comma == std::string_view::npos)
+            break;
+        out += ", ";
+        at = comma + 2;
+    }
+    out += ' ';
+    out += rest;
+    return out;
+}
 
 UserRow readUser(const Statement& st) {
     UserRow u;
@@ -150,15 +171,15 @@ bool Store::migrate() {
 }
 
 std::optional<UserRow> Store::userById(std::int64_t id) {
-    Statement& st =
-        db_.prepare(std::string("SELECT ") + kUserColumns + " FROM users WHERE user_id = ?1");
+    static const std::string sql = selectUsers("FROM users WHERE user_id = ?1");
+    Statement& st = db_.prepare(sql);
     st.bind(1, id);
     return oneUser(st);
 }
 
 std::optional<UserRow> Store::playerByName(const std::string& name) {
-    Statement& st = db_.prepare(std::string("SELECT ") + kUserColumns +
-                                " FROM users WHERE type = '1' AND name = ?1");
+    static const std::string sql = selectUsers("FROM users WHERE type = '1' AND name = ?1");
+    Statement& st = db_.prepare(sql);
     st.bind(1, name);
     return oneUser(st);
 }
@@ -212,10 +233,37 @@ void Store::saveUser(const UserRow& u) {
     st.reset();
 }
 
+void Store::saveUser(const UserRow& u, const UserRow& before) {
+    if (u.id != before.id || u.type != before.type || u.name != before.name ||
+        u.siteX != before.siteX || u.siteY != before.siteY) {
+        saveUser(u);
+        return;
+    }
+    Statement& st = db_.prepare(
+        "UPDATE users SET monster_type = ?1, img = ?2, info = ?3, exp = ?4, point = ?5, "
+        "pos_x = ?6, pos_y = ?7, level = ?8, rank = ?9, ad = ?10, ap = ?11, def = ?12, dex = ?13, "
+        "hp = ?14, cd = ?15, safe_cd = ?16, gold = ?17, base_level = ?18, dead_until = ?19, "
+        "slot = ?20 WHERE user_id = ?21");
+    int p = 1;
+    for (std::string_view text :
+         {std::string_view(u.monsterType), std::string_view(u.img), std::string_view(u.info)})
+        st.bind(p++, text);
+    for (std::int64_t v :
+         {std::int64_t(u.exp), std::int64_t(u.point), std::int64_t(u.posX), std::int64_t(u.posY),
+          std::int64_t(u.level), std::int64_t(u.rank), std::int64_t(u.ad), std::int64_t(u.ap),
+          std::int64_t(u.def), std::int64_t(u.dex), std::int64_t(u.hp), u.cd, u.safeCd,
+          std::int64_t(u.gold), std::int64_t(u.baseLevel), u.deadUntil, std::int64_t(u.slot)})
+        st.bind(p++, v);
+    st.bind(p, u.id);
+    st.run();
+    st.reset();
+}
+
 std::vector<UserRow> Store::usersOnSite(int x, int y, std::int64_t now) {
-    Statement& st = db_.prepare(std::string("SELECT ") + kUserColumns +
-                                " FROM users WHERE site_x = ?1 AND site_y = ?2 AND "
-                                "(type = '1' OR dead_until <= ?3) ORDER BY type, user_id");
+    static const std::string sql =
+        selectUsers("FROM users WHERE site_x = ?1 AND site_y = ?2 AND "
+                    "(type = '1' OR dead_until <= ?3) ORDER BY type, user_id");
+    Statement& st = db_.prepare(sql);
     st.bind(1, x).bind(2, y).bind(3, now);
     std::vector<UserRow> out;
     while (st.step())
@@ -225,8 +273,9 @@ std::vector<UserRow> Store::usersOnSite(int x, int y, std::int64_t now) {
 }
 
 std::vector<UserRow> Store::topPlayers(int limit) {
-    Statement& st = db_.prepare(std::string("SELECT ") + kUserColumns +
-                                " FROM users WHERE type = '1' ORDER BY rank LIMIT ?1");
+    static const std::string sql =
+        selectUsers("FROM users WHERE type = '1' ORDER BY rank LIMIT ?1");
+    Statement& st = db_.prepare(sql);
     st.bind(1, limit);
     std::vector<UserRow> out;
     while (st.step())
@@ -244,8 +293,9 @@ int Store::playerCount() {
 }
 
 std::vector<MapRow> Store::allMaps() {
-    Statement& st =
-        db_.prepare(std::string("SELECT ") + kMapColumns + " FROM maps ORDER BY map_id");
+    static const std::string sql =
+        std::string("SELECT ") + kMapColumns + " FROM maps ORDER BY map_id";
+    Statement& st = db_.prepare(sql);
     std::vector<MapRow> out;
     while (st.step())
         out.push_back(readMap(st));
@@ -254,8 +304,9 @@ std::vector<MapRow> Store::allMaps() {
 }
 
 std::optional<MapRow> Store::mapAt(int x, int y) {
-    Statement& st = db_.prepare(std::string("SELECT ") + kMapColumns +
-                                " FROM maps WHERE site_x = ?1 AND site_y = ?2");
+    static const std::string sql =
+        std::string("SELECT ") + kMapColumns + " FROM maps WHERE site_x = ?1 AND site_y = ?2";
+    Statement& st = db_.prepare(sql);
     st.bind(1, x).bind(2, y);
     std::optional<MapRow> out;
     if (st.step())
@@ -299,6 +350,16 @@ std::optional<std::int64_t> Store::sessionUser(const std::string& tokenHash, std
         out = st.getInt(0);
     st.reset();
     return out;
+}
+
+std::optional<UserRow> Store::sessionPlayer(const std::string& tokenHash, std::int64_t now) {
+    static const std::string sql =
+        selectUsers("FROM sessions s JOIN users u ON u.user_id = s.user_id "
+                    "WHERE s.token_hash = ?1 AND s.expires > ?2",
+                    "u.");
+    Statement& st = db_.prepare(sql);
+    st.bind(1, tokenHash).bind(2, now);
+    return oneUser(st);
 }
 
 void Store::purgeSessions(std::int64_t now) {

@@ -68,6 +68,9 @@ public:
     std::int64_t insertPlayer(UserRow user, const std::string& passHash);
     std::int64_t insertMonster(const UserRow& monster);
     void saveUser(const UserRow& user);
+    // The same for a user whose kind, name and site are still those of `before` (a fight, a move
+    // on the site): leaves those columns, and so their indexes, untouched.
+    void saveUser(const UserRow& user, const UserRow& before);
     // Players on the site and the monsters there that are not beaten at `now`.
     std::vector<UserRow> usersOnSite(int x, int y, std::int64_t now);
     std::vector<UserRow> topPlayers(int limit);
@@ -80,6 +83,8 @@ public:
 
     void insertSession(const std::string& tokenHash, std::int64_t userId, std::int64_t expires);
     std::optional<std::int64_t> sessionUser(const std::string& tokenHash, std::int64_t now);
+    // The user of a live session, in one statement.
+    std::optional<UserRow> sessionPlayer(const std::string& tokenHash, std::int64_t now);
     void purgeSessions(std::int64_t now);
 
 private:

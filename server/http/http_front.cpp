@@ -266,9 +266,13 @@ struct HttpFront::Hooks {
     }
 
     static Reply apiReply(HttpFront& front, const ApiReply& reply) {
-        Reply r = jsonReply(reply.body);
-        if (!reply.text.empty())
+        Reply r;
+        if (reply.text.empty()) {
+            r = jsonReply(reply.body);
+        } else {
             r.body = reply.text;
+            r.headers.emplace_back("Cache-Control", "no-store");
+        }
         if (reply.newSessionToken)
             r.headers.emplace_back(
                 "Set-Cookie",

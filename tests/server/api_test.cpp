@@ -315,11 +315,18 @@ TEST_F(ApiTest, BeatingAMonsterPaysAndItRespawns) {
     json login = c.signUp("dave", srv.prefix());
     std::string me = idOf(login);
     makeStrong(me);
-    json monster = monstersIn(c.call("map/get")).back(); // the highest level of the town
+    json town = c.call("map/get");
+    json monster = monstersIn(town).back(); // the highest level of the town
     ASSERT_GE(monster["level"].get<int>(), 1);
 
     json fight = c.call("fight/doFight", {{"user_id", monster["user_id"]}});
     ASSERT_EQ(fight["s"], 1) << fight.dump();
+    // The fighters as they were before the fight, in the same records map/get gives.
+    EXPECT_EQ(fight["userB"], monster);
+    for (const json& u : town["userList"])
+        if (u["user_id"] == me) {
+            EXPECT_EQ(fight["userA"], u);
+        }
     expectUserRecord(fight["userA"]);
     expectUserRecord(fight["userB"]);
     EXPECT_EQ(fight["userA"]["user_id"], me);
