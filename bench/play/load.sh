@@ -49,6 +49,8 @@ echo "load: what the game told the bots most often:"
 sed -nE 's/^bot [0-9]+ [^:]+: the game says //p' "$dir/bots.out" | sort | uniq -c | sort -rn | head -5
 echo "load: the bots' failures:"
 sed -nE 's/^bot [0-9]+ [^:]+: ((FAILED|UNHANDLED).*)/\1/p' "$dir/bots.out" | sort | uniq -c | sort -rn | head -10
+echo "load: what the server logged (besides its start):"
+sed -E 's/[0-9]+ (s|KB)/N \1/' "$dir/server.err" | sort | uniq -c | sort -rn | head -10
 echo "load: the server used $(((cpu1 - cpu0) / $(getconf CLK_TCK))) s of CPU; peak resident memory" \
   "$((rss / 1024)) MB; the bots used $(awk '{printf "%.0f", $1 + $2}' "$dir/bots.time") s of CPU"
 summary=$(tail -1 "$dir/bots.out")

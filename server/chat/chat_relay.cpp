@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <iostream>
 #include <stdexcept>
 #include <unordered_map>
 #include <utility>
@@ -290,12 +291,20 @@ void ChatRelay::Impl::checkTimes() {
             continue;
         bool quiet = c->spoke ? config.idleMs > 0 && now - c->lastHeardMs > config.idleMs
                               : config.greetMs > 0 && now - c->openedMs > config.greetMs;
+        // Said on the server's log, so that an operator can tell a player's lost connection
+        // from a fault: the client shows only that the connection was closed.
         if (quiet) {
             c->dead = true;
             ++silent;
+            std::cerr << "varnok-server: chat: closed the connection from " << c->address
+                      << (c->spoke ? ": silent for " : ": it said nothing for ")
+                      << (now - (c->spoke ? c->lastHeardMs : c->openedMs)) / 1000 << " s\n";
         } else if (c->out.size() > config.maxOutBuffer) {
             c->dead = true;
             ++slow;
+            std::cerr << "varnok-server: chat: closed the connection from " << c->address
+                      << ": it fell " << c->out.size() / 1024
+                      << " KB behind in reading what the others said\n";
         }
     }
     if (silent || slow)
