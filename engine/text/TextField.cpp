@@ -6,7 +6,7 @@
 #include "engine/text/TextFieldDetail.h"
 #include "engine/text/Utf8.h"
 
-#include <pango/pangocairo.h>
+#include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
@@ -34,7 +34,6 @@ std::string cleanText(std::string_view in) {
 } // namespace textfield
 
 using textfield::cleanText;
-using textfield::PS;
 
 namespace {
 void setRgb(cairo_t* cr, std::uint32_t rgb) {
@@ -164,7 +163,7 @@ void TextField::visualChanged() {
 }
 
 void TextField::layoutInvalidated() {
-    layoutValid_ = false;
+    layout_.invalidate();
 }
 
 // ---------------------------------------------------------------- formats
@@ -310,7 +309,7 @@ void TextField::setWidth(double w) {
         return;
     willChange();
     width_ = w;
-    if (layoutUsesWidth_)
+    if (layout_.usesWidth())
         layoutInvalidated();
     if (wordWrap_)
         applyAutoSize();
@@ -338,9 +337,9 @@ void TextField::setSize(double w, double h) {
 void TextField::applyAutoSize() {
     if (autoSize_ == TextFieldAutoSize::None)
         return;
-    ensureLayout();
-    double w = wordWrap_ ? width_ : std::ceil(textWidth_) + 2 * GUTTER;
-    double h = std::ceil(textHeight_) + 2 * GUTTER;
+    const TextLayout& l = layout();
+    double w = wordWrap_ ? width_ : std::ceil(l.textWidth()) + 2 * GUTTER;
+    double h = std::ceil(l.textHeight()) + 2 * GUTTER;
     if (w != width_) {
         double dx = 0;
         if (autoSize_ == TextFieldAutoSize::Center)
@@ -349,7 +348,7 @@ void TextField::applyAutoSize() {
             dx = width_ - w;
         willChange();
         width_ = w;
-        if (layoutUsesWidth_)
+        if (layout_.usesWidth())
             layoutInvalidated();
         if (dx != 0)
             setX(x() + dx);
@@ -363,50 +362,21 @@ void TextField::applyAutoSize() {
 // ---------------------------------------------------------------- scrolling
 
 double TextField::scrollTop() const {
-    ensureLayout();
-    if (lines_.empty())
-        return 0;
-    return lines_[std::clamp(scrollV_, 1, int(lines_.size())) - 1].y;
+    return layout().lineTop(scrollV_);
 }
 
 int TextField::maxScrollV() const {
-    ensureLayout();
-    int n = int(lines_.size());
-    if (n == 0)
-        return 1;
-    double bottom = lines_.back().y + lines_.back().height;
-    double view = viewHeight() + 0.01;
-    // The first line from which the rest of the text fits.
-    int lo = 1, hi = n;
-    while (lo < hi) {
-        int mid = (lo + hi) / 2;
-        if (bottom - lines_[mid - 1].y <= view)
-            hi = mid;
-        else
-            lo = mid + 1;
-    }
-    return lo;
+    return layout().maxScrollV(viewHeight());
 }
 
 int TextField::bottomScrollV() const {
-    ensureLayout();
-    int n = int(lines_.size());
-    double top = scrollTop(), view = viewHeight() + 0.01;
-    int last = std::min(scrollV_, std::max(1, n));
-    for (int i = scrollV_; i < n; ++i) {
-        if (lines_[i].y + lines_[i].height - top <= view)
-            last = i + 1;
-        else
-            break;
-    }
-    return last;
+    return layout().bottomScrollV(scrollV_, viewHeight());
 }
 
 double TextField::maxScrollH() const {
     if (wordWrap_)
         return 0;
-    ensureLayout();
-    return std::max(0.0, std::ceil(textWidth_) - viewWidth());
+    return std::max(0.0, std::ceil(layout().textWidth()) - viewWidth());
 }
 
 void TextField::setScrollV(int line) {
@@ -446,17 +416,17 @@ void TextField::clampScroll() {
 }
 
 void TextField::scrollToCaret() {
-    ensureLayout();
-    if (lines_.empty())
+    const TextLayout& lay = layout();
+    if (lay.lineCount() == 0)
         return;
     Rectangle r = caretRectText();
-    int line = lineOfDisplayByte(toDisplay(caret_));
+    int line = lay.lineOfDisplayByte(toDisplay(caret_));
     if (line + 1 < scrollV_) {
         setScrollV(line + 1);
     } else if (line + 1 > bottomScrollV()) {
-        double bottom = lines_[line].y + lines_[line].height, view = viewHeight() + 0.01;
+        double bottom = lay.line(line).y + lay.line(line).height, view = viewHeight() + 0.01;
         int s = scrollV_;
-        while (s < line + 1 && bottom - lines_[s - 1].y > view)
+        while (s < line + 1 && bottom - lay.line(s - 1).y > view)
             ++s;
         setScrollV(s);
     }
@@ -472,7 +442,6 @@ void TextField::scrollToCaret() {
 // ---------------------------------------------------------------- drawing
 
 void TextField::drawContent(cairo_t* cr) const {
-    ensureLayout();
     if (background_) {
         setRgb(cr, backgroundColor_);
         cairo_rectangle(cr, 0, 0, width_, height_);
@@ -483,36 +452,7 @@ void TextField::drawContent(cairo_t* cr) const {
     cairo_clip(cr);
     double tx = GUTTER - scrollH_, ty = GUTTER - scrollTop();
     std::size_t sb = toDisplay(selBegin()), se = toDisplay(selEnd());
-    bool showSelection = focused_ && canSelect() && sb < se;
-    for (std::size_t bi = 0; bi < blocks_.size(); ++bi) {
-        const Block& b = blocks_[bi];
-        if (ty + b.y > height_ || ty + b.y + b.height < 0)
-            continue;
-        if (showSelection && sb < b.end + 1 && se > b.begin) {
-            cairo_set_source_rgb(cr, 0.66, 0.81, 0.96);
-            for (const Line& l : lines_) {
-                if (l.block != int(bi))
-                    continue;
-                std::size_t s = std::max(sb, l.begin), e = std::min(se, l.end + 1);
-                if (s >= e && !(sb <= l.begin && se > l.end))
-                    continue;
-                PangoLayoutLine* pl =
-                    pango_layout_get_line_readonly(b.layout.get(), l.indexInBlock);
-                int* ranges = nullptr;
-                int n = 0;
-                pango_layout_line_get_x_ranges(pl, int(s - b.begin), int(e - b.begin), &ranges, &n);
-                for (int k = 0; k < n; ++k)
-                    cairo_rectangle(cr, tx + ranges[2 * k] / PS, ty + l.y,
-                                    (ranges[2 * k + 1] - ranges[2 * k]) / PS, l.height);
-                g_free(ranges);
-            }
-            cairo_fill(cr);
-        }
-        const TextFormat& f = content_.formatAt(toModel(b.begin), defaultFormat_);
-        setRgb(cr, f.color.value_or(0));
-        cairo_move_to(cr, tx, ty + b.y);
-        pango_cairo_show_layout(cr, b.layout.get());
-    }
+    layout().draw(cr, tx, ty, height_, focused_ && canSelect(), selBegin(), selEnd());
     if (focused_ && editable() && (sb == se || !composition_.empty())) {
         Rectangle r = caretRectText();
         const TextFormat& f = content_.formatForInsert(caret_, defaultFormat_);

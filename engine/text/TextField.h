@@ -2,8 +2,8 @@
 // A text field: dynamic (shown) or input (edited), drawn from a cached Pango layout.
 //
 // Content is styled text (StyledText): plain `text` or the small HTML subset of `htmlText`
-// (HtmlText.h). Layout is cached and rebuilt only when the text, a format, the width or the
-// wrapping change; drawing, hit tests and caret positions read the cache.
+// (HtmlText.h). The field's TextLayout lays it out, rebuilt only when the text, a format, the
+// width or the wrapping change; drawing, measures, hit tests and caret positions read it.
 //
 // Geometry follows the classic runtime: the field is a `width` x `height` rectangle (setting
 // them resizes the field, it does not scale it) with a 2-pixel gutter around the text; `scrollV`
@@ -20,15 +20,13 @@
 #include "engine/text/Restrict.h"
 #include "engine/text/StyledText.h"
 #include "engine/text/TextFormat.h"
+#include "engine/text/TextLayout.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-typedef struct _PangoLayout PangoLayout;
-typedef struct _PangoContext PangoContext;
 
 namespace engine {
 
@@ -159,48 +157,15 @@ public:
     bool acceptsFocusOnClick() const override;
 
     // Pango layouts made so far, one per new or changed paragraph (tests of the cache).
-    std::uint64_t layoutCount() const { return layoutCount_; }
+    std::uint64_t layoutCount() const { return layout_.layoutCount(); }
 
 private:
-    struct LayoutUnref {
-        void operator()(PangoLayout* p) const;
-    };
-    using LayoutPtr = std::unique_ptr<PangoLayout, LayoutUnref>;
-    // What one paragraph's layout was made from: a paragraph that is the same again (a chat log
-    // that scrolled by one line) takes its old layout instead of a new one.
-    struct BlockKey {
-        std::string text;
-        std::vector<FormatSpan> spans; // relative to the paragraph
-        std::size_t compAt = 0, compLen = 0;
-        TextFormat base;
-        TextFormatAlign align = TextFormatAlign::Left;
-        int width = -1; // Pango units, -1: not wrapped
-        bool operator==(const BlockKey&) const = default;
-    };
-    // One paragraph: one Pango layout.
-    struct Block {
-        LayoutPtr layout;
-        BlockKey key;
-        std::size_t begin = 0, end = 0; // display bytes (end at the separating '\n' or the end)
-        double y = 0;                   // top, text space
-        double height = 0;
-        std::vector<std::pair<double, double>> lines; // y and height of each line, layout space
-    };
-    struct Line {
-        int block = 0;
-        int indexInBlock = 0;
-        std::size_t begin = 0, end = 0; // display bytes, end before the line's '\n'
-        double y = 0, height = 0;       // text space
-        double width = 0;
-    };
-
     // Content changes.
     void contentChanged(bool keepSelection = false);
     void visualChanged();
     void layoutInvalidated();
-    void ensureLayout() const;
-    void buildLayout() const;
-    void makeBlockLayout(Block& blk, PangoContext* ctx) const;
+    // The layout of the current content, laid out again if invalid.
+    const TextLayout& layout() const;
     void applyAutoSize();
     void clampScroll();
     double viewWidth() const { return std::max(0.0, width_ - 2 * GUTTER); }
@@ -208,12 +173,13 @@ private:
     double scrollTop() const;
 
     // Model (text) bytes <-> display bytes (password stars, the composition).
-    std::size_t toDisplay(std::size_t modelByte) const;
-    std::size_t toModel(std::size_t displayByte) const;
-    int lineOfDisplayByte(std::size_t d) const;
+    std::size_t toDisplay(std::size_t modelByte) const { return layout().toDisplay(modelByte); }
+    std::size_t toModel(std::size_t displayByte) const { return layout().toModel(displayByte); }
     // Model byte nearest to a point of text space.
-    std::size_t modelByteAtTextPoint(double x, double y) const;
-    Rectangle caretRectText() const;
+    std::size_t modelByteAtTextPoint(double x, double y) const {
+        return layout().modelByteAt(x, y);
+    }
+    Rectangle caretRectText() const { return layout().caretRect(compositionCursor_); }
 
     // Editing.
     bool editable() const { return type_ == TextFieldType::Input; }
@@ -271,14 +237,8 @@ private:
     std::weak_ptr<EventDispatcher> dragStage_;
     Rectangle imeRect_;
 
-    // Layout cache.
-    mutable bool layoutValid_ = false;
-    mutable bool layoutUsesWidth_ = false;
-    mutable std::string display_;
-    mutable std::vector<Block> blocks_;
-    mutable std::vector<Line> lines_;
-    mutable double textWidth_ = 0, textHeight_ = 0;
-    mutable std::uint64_t layoutCount_ = 0;
+    // Laid out lazily by the const readers.
+    mutable TextLayout layout_;
 };
 
 } // namespace engine

@@ -1,7 +1,6 @@
 #pragma once
-// What the three parts of TextField share (TextField.cpp: the field; TextFieldLayout.cpp: the
-// Pango cache, measures and hit positions; TextFieldEditing.cpp: caret, selection, keys, IME).
-// Included by those files only.
+// What the text field's sources share (TextField*.cpp: the field, its measures and its editing;
+// TextLayout.cpp: the Pango layouts). Included by those files only.
 #include <pango/pango.h>
 
 #include <string>

@@ -135,30 +135,30 @@ void TextField::updateInputMethod() {
 }
 
 std::size_t TextField::lineStartByte(std::size_t m) const {
-    ensureLayout();
-    if (lines_.empty())
+    const TextLayout& l = layout();
+    if (l.lineCount() == 0)
         return 0;
-    return toModel(lines_[lineOfDisplayByte(toDisplay(m))].begin);
+    return l.toModel(l.line(l.lineOfDisplayByte(l.toDisplay(m))).begin);
 }
 
 std::size_t TextField::lineEndByte(std::size_t m) const {
-    ensureLayout();
-    if (lines_.empty())
+    const TextLayout& l = layout();
+    if (l.lineCount() == 0)
         return 0;
-    return toModel(lines_[lineOfDisplayByte(toDisplay(m))].end);
+    return l.toModel(l.line(l.lineOfDisplayByte(l.toDisplay(m))).end);
 }
 
 std::size_t TextField::verticalMove(int n) const {
-    ensureLayout();
-    if (lines_.empty())
+    const TextLayout& lay = layout();
+    if (lay.lineCount() == 0)
         return caret_;
-    int line = lineOfDisplayByte(toDisplay(caret_));
-    int target = std::clamp(line + n, 0, int(lines_.size()) - 1);
+    int line = lay.lineOfDisplayByte(lay.toDisplay(caret_));
+    int target = std::clamp(line + n, 0, lay.lineCount() - 1);
     if (target == line)
         return n < 0 ? lineStartByte(caret_) : lineEndByte(caret_);
     Rectangle r = caretRectText();
-    const Line& l = lines_[target];
-    return modelByteAtTextPoint(r.x, l.y + l.height / 2);
+    const TextLayout::Line& l = lay.line(target);
+    return lay.modelByteAt(r.x, l.y + l.height / 2);
 }
 
 std::size_t TextField::wordBoundary(std::size_t byte, bool forward) const {
