@@ -57,8 +57,9 @@ public:
     // The next update() lays out again (reusing the layouts of unchanged paragraphs).
     void invalidate() { valid_ = false; }
     bool valid() const { return valid_; }
-    // Takes the source to read from now on and lays it out if invalid. The source's caret and
-    // composition are read by the mappings below, so give the current ones before asking.
+    // Takes the source to read from now on and lays it out if invalid. Everything below reads
+    // the last source given, caret and composition included: call it with the current ones
+    // before asking (and once before anything else).
     void update(const Source& source);
     // Whether the last layout depends on the width (wrapped or aligned text).
     bool usesWidth() const { return usesWidth_; }
