@@ -115,8 +115,7 @@ void TextField::replaceText(std::size_t begin, std::size_t end, std::string_view
             return b + s.size();
         return p;
     };
-    anchor_ = shift(anchor_);
-    caret_ = shift(caret_);
+    editor_.place(shift(editor_.anchor()), shift(editor_.caret()));
     contentChanged(true);
 }
 
@@ -126,7 +125,7 @@ void TextField::replaceSelectedText(std::string_view text) {
     TextFormat f =
         b < e ? content_.formatAt(b, defaultFormat_) : content_.formatForInsert(b, defaultFormat_);
     content_.replace(b, e, s, f);
-    anchor_ = caret_ = b + s.size();
+    editor_.place(b + s.size(), b + s.size());
     contentChanged(true);
 }
 
@@ -136,19 +135,7 @@ std::size_t TextField::length() const {
 
 void TextField::contentChanged(bool keepSelection) {
     willChange();
-    const std::string& t = content_.text();
-    if (keepSelection) {
-        auto fix = [&](std::size_t p) {
-            p = std::min(p, t.size());
-            while (p > 0 && p < t.size() && (static_cast<unsigned char>(t[p]) & 0xc0) == 0x80)
-                --p;
-            return p;
-        };
-        anchor_ = fix(anchor_);
-        caret_ = fix(caret_);
-    } else {
-        anchor_ = caret_ = t.size();
-    }
+    editor_.fitToText(keepSelection);
     layoutInvalidated();
     applyAutoSize();
     clampScroll();
@@ -286,19 +273,6 @@ void TextField::setDisplayAsPassword(bool v) {
     contentChanged(true);
 }
 
-std::optional<std::string> TextField::restrict() const {
-    if (!restrict_)
-        return std::nullopt;
-    return restrict_->pattern();
-}
-
-void TextField::setRestrict(std::optional<std::string> pattern) {
-    if (pattern)
-        restrict_.emplace(*pattern);
-    else
-        restrict_.reset();
-}
-
 // ---------------------------------------------------------------- size and measures
 
 void TextField::setWidth(double w) {
@@ -420,7 +394,7 @@ void TextField::scrollToCaret() {
     if (lay.lineCount() == 0)
         return;
     Rectangle r = caretRectText();
-    int line = lay.lineOfDisplayByte(toDisplay(caret_));
+    int line = lay.lineOfDisplayByte(toDisplay(editor_.caret()));
     if (line + 1 < scrollV_) {
         setScrollV(line + 1);
     } else if (line + 1 > bottomScrollV()) {
@@ -453,9 +427,9 @@ void TextField::drawContent(cairo_t* cr) const {
     double tx = GUTTER - scrollH_, ty = GUTTER - scrollTop();
     std::size_t sb = toDisplay(selBegin()), se = toDisplay(selEnd());
     layout().draw(cr, tx, ty, height_, focused_ && canSelect(), selBegin(), selEnd());
-    if (focused_ && editable() && (sb == se || !composition_.empty())) {
+    if (focused_ && editable() && (sb == se || !editor_.composition().empty())) {
         Rectangle r = caretRectText();
-        const TextFormat& f = content_.formatForInsert(caret_, defaultFormat_);
+        const TextFormat& f = content_.formatForInsert(editor_.caret(), defaultFormat_);
         setRgb(cr, f.color.value_or(0));
         cairo_rectangle(cr, std::round(tx + r.x), ty + r.y, 1, r.height);
         cairo_fill(cr);

@@ -11,7 +11,8 @@
 // keeping its left edge, centre or right edge (with word wrap only the height follows).
 //
 // Input: the field handles "keyDown", "textInput", "textEditing", "mouseDown"/"mouseMove"/
-// "mouseUp", "mouseWheel" and "focusIn"/"focusOut" dispatched at it. Typed, pasted and committed
+// "mouseUp", "mouseWheel" and "focusIn"/"focusOut" dispatched at it. Its TextEditor holds the
+// caret, selection and composition and does what keys and text do: typed, pasted and committed
 // text is filtered by `restrict` and cut to `maxChars` as a whole. "change" is dispatched after
 // every edit by the user (not after changes by the program), "scroll" after the scroll moves.
 // Create fields with engine::make<TextField>() (the listeners are registered in initialize()).
@@ -19,6 +20,7 @@
 #include "engine/text/HtmlText.h"
 #include "engine/text/Restrict.h"
 #include "engine/text/StyledText.h"
+#include "engine/text/TextEditor.h"
 #include "engine/text/TextFormat.h"
 #include "engine/text/TextLayout.h"
 
@@ -26,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -39,7 +42,7 @@ class FocusEvent;
 enum class TextFieldType { Dynamic, Input };
 enum class TextFieldAutoSize { None, Left, Center, Right };
 
-class TextField : public InteractiveObject {
+class TextField : public InteractiveObject, private TextEditor::Host {
 public:
     // Pixels between the field's edge and its text.
     static constexpr double GUTTER = 2;
@@ -104,11 +107,13 @@ public:
     bool displayAsPassword() const { return password_; }
     void setDisplayAsPassword(bool v);
     // Most characters the user may enter; 0: no limit. Text set by the program is not cut.
-    int maxChars() const { return maxChars_; }
-    void setMaxChars(int n) { maxChars_ = n < 0 ? 0 : n; }
+    int maxChars() const { return editor_.maxChars(); }
+    void setMaxChars(int n) { editor_.setMaxChars(n); }
     // Characters the user may enter (see CharRestriction); none: any. An empty pattern allows none.
-    std::optional<std::string> restrict() const;
-    void setRestrict(std::optional<std::string> pattern);
+    std::optional<std::string> restrict() const { return editor_.restrict(); }
+    void setRestrict(std::optional<std::string> pattern) {
+        editor_.setRestrict(std::move(pattern));
+    }
     bool mouseWheelEnabled() const { return mouseWheelEnabled_; }
     void setMouseWheelEnabled(bool v) { mouseWheelEnabled_ = v; }
 
@@ -142,11 +147,11 @@ public:
     std::size_t selectionBeginIndex() const;
     std::size_t selectionEndIndex() const;
     void setSelection(std::size_t begin, std::size_t end);
-    std::string selectedText() const;
+    std::string selectedText() const { return editor_.selectedText(); }
     // The caret as a rectangle of the field's own space.
     Rectangle caretRect() const;
     // The input method's composition being typed (shown at the caret, not yet in the text).
-    const std::string& composition() const { return composition_; }
+    const std::string& composition() const { return editor_.composition(); }
     bool focused() const { return focused_; }
 
     // --- display object
@@ -179,25 +184,28 @@ private:
     std::size_t modelByteAtTextPoint(double x, double y) const {
         return layout().modelByteAt(x, y);
     }
-    Rectangle caretRectText() const { return layout().caretRect(compositionCursor_); }
+    Rectangle caretRectText() const { return layout().caretRect(editor_.compositionCursor()); }
 
-    // Editing.
+    // Editing (the rules are the editor's; the field redraws, scrolls and dispatches).
     bool editable() const { return type_ == TextFieldType::Input; }
     bool canSelect() const { return selectable_ || editable(); }
-    std::size_t selBegin() const { return std::min(anchor_, caret_); }
-    std::size_t selEnd() const { return std::max(anchor_, caret_); }
-    void moveCaret(std::size_t byte, bool extend);
-    // Replaces the selection by user text (filtered and cut), dispatching "change". Returns
-    // whether the text changed.
-    bool userInsert(std::string_view utf8, bool fromKeyboardNewline = false);
-    bool userDelete(std::size_t begin, std::size_t end);
+    std::size_t selBegin() const { return editor_.selBegin(); }
+    std::size_t selEnd() const { return editor_.selEnd(); }
     void dispatchChange();
     void scrollToCaret();
     void updateInputMethod();
-    std::size_t lineStartByte(std::size_t modelByte) const;
-    std::size_t lineEndByte(std::size_t modelByte) const;
-    std::size_t verticalMove(int lines) const;
-    std::size_t wordBoundary(std::size_t byte, bool forward) const;
+
+    // TextEditor::Host
+    StyledText& editedText() override { return content_; }
+    const TextFormat& editFormat() const override { return defaultFormat_; }
+    const TextLayout& editLayout() const override { return layout(); }
+    bool editAllowed() const override { return editable(); }
+    bool editMultiline() const override { return multiline_; }
+    bool editPassword() const override { return password_; }
+    int editPageLines() const override;
+    void editedByUser() override;
+    void selectionMoved(bool scroll) override;
+    void compositionChanged(bool scroll) override;
 
     std::shared_ptr<TextField> me();
     void onKeyDown(Event& e);
@@ -222,16 +230,12 @@ private:
     bool selectable_ = true, multiline_ = false, wordWrap_ = false;
     bool border_ = false, background_ = false, password_ = false;
     std::uint32_t borderColor_ = 0x000000, backgroundColor_ = 0xffffff;
-    int maxChars_ = 0;
-    std::optional<CharRestriction> restrict_;
     bool mouseWheelEnabled_ = true;
     double width_ = 100, height_ = 100;
     int scrollV_ = 1;
     double scrollH_ = 0;
 
-    std::size_t anchor_ = 0, caret_ = 0; // model bytes
-    std::string composition_;
-    int compositionCursor_ = 0; // characters into the composition
+    TextEditor editor_{*this};
     bool focused_ = false;
     bool dragging_ = false;
     std::weak_ptr<EventDispatcher> dragStage_;

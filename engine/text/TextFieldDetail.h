@@ -1,6 +1,6 @@
 #pragma once
-// What the text field's sources share (TextField*.cpp: the field, its measures and its editing;
-// TextLayout.cpp: the Pango layouts). Included by those files only.
+// What the text field's sources share (TextField*.cpp: the field, its measures and its input;
+// TextEditor.cpp: the editing; TextLayout.cpp: the Pango layouts). Included by those files only.
 #include <pango/pango.h>
 
 #include <string>

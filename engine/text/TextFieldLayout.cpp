@@ -12,8 +12,8 @@ const TextLayout& TextField::layout() const {
     src.width = viewWidth();
     src.wordWrap = wordWrap_;
     src.password = password_;
-    src.caret = caret_;
-    src.composition = &composition_;
+    src.caret = editor_.caret();
+    src.composition = &editor_.composition();
     layout_.update(src);
     return layout_;
 }
