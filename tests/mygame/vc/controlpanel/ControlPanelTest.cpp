@@ -15,6 +15,7 @@
 #include "mygame/vc/controlpanel/view/MapInfoView.h"
 #include "mygame/vc/ground/character/CharacterView.h"
 #include "mygame/vc/ground/view/GroundView.h"
+#include "tests/mygame/vc/GroundLookup.h"
 #include "tests/mygame/vc/ScreenWorld.h"
 
 #include <gtest/gtest.h>
@@ -138,16 +139,8 @@ TEST_F(ControlPanels, AnotherPlayerArrivesAndTalks) {
     ASSERT_TRUE(game->runUntil([&] { return logHas("]：&lt;img"); }, 5000));
 
     // A refresh of the site shows her standing there.
-    auto ground = std::dynamic_pointer_cast<mygame::GroundView>(
-        myapp::AppLayer::app()->LAYER_MAIN->getChildAt(0));
     std::string id = other.login["user"]["user_id"].get<std::string>();
-    auto standing = [&] {
-        for (auto& c : ground->charContainer->children())
-            if (auto v = std::dynamic_pointer_cast<mygame::CharacterView>(c);
-                v && v->user->user_id == id)
-                return true;
-        return false;
-    };
+    auto standing = [&] { return characterOn(id) != nullptr; };
     EXPECT_FALSE(standing());
     game->clickButton(menu<mygame::ControllerView>()->ui->btn_refresh);
     ASSERT_TRUE(game->runUntil(standing, 5000));

@@ -18,6 +18,7 @@
 #include "mygame/vc/ground/character/CharacterTipUI.h"
 #include "mygame/vc/ground/character/CharacterView.h"
 #include "mygame/vc/ground/view/GroundView.h"
+#include "tests/mygame/vc/GroundLookup.h"
 #include "tests/mygame/vc/ScreenWorld.h"
 
 #include <gtest/gtest.h>
@@ -44,16 +45,9 @@ struct Characters : ::testing::Test {
         game->login("主角", "password");
     }
     std::string meId() const { return game->users()->me()->user_id; }
-    std::shared_ptr<mygame::GroundView> ground() const {
-        return std::dynamic_pointer_cast<mygame::GroundView>(
-            myapp::AppLayer::app()->LAYER_MAIN->getChildAt(0));
-    }
+    std::shared_ptr<mygame::GroundView> ground() const { return shownGround(); }
     std::shared_ptr<mygame::CharacterView> character(const std::string& id) const {
-        for (auto& c : ground()->charContainer->children())
-            if (auto v = std::dynamic_pointer_cast<mygame::CharacterView>(c);
-                v && v->user->user_id == id)
-                return v;
-        return nullptr;
+        return characterOn(id);
     }
     std::string monsterId() const {
         for (auto& c : ground()->charContainer->children())

@@ -11,6 +11,7 @@
 #include "mygame/vc/map/view/CreateMapView.h"
 #include "mygame/vc/panel/YesNoView.h"
 #include "mygame/vc/panel/YesView.h"
+#include "tests/mygame/vc/GroundLookup.h"
 #include "tests/mygame/vc/ScreenWorld.h"
 
 #include <gtest/gtest.h>
@@ -27,10 +28,7 @@ struct EdgeButtons : ::testing::Test {
     std::unique_ptr<Game> game;
     std::string picture;
 
-    std::shared_ptr<mygame::GroundView> ground() const {
-        return std::dynamic_pointer_cast<mygame::GroundView>(
-            myapp::AppLayer::app()->LAYER_MAIN->getChildAt(0));
-    }
+    std::shared_ptr<mygame::GroundView> ground() const { return shownGround(); }
     // The buttons are added down, up, left, right.
     std::shared_ptr<MapButton> button(int index) const {
         return std::dynamic_pointer_cast<MapButton>(ground()->btnContainer->getChildAt(index));

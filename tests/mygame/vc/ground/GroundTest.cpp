@@ -17,6 +17,7 @@
 #include "mygame/vc/ground/view/MapButton.h"
 #include "mygame/vc/panel/YesNoView.h"
 #include "mygame/vc/panel/YesView.h"
+#include "tests/mygame/vc/GroundLookup.h"
 #include "tests/mygame/vc/ScreenWorld.h"
 
 #include <gtest/gtest.h>
@@ -47,16 +48,9 @@ struct Ground : ::testing::Test {
         game = std::make_unique<Game>(world);
         game->login(name, "pw");
     }
-    std::shared_ptr<mygame::GroundView> ground() const {
-        return std::dynamic_pointer_cast<mygame::GroundView>(
-            myapp::AppLayer::app()->LAYER_MAIN->getChildAt(0));
-    }
+    std::shared_ptr<mygame::GroundView> ground() const { return shownGround(); }
     std::shared_ptr<mygame::CharacterView> character(const std::string& id) const {
-        for (auto& c : ground()->charContainer->children())
-            if (auto v = std::dynamic_pointer_cast<mygame::CharacterView>(c);
-                v && v->user->user_id == id)
-                return v;
-        return nullptr;
+        return characterOn(id);
     }
     std::shared_ptr<mygame::ControllerView> controller() const {
         for (auto& c : myapp::AppLayer::app()->LAYER_MENU->children())

@@ -1,0 +1,30 @@
+#pragma once
+// The ground view on the screen and the characters standing on it, as the screen tests find them.
+#include "myapp/shell/AppLayer.h"
+#include "mygame/vc/ground/character/CharacterView.h"
+#include "mygame/vc/ground/view/GroundView.h"
+
+#include <memory>
+#include <string>
+
+namespace screentest {
+
+// The ground view: the main layer's only child once the player has logged in.
+inline std::shared_ptr<mygame::GroundView> shownGround() {
+    return std::dynamic_pointer_cast<mygame::GroundView>(
+        myapp::AppLayer::app()->LAYER_MAIN->getChildAt(0));
+}
+
+// The view of the character with this id on the shown ground, or none.
+inline std::shared_ptr<mygame::CharacterView> characterOn(const std::string& id) {
+    auto ground = shownGround();
+    if (!ground)
+        return nullptr;
+    for (auto& c : ground->charContainer->children())
+        if (auto v = std::dynamic_pointer_cast<mygame::CharacterView>(c);
+            v && v->user->user_id == id)
+            return v;
+    return nullptr;
+}
+
+} // namespace screentest
