@@ -95,6 +95,7 @@ struct HttpClient::Impl {
         Progress onProgress;
         std::uint64_t loaded = 0, total = 0;
         bool progressDirty = false;
+        bool tooLarge = false;
         char errbuf[CURL_ERROR_SIZE] = {};
     };
 
@@ -113,6 +114,11 @@ struct HttpClient::Impl {
     // --- curl callbacks (called from inside curl: record only, never call out)
     static size_t onWrite(char* data, size_t size, size_t n, void* user) {
         auto* t = static_cast<Transfer*>(user);
+        std::uint64_t limit = t->request.maxReplyBytes;
+        if (limit && t->reply.body.size() + size * n > limit) {
+            t->tooLarge = true;
+            return 0; // curl abandons the transfer
+        }
         t->reply.body.append(data, size * n);
         return size * n;
     }
@@ -272,7 +278,12 @@ struct HttpClient::Impl {
         t.reply.status = status;
         t.reply.contentLength = length;
         t.reply.url = t.request.url;
-        if (code != CURLE_OK) {
+        if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+            t.reply.ok = false;
+            t.reply.error = "reply larger than " + std::to_string(t.request.maxReplyBytes) +
+                            " bytes for " + t.request.url;
+            std::string().swap(t.reply.body);
+        } else if (code != CURLE_OK) {
             t.reply.ok = false;
             t.reply.error = failureText(code, t.request.url, t.errbuf);
         } else if (status >= 400) {
@@ -403,6 +414,8 @@ HttpClient::Id HttpClient::request(HttpRequest req, Complete onComplete, Progres
         curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, std::max(1L, r.stallBytesPerSecond));
         curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, r.stallSeconds);
     }
+    if (r.maxReplyBytes > 0) // an announced length past the limit fails before the body comes
+        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maxReplyBytes));
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, raw->errbuf);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::onWrite);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, raw);

@@ -23,6 +23,9 @@
 //   limit (`stallSeconds`) fails a transfer that moves fewer than `stallBytesPerSecond` bytes per
 //   second for that long, waiting for the reply included ("timed out for <url>: ..."). A limit on
 //   the whole call, whatever its progress, is the caller's own timer and cancel().
+// * A size limit per request (`maxReplyBytes`, off by default): a reply body that announces or
+//   brings more bytes than that is abandoned as soon as it does, nothing of it is kept, and the
+//   transfer fails with "reply larger than <n> bytes for <url>".
 #include "engine/core/Loop.h"
 
 #include <cstdint>
@@ -44,6 +47,7 @@ struct HttpRequest {
     long connectTimeoutMs = 60000; // to set up the connection; 0: curl's default
     long stallSeconds = 0;         // 0: a transfer may wait for data forever
     long stallBytesPerSecond = 1;
+    std::uint64_t maxReplyBytes = 0; // a longer reply body fails the transfer; 0: no limit
 };
 
 struct HttpReply {

@@ -1,6 +1,7 @@
 #include "mkit/data/Fields.h"
 
 #include "mkit/utils/debug/CT.h"
+#include "mkit/utils/json/JsonDepth.h"
 
 #include <cstdlib>
 #include <limits>
@@ -36,6 +37,8 @@ std::string toText(const nlohmann::json& v) {
         return v.get<bool>() ? "true" : "false";
     if (v.is_null())
         return "null";
+    if (JsonDepth::of(v) > JsonDepth::LIMIT)
+        throw FieldError("nested deeper than " + std::to_string(JsonDepth::LIMIT) + " levels");
     return v.dump();
 }
 

@@ -10,11 +10,14 @@
 //   };
 //
 // Writing converts the way the game needs: a number from its text, a text from a number, a bool
-// from either; a null is ignored. A value that cannot be converted throws FieldError.
+// from either; a null is ignored. A value that cannot be converted throws FieldError, and so does
+// a number that the field cannot hold (not finite, or out of its type's range: {"level": 1e300})
+// and a list or object nested too deep to be written as text: the field keeps its value.
 #include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -36,6 +39,8 @@ struct FieldInfo {
 
 namespace detail {
 double toNumber(const nlohmann::json& v); // NaN when it does not read as a number
+// Texts as they are, numbers in their shortest form, lists and objects as their JSON text; one
+// nested deeper than JsonDepth::LIMIT throws FieldError instead of being written.
 std::string toText(const nlohmann::json& v);
 template <class V> void assign(V& field, const nlohmann::json& v) {
     if constexpr (std::is_same_v<V, bool>) {
@@ -48,18 +53,21 @@ template <class V> void assign(V& field, const nlohmann::json& v) {
             field = toNumber(v) != 0;
     } else if constexpr (std::is_arithmetic_v<V>) {
         double d = toNumber(v);
-        if (std::isnan(d)) {
-            if constexpr (std::is_floating_point_v<V>) {
-                field = static_cast<V>(d);
-                return;
-            }
+        if (std::isnan(d))
             throw FieldError("not a number: " + toText(v));
-        }
+        if (!std::isfinite(d))
+            throw FieldError("out of range: " + toText(v));
         if constexpr (std::is_integral_v<V>) {
-            if (!std::isfinite(d))
-                throw FieldError("not a whole number: " + toText(v));
-            field = static_cast<V>(static_cast<long long>(std::trunc(d)));
+            // [lo, hi) with hi = 2^digits, a power of two a double holds exactly.
+            double t = std::trunc(d);
+            const double hi = std::ldexp(1.0, std::numeric_limits<V>::digits);
+            const double lo = std::is_signed_v<V> ? -hi : 0.0;
+            if (!(t >= lo && t < hi))
+                throw FieldError("out of range: " + toText(v));
+            field = static_cast<V>(t);
         } else {
+            if (std::fabs(d) > static_cast<double>(std::numeric_limits<V>::max()))
+                throw FieldError("out of range: " + toText(v));
             field = static_cast<V>(d);
         }
     } else if constexpr (std::is_same_v<V, std::string>) {

@@ -15,7 +15,8 @@ namespace mygame::reply {
 bool isGarbage(const nlohmann::json& r);
 // `s` is there and reads as a number: the reply says how the call went.
 bool hasResult(const nlohmann::json& r);
-// `s` reads as a number greater than 0.
+// `s` reads as a number greater than 0 (the number 1 and the text "1" alike): the one rule of
+// "this call succeeded", for the models and the screens that show their replies.
 bool succeeded(const nlohmann::json& r);
 // The member as a number; 0 when it is missing or does not read as one.
 double number(const nlohmann::json& r, const char* member);

@@ -71,6 +71,12 @@ void HttpRemoteCenter::onComplete(const common::HttpRemote* request, const std::
     if (!current_ || current_.get() != request)
         return;
     DecodedReply decoded = decodeReply(reply);
+    if (decoded.tooDeep) {
+        // Nothing of it may reach a model: the call failed as if the transport had.
+        onError(request, "reply nested deeper than " + std::to_string(mkit::JsonDepth::LIMIT) +
+                             " levels for " + request->url);
+        return;
+    }
     mkit::CT::trace("<<<<<\n" + decoded.text + "\n");
     auto vo = records_[request];
     if (vo && vo->onComplete) {

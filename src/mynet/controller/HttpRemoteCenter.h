@@ -5,7 +5,8 @@
 // request is in flight across the whole game. Each request is a POST of the call's JSON (with a
 // fresh `randomSeed` in [0, 1)) as "text/xml", with a 15000 ms time-out that counts from its
 // start. A reply is decoded (ReplyDecoder) and handed to the call's onComplete; a failure or
-// time-out is traced and handed to the call's onError, when it has one. Either way the next
+// time-out, a reply larger than SysSetting::remoteMaxReplyBytes or one nested deeper than the
+// decoder reads is traced and handed to the call's onError, when it has one. Either way the next
 // waiting call starts after the function has returned.
 #include "common/net/remote/HttpRemote.h"
 #include "common/net/remote/RemoteVo.h"

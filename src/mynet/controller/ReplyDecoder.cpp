@@ -188,12 +188,20 @@ DecodedReply decodeReply(std::string_view reply) {
         o["s"] = text;
         return DecodedReply{std::move(o), std::move(text)};
     };
-    nlohmann::json v = parseOrDiscard(decodeInsideStrings(reply));
+    auto refused = [](std::string text) {
+        return DecodedReply{nlohmann::json::object(), std::move(text), true};
+    };
+    std::string inside = decodeInsideStrings(reply);
+    if (mkit::JsonDepth::ofText(inside) > mkit::JsonDepth::LIMIT)
+        return refused(percentDecode(reply));
+    nlohmann::json v = parseOrDiscard(inside);
     if (!v.is_discarded()) {
         std::string text = v.is_object() ? v.dump() : percentDecode(reply);
         return asObject(std::move(v), std::move(text));
     }
     std::string decoded = percentDecode(reply);
+    if (mkit::JsonDepth::ofText(decoded) > mkit::JsonDepth::LIMIT)
+        return refused(std::move(decoded));
     v = parseOrDiscard(decoded);
     if (!v.is_discarded())
         return asObject(std::move(v), decoded);

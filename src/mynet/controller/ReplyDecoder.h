@@ -11,6 +11,12 @@
 //  3. If that fails too, the reply is {"s": <the decoded text>}. A reply that is JSON but not an
 //     object (null, a number, a list, a text) is {"s": <its decoded text>} as well.
 // The result is always an object; invalid UTF-8 is replaced by U+FFFD, never passed on.
+//
+// A text whose lists and objects nest deeper than mkit::JsonDepth::LIMIT, as read in step 1 or
+// step 2, is not parsed at all: it is `tooDeep`, with an empty object, and the call fails. Nothing
+// recursive (copying, comparing, writing a value) ever meets a reply deeper than the limit.
+#include "mkit/utils/json/JsonDepth.h"
+
 #include <nlohmann/json.hpp>
 
 #include <string>
@@ -21,6 +27,7 @@ namespace mynet {
 struct DecodedReply {
     nlohmann::json value; // always an object
     std::string text;     // the decoded text, for the trace
+    bool tooDeep = false; // nested deeper than the client reads: the call failed, value is {}
 };
 
 DecodedReply decodeReply(std::string_view reply);

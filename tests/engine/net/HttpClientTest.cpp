@@ -138,3 +138,51 @@ TEST(HttpClientRealTime, RunsOnALoopInRealTimeToo) {
     ASSERT_TRUE(loop.waitUntil([&] { return reply.has_value(); }, 5000));
     EXPECT_EQ(reply->body, "real");
 }
+
+TEST_F(Fixture, AReplyPastItsSizeLimitIsAbandonedAsAFailure) {
+    const std::uint64_t limit = 64 * 1024;
+    std::string big(32 * 1024 * 1024, 'x'); // a hostile server's reply, far past the limit
+    struct Case {
+        std::string target;
+        std::size_t size;
+        bool sendLength, ok;
+    } cases[] = {
+        {"/exact", limit, true, true},
+        {"/exact-stream", limit, false, true},
+        {"/over", limit + 1, true, false},
+        {"/over-stream", limit + 1, false, false},
+        {"/huge-stream", big.size(), false, false},
+    };
+    for (const Case& c : cases) {
+        auto answer = HttpTestResponse::text(big.substr(0, c.size));
+        answer.sendLength = c.sendLength;
+        server.route("GET", c.target, answer);
+    }
+    server.route("GET", "/after", HttpTestResponse::text("fine"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        reply.reset();
+        HttpRequest r;
+        r.url = server.url(c.target);
+        r.maxReplyBytes = limit;
+        http.request(r, keep());
+        ASSERT_TRUE(waitReply());
+        EXPECT_EQ(reply->ok, c.ok) << reply->error;
+        if (c.ok) {
+            EXPECT_EQ(reply->body.size(), c.size);
+        } else {
+            EXPECT_EQ(reply->error, "reply larger than 65536 bytes for " + server.url(c.target));
+            EXPECT_TRUE(reply->body.empty()); // nothing of it is kept
+        }
+    }
+    // The server and the client carry on; without a limit the size is the server's affair.
+    reply.reset();
+    http.get(server.url("/after"), keep());
+    ASSERT_TRUE(waitReply());
+    EXPECT_EQ(reply->body, "fine");
+    reply.reset();
+    http.get(server.url("/over"), keep());
+    ASSERT_TRUE(waitReply());
+    EXPECT_TRUE(reply->ok);
+    EXPECT_EQ(reply->body.size(), limit + 1);
+}

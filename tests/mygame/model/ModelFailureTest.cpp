@@ -1,8 +1,9 @@
 // Every model call that fails leaves no waiting panel, shows the network failure in a YesView and
 // changes nothing. The calls go the whole real road (game module, module channel, network module,
 // call centre, HTTP) to peers that really fail: a closed port, a server that never answers (15 s of
-// virtual time), an HTTP 500, a body that is no JSON, and replies without a member the handler
-// needs.
+// virtual time), an HTTP 500, a body that is no JSON, replies without a member the handler
+// needs, and the normal reply either nested too deep or too large to hold.
+#include "common/system/SysSetting.h"
 #include "engine/app/Context.h"
 #include "engine/core/Loop.h"
 #include "engine/display/Sprite.h"
@@ -26,7 +27,7 @@ using testsupport::HttpTestResponse;
 
 namespace {
 
-enum class Failure { Refused, TimeOut, Http500, Garbage, Missing };
+enum class Failure { Refused, TimeOut, Http500, Garbage, Missing, TooDeep, TooLarge };
 
 const char* name(Failure f) {
     switch (f) {
@@ -38,6 +39,10 @@ const char* name(Failure f) {
         return "HTTP 500";
     case Failure::Garbage:
         return "garbage body";
+    case Failure::TooDeep:
+        return "nested too deep";
+    case Failure::TooLarge:
+        return "too large";
     default:
         return "missing member";
     }
@@ -106,12 +111,21 @@ struct ModelFailures : ::testing::Test {
         server.route("POST", "/index.php?/", [this](const HttpTestRequest& r) {
             std::string path = r.target.substr(std::string("/index.php?/").size());
             std::lock_guard<std::mutex> lock(mutex);
-            if (!failing) {
-                auto it = normal.find(path);
-                return HttpTestResponse::text(it == normal.end() ? R"({"s":1})"
-                                                                 : it->second.dump());
-            }
+            auto it = normal.find(path);
+            json usual = it == normal.end() ? json{{"s", 1}} : it->second;
+            if (!failing)
+                return HttpTestResponse::text(usual.dump());
             switch (*failing) {
+            case Failure::TooDeep: {
+                // One level past what the client reads: the reply object and 64 lists in it.
+                std::string text = usual.dump();
+                text.pop_back();
+                return HttpTestResponse::text(text + R"(,"deep":)" + std::string(64, '[') +
+                                              std::string(64, ']') + "}");
+            }
+            case Failure::TooLarge:
+                usual["pad"] = std::string(common::SysSetting::remoteMaxReplyBytes, ' ');
+                return HttpTestResponse::text(usual.dump());
             case Failure::TimeOut:
                 return HttpTestResponse::never();
             case Failure::Http500:
@@ -229,7 +243,7 @@ TEST_F(ModelFailures, EveryCallThatFailsClosesItsPanelShowsTheFailureAndChangesN
     users->me()->exp = 10000; // enough for a level
     for (const Call& call : calls) {
         for (Failure f : {Failure::Refused, Failure::TimeOut, Failure::Http500, Failure::Garbage,
-                          Failure::Missing}) {
+                          Failure::Missing, Failure::TooDeep, Failure::TooLarge}) {
             if (f == Failure::Missing && !call.hasRequiredMember)
                 continue;
             SCOPED_TRACE(std::string(call.path) + " x " + name(f));

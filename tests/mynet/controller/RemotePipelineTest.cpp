@@ -1,5 +1,6 @@
 // A remote call from the game side through the module channel, the network module and the call
 // centre to a real HTTP server, and back.
+#include "common/system/SysSetting.h"
 #include "engine/app/Context.h"
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
@@ -156,6 +157,43 @@ TEST_F(Pipeline, AnHttpErrorStatusIsAFailureThatNamesTheStatus) {
     EXPECT_EQ(error, "HTTP 500 for " + base + "broken");
     EXPECT_FALSE(completed);
     EXPECT_FALSE(mynet::HttpRemoteCenter::getInstance()->busy());
+}
+
+TEST_F(Pipeline, AReplyTooDeepOrTooLargeToHoldIsAFailureAndTheLineMovesOn) {
+    std::string deep = R"({"s":1,"d":)" + std::string(80000, '[') + std::string(80000, ']') + "}";
+    std::string large =
+        R"({"s":1,"pad":")" + std::string(common::SysSetting::remoteMaxReplyBytes, 'x') + "\"}";
+    struct Case {
+        std::string path, body, error;
+        bool sendLength;
+    } cases[] = {
+        {"deep", deep, "reply nested deeper than 64 levels for " + base + "deep", true},
+        {"large", large, "reply larger than 4194304 bytes for " + base + "large", true},
+        // Without a length the limit holds all the same, on the bytes that came.
+        {"stream", large, "reply larger than 4194304 bytes for " + base + "stream", false},
+    };
+    EXPECT_EQ(common::SysSetting::remoteMaxReplyBytes, 4u << 20); // far above any real reply
+    server.route("POST", target("next"), HttpTestResponse::text(R"({"s":2})"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto answer = HttpTestResponse::text(c.body);
+        answer.sendLength = c.sendLength;
+        server.route("POST", target(c.path), answer);
+        LogCapture log;
+        bool completed = false;
+        std::string error;
+        std::optional<json> next;
+        remote->send(
+            c.path, json::object(), [&](const json&) { completed = true; },
+            [&](const std::string& e) { error = e; });
+        remote->send("next", json::object(), [&](const json& r) { next = r; });
+        ASSERT_TRUE(loop.waitUntil([&] { return next.has_value(); }));
+        EXPECT_FALSE(completed);
+        EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(log.contains("远程通讯出错或者超时！\n"));
+        EXPECT_TRUE(log.contains(c.error));
+        EXPECT_EQ((*next)["s"], 2);
+    }
 }
 
 TEST(HttpRemote, WaitsTwentySecondsByDefault) {

@@ -49,3 +49,54 @@ TEST(ReplyDecoder, TheTracedTextIsTheDecodedText) {
     EXPECT_EQ(decodeReply("x %u4e2d").text, "x 中");
     EXPECT_EQ(decodeReply(R"({"a":"%41"})").text, R"({"a":"A"})");
 }
+
+namespace {
+// `depth` lists inside each other, as the member `d` of an object: {"s":1,"d":[[...]]}.
+std::string nested(std::size_t depth, const std::string& open = "[",
+                   const std::string& close = "]") {
+    std::string text = R"({"s":1,"d":)";
+    for (std::size_t i = 0; i < depth; ++i)
+        text += open;
+    for (std::size_t i = 0; i < depth; ++i)
+        text += close;
+    return text + "}";
+}
+} // namespace
+
+TEST(ReplyDecoder, AReplyNestedDeeperThanTheLimitIsRefusedAndNothingRecursesThroughIt) {
+    // The object itself is the first level.
+    struct Case {
+        const char* what;
+        std::string reply;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"at the limit", nested(63), false},
+        {"one past the limit", nested(64), true},
+        {"far past it (a recursive writer overflows the stack)", nested(80000), true},
+        {"objects count as lists do", nested(64, R"({"a":)", "}"), true},
+        {"brackets inside texts are text", R"({"s":1,"t":")" + std::string(100000, '[') + "\"}",
+         false},
+    };
+    for (const Case& c : cases) {
+        auto d = decodeReply(c.reply);
+        EXPECT_EQ(d.tooDeep, c.refused) << c.what;
+        EXPECT_TRUE(d.value.is_object()) << c.what;
+        if (c.refused)
+            EXPECT_TRUE(d.value.empty()) << c.what; // nothing of it reaches a model
+        else
+            EXPECT_EQ(d.value["s"], 1) << c.what;
+    }
+    // A whole reply percent-encoded: its brackets count once decoded.
+    auto encoded = [](int depth) {
+        std::string text = "%7B%22s%22%3A1%2C%22d%22%3A";
+        for (int i = 0; i < depth; ++i)
+            text += "%5B";
+        for (int i = 0; i < depth; ++i)
+            text += "%5D";
+        return text + "%7D";
+    };
+    EXPECT_FALSE(decodeReply(encoded(63)).tooDeep);
+    EXPECT_EQ(decodeReply(encoded(63)).value["s"], 1);
+    EXPECT_TRUE(decodeReply(encoded(64)).tooDeep);
+}

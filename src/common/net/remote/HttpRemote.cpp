@@ -1,6 +1,7 @@
 #include "common/net/remote/HttpRemote.h"
 
 #include "common/net/remote/HttpRemoteContentType.h"
+#include "common/system/SysSetting.h"
 #include "engine/core/Loop.h"
 #include "engine/net/HttpClient.h"
 
@@ -9,9 +10,9 @@ namespace common {
 HttpRemote::HttpRemote(std::string url, std::string sendData, Reply callBackFun, Error errorFun,
                        std::vector<std::pair<std::string, std::string>> requestHeaders,
                        int overTime, std::string dataFormat)
-    : url(std::move(url)), data_(std::move(sendData)), reply_(std::move(callBackFun)),
-      error_(std::move(errorFun)), headers_(std::move(requestHeaders)), overTime_(overTime),
-      dataFormat_(std::move(dataFormat)) {
+    : url(std::move(url)), maxReplyBytes(SysSetting::remoteMaxReplyBytes),
+      data_(std::move(sendData)), reply_(std::move(callBackFun)), error_(std::move(errorFun)),
+      headers_(std::move(requestHeaders)), overTime_(overTime), dataFormat_(std::move(dataFormat)) {
     if (dataFormat_ == BINARY)
         contentType_ = HttpRemoteContentType::APPLICATION_OCTET_STREAM;
     else if (dataFormat_ == VARIABLES)
@@ -44,6 +45,7 @@ void HttpRemote::start() {
     req.body = data_;
     req.contentType = contentType_;
     req.headers = headers_;
+    req.maxReplyBytes = maxReplyBytes;
     transfer_ = engine::HttpClient::shared().request(std::move(req), [weak](engine::HttpReply& r) {
         if (auto self = weak.lock()) {
             self->transfer_ = 0;

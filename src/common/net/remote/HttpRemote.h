@@ -5,7 +5,9 @@
 // once: the reply function with the reply (text, or raw bytes for the other data formats), or the
 // error function with the error text - a transport failure, an HTTP error status
 // ("HTTP 500 for <url>") or the time-out ("请求超时！url:<url>"). After a failure the transfer is
-// abandoned: a reply that arrives later is ignored, and the time-out cannot fire twice.
+// abandoned: a reply that arrives later is ignored, and the time-out cannot fire twice. A reply
+// longer than `maxReplyBytes` (SysSetting::remoteMaxReplyBytes unless changed before start()) is
+// abandoned too and fails with "reply larger than <n> bytes for <url>".
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -39,6 +41,8 @@ public:
     void start();
 
     std::string url;
+    // The longest reply taken, in bytes; a longer one is abandoned and fails the request.
+    std::uint64_t maxReplyBytes;
     const std::string& data() const { return data_; }
     const std::string& contentType() const { return contentType_; }
     int overTime() const { return overTime_; }

@@ -135,3 +135,43 @@ TEST(Mapper, FillsByNameAndType) {
     mkit::Mapper::fillParaments(target, source);
     EXPECT_EQ(target.ad, 0);
 }
+
+TEST(Mapper, NumbersOutOfRangeOrNotFiniteAndTextsTooDeepTakeTheDefaultWithATrace) {
+    struct Case {
+        const char* what;
+        nlohmann::json data;
+        const char* field;
+    } cases[] = {
+        {"far above the range", {{"ad", 1e300}}, "ad"},
+        {"far below it", {{"ad", -1e300}}, "ad"},
+        {"just above an int", {{"ad", 2147483648.0}}, "ad"},
+        {"just below an int", {{"ad", -2147483649.0}}, "ad"},
+        {"a text beyond any double", {{"ad", "1e999"}}, "ad"},
+        {"an infinite text into a real", {{"hp", "-1e999"}}, "hp"},
+        {"a text that is no number, into a real", {{"hp", "lots"}}, "hp"},
+        {"lists nested too deep for a text", nullptr, "def"},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.data.is_null()) { // moved in: a copy would recurse as deep as the lists go
+            c.data = nlohmann::json::object();
+            c.data["def"] =
+                nlohmann::json::parse(std::string(100000, '[') + std::string(100000, ']'));
+        }
+        engine::LogCapture log;
+        PointVo p;
+        mkit::Mapper::fillVariables(p, c.data);
+        EXPECT_EQ(p.ad, -1);
+        EXPECT_DOUBLE_EQ(p.hp, -1);
+        EXPECT_EQ(p.def, "unset");
+        EXPECT_TRUE(log.contains(std::string("字段[") + c.field + "]赋值失败")) << log.text();
+    }
+    // The ends of the range still go in, and a fraction is cut off.
+    PointVo p;
+    mkit::Mapper::fillVariables(p, {{"ad", 2147483647.9}, {"hp", "2.5e3"}, {"def", {{"a", {1}}}}});
+    EXPECT_EQ(p.ad, 2147483647);
+    EXPECT_DOUBLE_EQ(p.hp, 2500);
+    EXPECT_EQ(p.def, R"({"a":[1]})");
+    mkit::Mapper::fillVariables(p, {{"ad", -2147483648.5}});
+    EXPECT_EQ(p.ad, -2147483647 - 1);
+}

@@ -13,6 +13,7 @@
 #include "mkit/utils/Saver.h"
 #include "mkit/utils/debug/CT.h"
 #include "myapp/shell/AppLayer.h"
+#include "mygame/model/ReplyCheck.h"
 #include "mygame/model/user/UserModel.h"
 #include "mygame/vc/PlayMusic.h"
 #include "mygame/vc/Random.h"
@@ -180,9 +181,8 @@ void LoginMediator::onLoginFail(UserDataEvent&) {
 
 void LoginMediator::onLoginComplete(UserDataEvent& e) {
     closeLoading();
-    auto result = e.result();
-    if (result.is_object() && result.contains("s") && result["s"].is_number() &&
-        result["s"].get<double>() > 0) {
+    // The model's own rule: it has taken the same reply as a log-in (a session) or not.
+    if (reply::succeeded(e.result())) {
         success();
         return;
     }

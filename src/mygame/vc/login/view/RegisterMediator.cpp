@@ -5,6 +5,7 @@
 #include "engine/display/Stage.h"
 #include "mkit/driver/StageDriver.h"
 #include "mygame/Setting.h"
+#include "mygame/model/ReplyCheck.h"
 #include "mygame/model/user/UserModel.h"
 #include "mygame/vc/login/view/RegisterView.h"
 
@@ -143,9 +144,7 @@ void RegisterMediator::onRegisterComplete(UserDataEvent& e) {
     waiting_ = false;
     auto v = view<RegisterView>();
     std::string name = v && v->ui->text_username ? v->ui->text_username->text() : std::string();
-    auto r = e.result();
-    bool ok = r.is_object() && r.contains("s") && r["s"].is_number() && r["s"].get<double>() > 0;
-    if (!ok) {
+    if (!reply::succeeded(e.result())) {
         result("用户名 " + name + " 有重复,请重新填写.");
         return;
     }
