@@ -64,14 +64,14 @@ void GlowFilter::apply(BitmapData& image) const {
     int w = v.width, h = v.height;
     auto& plane = alphaPlane();
     plane.resize(std::size_t(w) * std::size_t(h));
-    // The (inverted, for inner glows) alpha of the object, blurred.
+    // The (inverted, for inner glows) alpha of the object, blurred. The flip is a local: the
+    // plane's bytes may alias the filter, so a member read would be repeated for every pixel.
+    const std::uint8_t flip = inner ? 255 : 0;
     for (int y = 0; y < h; ++y) {
         const std::uint32_t* p = v.row(y);
         std::uint8_t* a = plane.data() + std::ptrdiff_t(y) * w;
-        for (int x = 0; x < w; ++x) {
-            std::uint8_t al = static_cast<std::uint8_t>(p[x] >> 24);
-            a[x] = inner ? std::uint8_t(255 - al) : al;
-        }
+        for (int x = 0; x < w; ++x)
+            a[x] = static_cast<std::uint8_t>((p[x] >> 24) ^ flip);
     }
     pixel::boxBlurPlane(plane.data(), w, h, radius(blurX), radius(blurY), passes(quality),
                         inner ? 255 : 0);
