@@ -64,14 +64,14 @@ void GlowFilter::apply(BitmapData& image) const {
     int w = v.width, h = v.height;
     auto& plane = alphaPlane();
     plane.resize(std::size_t(w) * std::size_t(h));
-    // The (inverted, for inner glows) alpha of the object, blurred.
+    // The (inverted, for inner glows) alpha of the object, blurred. The flip is a local: the
+    // plane's bytes may alias the filter, so a member read would be repeated for every pixel.
+    const std::uint8_t flip = inner ? 255 : 0;
     for (int y = 0; y < h; ++y) {
         const std::uint32_t* p = v.row(y);
         std::uint8_t* a = plane.data() + std::ptrdiff_t(y) * w;
-        for (int x = 0; x < w; ++x) {
-            std::uint8_t al = static_cast<std::uint8_t>(p[x] >> 24);
-            a[x] = inner ? std::uint8_t(255 - al) : al;
-        }
+        for (int x = 0; x < w; ++x)
+            a[x] = static_cast<std::uint8_t>((p[x] >> 24) ^ flip);
     }
     pixel::boxBlurPlane(plane.data(), w, h, radius(blurX), radius(blurY), passes(quality),
                         inner ? 255 : 0);
@@ -85,6 +85,28 @@ void GlowFilter::apply(BitmapData& image) const {
     for (std::uint32_t i = 0; i < 256; ++i) {
         std::uint32_t g = std::min<std::uint32_t>(255, (i * str + 128) >> 8);
         lut[i] = static_cast<std::uint8_t>((g * alp + 128) >> 8);
+    }
+    if (!inner && !knockout) {
+        // The common outer glow: the glow shows where the object does not, so its alpha is at
+        // most 255 - the object's and every channel of glow + object stays within 255. The
+        // premultiplied glow pixel of each alpha comes from a table and is simply added.
+        std::uint32_t glowPixel[256];
+        for (std::uint32_t ga = 0; ga < 256; ++ga)
+            glowPixel[ga] =
+                (ga << 24) | (div255(cr * ga) << 16) | (div255(cg * ga) << 8) | div255(cb * ga);
+        for (int y = 0; y < h; ++y) {
+            std::uint32_t* p = v.row(y);
+            const std::uint8_t* a = plane.data() + std::ptrdiff_t(y) * w;
+            for (int x = 0; x < w; ++x) {
+                std::uint32_t g = lut[a[x]];
+                if (g == 0)
+                    continue;
+                std::uint32_t src = p[x];
+                p[x] = src + glowPixel[div255(g * (255 - (src >> 24)))];
+            }
+        }
+        cairo_surface_mark_dirty(image.surface());
+        return;
     }
     for (int y = 0; y < h; ++y) {
         std::uint32_t* p = v.row(y);

@@ -36,51 +36,68 @@ std::vector<std::uint32_t>& scratchWords() {
     return v;
 }
 
+std::vector<std::uint8_t>& edgeRowScratch() {
+    static thread_local std::vector<std::uint8_t> v;
+    return v;
+}
+
 inline std::uint32_t reciprocal(int window) {
     return static_cast<std::uint32_t>((std::uint64_t(1) << 24) / std::uint64_t(window));
 }
+// Sums of at most 257 samples of 255 times a reciprocal of 2^24 / window stay below 2^32, so the
+// average needs no 64-bit multiply and the column loops vectorize.
 inline std::uint8_t average(std::uint32_t sum, std::uint32_t mul) {
-    std::uint64_t v = (std::uint64_t(sum) * mul + (1u << 23)) >> 24;
-    return static_cast<std::uint8_t>(v > 255 ? 255 : v);
+    return static_cast<std::uint8_t>((sum * mul + (1u << 23)) >> 24);
 }
 
-// One horizontal pass over one row: src and dst must not overlap.
-void blurRow(const std::uint8_t* src, std::uint8_t* dst, int n, int r, std::uint8_t edge,
-             std::uint32_t mul) {
-    std::int64_t sum = std::int64_t(edge) * r;
-    for (int i = 0; i <= r; ++i)
-        sum += i < n ? src[i] : edge;
-    for (int i = 0; i < n; ++i) {
-        dst[i] = average(static_cast<std::uint32_t>(sum), mul);
-        int add = i + r + 1, rem = i - r;
-        sum += (add < n ? src[add] : edge) - (rem >= 0 ? src[rem] : edge);
-    }
-}
-
-// One vertical pass over all columns at once (rows stay contiguous in memory).
-void blurColumns(const std::uint8_t* src, std::uint8_t* dst, int w, int h, int r, std::uint8_t edge,
-                 std::uint32_t mul, std::uint32_t* sums) {
+// One vertical pass over all columns at once (rows stay contiguous in memory, so the inner loops
+// run over whole rows). Rows outside the plane read as `edgeRow`, a row of the edge value.
+void blurColumns(const std::uint8_t* src, std::uint8_t* dst, int w, int h, int r,
+                 const std::uint8_t* edgeRow, std::uint32_t mul, std::uint32_t* sums) {
+    auto rowAt = [&](int y) { return y >= 0 && y < h ? src + std::ptrdiff_t(y) * w : edgeRow; };
     for (int x = 0; x < w; ++x)
-        sums[x] = std::uint32_t(edge) * std::uint32_t(r);
-    for (int j = 0; j <= r; ++j) {
-        if (j < h) {
-            const std::uint8_t* s = src + std::ptrdiff_t(j) * w;
-            for (int x = 0; x < w; ++x)
-                sums[x] += s[x];
-        } else {
-            for (int x = 0; x < w; ++x)
-                sums[x] += edge;
-        }
+        sums[x] = 0;
+    for (int j = -r; j <= r; ++j) {
+        const std::uint8_t* s = rowAt(j);
+        for (int x = 0; x < w; ++x)
+            sums[x] += s[x];
     }
     for (int y = 0; y < h; ++y) {
         std::uint8_t* d = dst + std::ptrdiff_t(y) * w;
         for (int x = 0; x < w; ++x)
             d[x] = average(sums[x], mul);
-        int add = y + r + 1, rem = y - r;
-        const std::uint8_t* a = add < h ? src + std::ptrdiff_t(add) * w : nullptr;
-        const std::uint8_t* m = rem >= 0 ? src + std::ptrdiff_t(rem) * w : nullptr;
+        const std::uint8_t* a = rowAt(y + r + 1);
+        const std::uint8_t* m = rowAt(y - r);
         for (int x = 0; x < w; ++x)
-            sums[x] += std::uint32_t(a ? a[x] : edge) - (m ? m[x] : edge);
+            sums[x] += std::uint32_t(a[x]) - std::uint32_t(m[x]);
+    }
+}
+
+// Writes the transpose of a w x h plane (h x w) in cache-sized tiles.
+void transpose(const std::uint8_t* src, std::uint8_t* dst, int w, int h) {
+    constexpr int tile = 32;
+    for (int y0 = 0; y0 < h; y0 += tile)
+        for (int x0 = 0; x0 < w; x0 += tile) {
+            int y1 = std::min(h, y0 + tile), x1 = std::min(w, x0 + tile);
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    dst[std::ptrdiff_t(x) * h + y] = src[std::ptrdiff_t(y) * w + x];
+        }
+}
+
+// `passes` vertical box passes of radius r over a w x h plane, through `tmp` (w * h bytes).
+void blurPlaneColumns(std::uint8_t* plane, std::uint8_t* tmp, int w, int h, int r, int passes,
+                      std::uint8_t edge) {
+    auto& sums = scratchWords();
+    if (sums.size() < std::size_t(w))
+        sums.resize(std::size_t(w));
+    auto& edges = edgeRowScratch();
+    edges.assign(std::size_t(w), edge);
+    std::size_t n = std::size_t(w) * std::size_t(h);
+    std::uint32_t mul = reciprocal(2 * r + 1);
+    for (int pass = 0; pass < passes; ++pass) {
+        std::memcpy(tmp, plane, n);
+        blurColumns(tmp, plane, w, h, r, edges.data(), mul, sums.data());
     }
 }
 } // namespace
@@ -207,29 +224,22 @@ void boxBlurPlane(std::uint8_t* plane, int w, int h, int rx, int ry, int passes,
                   std::uint8_t edge) {
     if (w <= 0 || h <= 0 || passes <= 0 || (rx <= 0 && ry <= 0))
         return;
+    // Box passes along x and along y commute (outside the plane is the edge value either way), so
+    // the passes along x run as column passes over the transposed plane: every pass is then a
+    // loop over whole rows, which the compiler vectorizes, instead of a running sum per row.
     auto& tmp = scratchBytes();
     std::size_t n = std::size_t(w) * std::size_t(h);
-    if (tmp.size() < n + std::size_t(w))
-        tmp.resize(n + std::size_t(w));
-    auto& sums = scratchWords();
-    if (sums.size() < std::size_t(w))
-        sums.resize(std::size_t(w));
-    std::uint32_t mulX = reciprocal(2 * rx + 1), mulY = reciprocal(2 * ry + 1);
-    for (int pass = 0; pass < passes; ++pass) {
-        if (rx > 0) {
-            std::uint8_t* line =
-                tmp.data() + n; // one row of source, so the row is written in place
-            for (int y = 0; y < h; ++y) {
-                std::uint8_t* row = plane + std::ptrdiff_t(y) * w;
-                std::memcpy(line, row, std::size_t(w));
-                blurRow(line, row, w, rx, edge, mulX);
-            }
-        }
-        if (ry > 0) {
-            std::memcpy(tmp.data(), plane, n);
-            blurColumns(tmp.data(), plane, w, h, ry, edge, mulY, sums.data());
-        }
+    if (tmp.size() < 2 * n)
+        tmp.resize(2 * n);
+    std::uint8_t* work = tmp.data();
+    std::uint8_t* other = tmp.data() + n;
+    if (rx > 0) {
+        transpose(plane, other, w, h);
+        blurPlaneColumns(other, work, h, w, rx, passes, edge);
+        transpose(other, plane, h, w);
     }
+    if (ry > 0)
+        blurPlaneColumns(plane, work, w, h, ry, passes, edge);
 }
 
 void boxBlurArgb(const View& v, int rx, int ry, int passes) {
