@@ -79,13 +79,15 @@ TEST_F(Fights, RefusalsAreShownAndWrittenToTheChat) {
     struct Row {
         json reply;
         std::string text;
+        int safeCd; // the target's protection end afterwards: only a -4 sets it, to its value
     };
     for (const Row& row :
-         {Row{{{"s", -4}, {"safeCd", 5000}}, "发起挑战失败，该玩家正处于保护时间中。"},
-          Row{{{"s", -3}}, "发起挑战失败，目标已离开地图。"},
-          Row{{{"s", -2}}, "发起挑战失败，该NPC可能已经被其他玩家击倒。"},
-          Row{{{"s", -101}}, "发起挑战失败，行动时间未冷却。"},
-          Row{{{"s", -5}}, "发起挑战失败，-5"}}) {
+         {Row{{{"s", -4}, {"safeCd", 5000}}, "发起挑战失败，该玩家正处于保护时间中。", 5000},
+          Row{{{"s", -3}, {"safeCd", 5000}}, "发起挑战失败，目标已离开地图。", 0},
+          Row{{{"s", -2}}, "发起挑战失败，该NPC可能已经被其他玩家击倒。", 0},
+          Row{{{"s", -101}, {"safeCd", 5000}}, "发起挑战失败，行动时间未冷却。", 0},
+          Row{{{"s", -5}}, "发起挑战失败，-5", 0}}) {
+        SCOPED_TRACE(row.text);
         foe->safeCd = 0;
         m.fights->fight(foe);
         EXPECT_EQ(m.panels->openWaiting(), 1);
@@ -93,6 +95,7 @@ TEST_F(Fights, RefusalsAreShownAndWrittenToTheChat) {
         EXPECT_EQ(m.panels->openWaiting(), 0);
         EXPECT_EQ(m.panels->last(), "提示/" + row.text);
         EXPECT_EQ(m.events.chat.back(), row.text);
+        EXPECT_EQ(foe->safeCd, row.safeCd);
     }
     EXPECT_EQ(m.events.events, (std::vector<std::string>{"userRemove", "userRemove"}));
     EXPECT_FALSE(m.fights->fightVoCache);

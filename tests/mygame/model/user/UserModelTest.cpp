@@ -133,9 +133,18 @@ TEST_F(Users, PointsAndLevelsFollowThePointTableAndStopAtTheLevelCap) {
 
     // Level 1 needs 50 (the shipped table); 70 experience leaves 20.
     ASSERT_EQ(me->expLevelUp(), 50);
+    m.users->levelUp(); // refused by the server: no level, no sound
+    ASSERT_EQ(m.remote->sent.back().path, "user/levelUp");
+    m.remote->answer({{"s", 0}});
+    EXPECT_EQ(m.panels->last(), "出错/升级失败！");
+    EXPECT_EQ(m.panels->openWaiting(), 0);
+    EXPECT_EQ(me->level, 1);
+    EXPECT_EQ(me->exp, 70);
+    EXPECT_EQ(services.played["sound_levelUp"], 0);
     m.users->levelUp();
     ASSERT_EQ(m.remote->sent.back().path, "user/levelUp");
     m.remote->answer({{"s", 1}});
+    EXPECT_EQ(services.played, (std::map<std::string, int>{{"sound_levelUp", 1}}));
     EXPECT_EQ(me->exp, 20);
     EXPECT_EQ(me->level, 2);
     EXPECT_EQ(me->ad, 6);
