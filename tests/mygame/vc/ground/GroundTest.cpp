@@ -356,3 +356,37 @@ TEST_F(Ground, CharactersComeUnderThePointerOneAfterAnotherEachWithItsTip) {
         }
     }
 }
+
+TEST_F(Ground, AResizedWindowShowsTheThemesDarkWhereNoPictureLies) {
+    enter("观窗者");
+    auto g = ground();
+    auto stage = game->h.stage();
+    // Dragged as far as it goes right and down: the picture's top-left corner at the centre.
+    auto from = emptySpot();
+    game->h.drag(from, {from.x + 3000, from.y + 3000}, 6);
+    ASSERT_EQ(g->x(), 450);
+    ASSERT_EQ(g->y(), 300);
+    stage->resize(1200, 780);
+    game->h.frames(2);
+    // The ground keeps its place (it does not follow resizes) and the centre stays on it.
+    EXPECT_EQ(g->x(), 450);
+    EXPECT_EQ(g->y(), 300);
+    EXPECT_TRUE(g->bg->getBounds(stage.get()).contains(600, 390));
+    // Left of the picture and above it, between the windows, the backdrop shows.
+    for (auto p : {engine::Point{200, 150}, engine::Point{420, 500}, engine::Point{900, 200}})
+        EXPECT_EQ(stage->backBuffer()->getPixel32(static_cast<int>(p.x), static_cast<int>(p.y)),
+                  0xff120d18u)
+            << p.x << "," << p.y;
+    // Dragged to the corner again and shrunk: the ground moves only as far as keeps the new
+    // centre on the picture's corner.
+    from = emptySpot();
+    game->h.drag(from, {from.x + 3000, from.y + 3000}, 6);
+    ASSERT_EQ(g->x(), 600);
+    ASSERT_EQ(g->y(), 390);
+    stage->resize(900, 600);
+    EXPECT_EQ(g->x(), 450);
+    EXPECT_EQ(g->y(), 300);
+    stage->resize(1000, 650);
+    EXPECT_EQ(g->x(), 450);
+    EXPECT_EQ(g->y(), 300);
+}
