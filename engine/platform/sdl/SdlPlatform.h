@@ -36,15 +36,15 @@ struct WindowOptions {
     int width = 900;
     int height = 600;
     bool resizable = false;
-    // The smallest size the window may be given (0: no limit). A first size below it opens at it.
-    int minWidth = 0;
-    int minHeight = 0;
     // A PNG shown as the window's icon; empty for none. A picture that cannot be read is
     // reported in the log and the window opens without it.
     std::string iconPath;
     // Where the window opens; SDL_WINDOWPOS_UNDEFINED lets the window manager choose.
     int x = SDL_WINDOWPOS_UNDEFINED;
     int y = SDL_WINDOWPOS_UNDEFINED;
+    // The smallest size the window may be given (0: no limit). A first size below it opens at it.
+    int minWidth = 0;
+    int minHeight = 0;
 };
 
 class SdlPlatform : public Platform, public std::enable_shared_from_this<SdlPlatform> {
