@@ -201,6 +201,11 @@ public:
     void setTabIndex(int v) { tabIndex_ = v; }
     // Whether the object takes keyboard focus when clicked (input text fields).
     virtual bool acceptsFocusOnClick() const { return false; }
+    // Whether the pointer at this point of the object's own space may reach the object or
+    // anything in it. An object that takes the mouse only over part of what it draws (the
+    // visible pixels of a picture) says no elsewhere, and the point falls through to what lies
+    // beneath. Asked by the stage's picking at the point of every pointer event.
+    virtual bool takesMouseAt(Point /*local*/) const { return true; }
 
 private:
     bool mouseEnabled_ = true;

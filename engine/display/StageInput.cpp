@@ -11,6 +11,8 @@
 //  * a container with mouseChildren off is the target for a hit anywhere in its subtree;
 //  * a Sprite with a hitArea is hit only where the hitArea's shape is (its own drawing and its
 //    plain children no longer count; interactive children still do);
+//  * an interactive object whose takesMouseAt() refuses the point is skipped with its subtree
+//    (pictures that take the mouse only over their visible pixels);
 //  * nothing hit: the stage is the target.
 //
 // Event order when the pointer moves from A to B: "mouseOut" on A (bubbles, relatedObject B),
@@ -65,6 +67,8 @@ bool ownContentHit(const DisplayObject& o, Point local) {
 Hit pick(DisplayObject& o, Point local, Point global) {
     auto* io = dynamic_cast<InteractiveObject*>(&o);
     auto* c = dynamic_cast<DisplayContainer*>(&o);
+    if (io && !io->takesMouseAt(local))
+        return {};
     if (!c) {
         if (!ownContentHit(o, local))
             return {};

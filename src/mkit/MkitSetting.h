@@ -4,7 +4,9 @@
 namespace mkit {
 
 struct MkitSetting {
-    // Mouse moves skipped between two pixel hit tests.
+    // Mouse moves once skipped between two pixel hit tests. Pixel-tested objects no longer thin
+    // their tests out (the stage asks the pixel at the point of every pointer event, which costs
+    // less); the value stays for the settings' table.
     static inline int bitMouseAccuracy = 3;
     // Whether the debug tracer writes anything.
     static inline bool traceMode = true;

@@ -20,6 +20,7 @@ void Launcher::onAddedToStage(engine::Event&) {
     if (!web_ && stage()) {
         stage()->setAlign("TL");
         stage()->setScaleMode("noScale");
+        stage()->setColor(BACKDROP);
     }
     state_ = State::LoadingConfig;
     std::weak_ptr<Launcher> weak = self<Launcher>();

@@ -9,6 +9,7 @@
 #include "engine/display/Sprite.h"
 #include "myapp/ModuleManifest.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -24,6 +25,14 @@ public:
         Added,
         Failed
     };
+
+    // The game's own stage size: the desktop window is never made smaller (below it the windows
+    // of the control bar, the chat and the site would overlap).
+    static constexpr int MIN_WIDTH = 900;
+    static constexpr int MIN_HEIGHT = 600;
+    // What the desktop stage shows where nothing is drawn (beyond the edges of a site's picture
+    // in a large window or a dragged ground): the skin theme's deepest shade.
+    static constexpr std::uint32_t BACKDROP = 0x120d18;
 
     explicit Launcher(bool web) : web_(web) {}
     void initialize();

@@ -49,7 +49,7 @@ void usage(const LauncherKind& k, std::FILE* out) {
         k.web ? "The web preloader: a fixed 900 x 600 stage at 30 fps, meant to load "
                 "from a web server (--base http://HOST:PORT/...)."
               : "The desktop launcher: a resizable window.",
-        k.web ? "" : "  --size WxH         the window's first size (1000x650)\n");
+        k.web ? "" : "  --size WxH         the window's first size (1000x650; 900x600 at least)\n");
 }
 
 std::string defaultBase() {
@@ -111,9 +111,11 @@ std::optional<Options> parse(int argc, char** argv, const LauncherKind& k, bool&
             o.screenshot = *v;
         } else if (a == "--size" && !k.web) {
             auto v = value("--size");
-            if (!v || std::sscanf(v->c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width < 100 ||
-                o.height < 100 || o.width > 8192 || o.height > 8192) {
-                std::fprintf(stderr, "%s: --size needs WxH, e.g. 1000x650\n", k.program.c_str());
+            if (!v || std::sscanf(v->c_str(), "%dx%d", &o.width, &o.height) != 2 ||
+                o.width < Launcher::MIN_WIDTH || o.height < Launcher::MIN_HEIGHT ||
+                o.width > 8192 || o.height > 8192) {
+                std::fprintf(stderr, "%s: --size needs WxH of at least %dx%d, e.g. 1000x650\n",
+                             k.program.c_str(), Launcher::MIN_WIDTH, Launcher::MIN_HEIGHT);
                 return std::nullopt;
             }
         } else {
@@ -143,7 +145,7 @@ int runHeadless(const Options& o, const LauncherKind& k) {
     // Virtual time has no use for a sound device: sounds decode and play silently.
     engine::Mixer::forceNull(true);
     int w = k.web ? 900 : o.width, h = k.web ? 600 : o.height;
-    engine::headless::Headless engine(w, h, k.web ? 0xaaaaaa : 0xffffff);
+    engine::headless::Headless engine(w, h, k.web ? 0xaaaaaa : Launcher::BACKDROP);
     setUpStage(*engine.stage(), k);
     auto launcher = k.create();
     std::string failure;
@@ -205,6 +207,8 @@ int runWindow(const Options& o, const LauncherKind& k) {
     wo.width = k.web ? 900 : o.width;
     wo.height = k.web ? 600 : o.height;
     wo.resizable = !k.web;
+    wo.minWidth = Launcher::MIN_WIDTH;
+    wo.minHeight = Launcher::MIN_HEIGHT;
     wo.iconPath = iconPath();
     std::shared_ptr<engine::sdl::SdlPlatform> platform;
     try {

@@ -1,5 +1,6 @@
 // varnok-tour: boots the game from --base in a real 900 x 600 window and walks through its screens
-// as a player would (clicks and keys go in through the stage's input door, like the window's).
+// as a player would (clicks and keys go in through the stage's input door, like the window's);
+// at the end it resizes the window, larger and then below the game's smallest size.
 // At each screen it prints "shot NAME" and waits for a line on its standard input, so that the
 // caller can photograph the window; end of input ends the tour.
 #include "common/center/PopCenter.h"
@@ -63,7 +64,7 @@ struct Tour {
                    ? std::dynamic_pointer_cast<mygame::GroundView>(main->getChildAt(0))
                    : nullptr;
     }
-    // A few small moves: portraits test their pixels on moves, not on every one.
+    // A few small moves, as a hand makes them.
     void move(const engine::DisplayObject& o) {
         auto b = o.getBounds(nullptr);
         for (int i = 0; i < 4; ++i)
@@ -81,9 +82,9 @@ struct Tour {
         field->setSelection(0, field->length());
         stage->injectTextInput(text);
     }
-    // Prints the shot's name and waits for the photographer.
+    // Prints the shot's name and the window's size and waits for the photographer.
     bool shoot(const std::string& name) {
-        std::printf("shot %s\n", name.c_str());
+        std::printf("shot %s %dx%d\n", name.c_str(), stage->stageWidth(), stage->stageHeight());
         std::fflush(stdout);
         std::string line;
         return static_cast<bool>(std::getline(std::cin, line));
@@ -139,6 +140,11 @@ int main(int argc, char** argv) {
     wo.title = "Varnok";
     wo.width = 900;
     wo.height = 600;
+    // Like the game's window; at the screen's corner, where the photographer crops it.
+    wo.resizable = true;
+    wo.minWidth = myapp::Launcher::MIN_WIDTH;
+    wo.minHeight = myapp::Launcher::MIN_HEIGHT;
+    wo.x = wo.y = 0;
     auto platform = engine::sdl::SdlPlatform::open(wo);
     int status = 0;
     {
@@ -246,7 +252,41 @@ int main(int argc, char** argv) {
               [&] {
                   if (!t.shoot("enter-question"))
                       loop.quit();
+                  common::PopCenter::getInstance()->closeAll(true);
               });
+        // The window resized: the ground keeps its place, the bars their edges, and what no
+        // picture covers is the theme's dark; shrinking stops at the game's 900 x 600.
+        auto sized = [&](int w, int h) {
+            return [&stage, w, h] {
+                return stage->stageWidth() == w && stage->stageHeight() == h &&
+                       common::PopCenter::getInstance()->panels().empty();
+            };
+        };
+        t.add(sized(900, 600), [&] {
+            if (!t.shoot("resize-900x600"))
+                loop.quit();
+            SDL_SetWindowSize(platform->window(), 1200, 780);
+        });
+        t.add(sized(1200, 780), [&] {
+            if (!t.shoot("resize-1200x780"))
+                loop.quit();
+            // Dragged as far as it goes: the picture's corner at the window's centre.
+            stage->injectMouseMove(700, 300);
+            stage->injectMouseDown(700, 300);
+            for (int i = 1; i <= 10; ++i)
+                stage->injectMouseMove(700 + 300 * i, 300 + 300 * i);
+            stage->injectMouseUp(3700, 3300);
+            stage->injectMouseMove(640, 200);
+        });
+        t.add(sized(1200, 780), [&] {
+            if (!t.shoot("resize-1200x780-edge"))
+                loop.quit();
+            SDL_SetWindowSize(platform->window(), 700, 450);
+        });
+        t.add(sized(900, 600), [&] {
+            if (!t.shoot("resize-700x450-held"))
+                loop.quit();
+        });
         // The relay of this run may listen elsewhere than the deployment's port.
         bool pointed = false;
         loop.setInterval(

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Screenshots of the game's screens in the real window: starts a varnok-server on free loopback
 # ports with a temporary database, a resource folder whose setting.xml points at it, Xvfb at
-# 900 x 600, and varnok-tour, and writes docs/screens/NAME.png from the X server at each of the
-# tour's stops.
+# 1200 x 780 (room for the resized window), and varnok-tour, and writes docs/screens/NAME.png
+# from the X server at each of the tour's stops, cut to the window's size at that stop.
 #
 #   tools/tour/shoot.sh BUILD_DIR [OUT_DIR]
 set -euo pipefail
@@ -49,7 +49,7 @@ curl -s -X POST -H 'Content-Type: text/xml' "http://127.0.0.1:$http/index.php?/u
   -d "{\"name\":\"云游四方\",\"password\":\"$(md5 tourist)\",\"img\":\"${pics}players/hero06.png\",\"info\":\"走遍每一个角落。\"}" >/dev/null
 
 mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 900x600x24 -nolisten tcp 3>"$work/displayfd" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1200x780x24 -nolisten tcp 3>"$work/displayfd" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 read -r -t 10 display <"$work/displayfd"
 export DISPLAY=":$display"
@@ -59,10 +59,11 @@ export XDG_DATA_HOME="$work/home"
 coproc TOUR { exec "$root/$build/tools/tour/varnok-tour" --base "$work/assets/" --user 云游四方 \
   --password tourist --chat-port "$chat" 2>"$work/tour.log"; }
 tour_pid=$TOUR_PID
-while read -r -t 60 -u "${TOUR[0]}" word name; do
+while read -r -t 60 -u "${TOUR[0]}" word name size; do
   [ "$word" = shot ] || continue
   xwd -root -silent >"$work/shot.xwd"
-  python3 "$root/tools/tour/xwd2png.py" "$work/shot.xwd" "$out/$name.png"
+  # The window stands at the screen's top-left corner; the picture is cut to its size.
+  python3 "$root/tools/tour/xwd2png.py" "$work/shot.xwd" "$out/$name.png" ${size:+"${size%x*}" "${size#*x}"}
   echo "$out/$name.png"
   echo go >&"${TOUR[1]}"
 done

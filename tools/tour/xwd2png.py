@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes an X window dump (xwd of a TrueColor 24/32-bit screen, as Xvfb gives) as a PNG."""
+"""Writes an X window dump (xwd of a TrueColor 24/32-bit screen, as Xvfb gives) as a PNG, cut
+to its top-left W x H when those are given: xwd2png.py DUMP PNG [W H]."""
 import struct
 import sys
 import zlib
@@ -13,7 +14,7 @@ def shift_of(mask):
     return s
 
 
-def main(src, dst):
+def main(src, dst, cut_w=None, cut_h=None):
     b = open(src, 'rb').read()
     f = struct.unpack('>25I', b[:100])
     header, version, fmt, width, height = f[0], f[1], f[2], f[4], f[5]
@@ -21,6 +22,8 @@ def main(src, dst):
     rmask, gmask, bmask, colors = f[14], f[15], f[16], f[19]
     if version != 7 or fmt != 2 or bpp not in (24, 32):
         sys.exit('xwd2png: unsupported dump')
+    if cut_w:
+        width, height = min(width, int(cut_w)), min(height, int(cut_h))
     start = header + colors * 12
     step = bpp // 8
     rows = bytearray()
@@ -42,4 +45,4 @@ def main(src, dst):
 
 
 if __name__ == '__main__':
-    main(sys.argv[1], sys.argv[2])
+    main(*sys.argv[1:5])

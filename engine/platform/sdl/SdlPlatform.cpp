@@ -95,9 +95,14 @@ SdlPlatform::SdlPlatform(const WindowOptions& o) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     video_ = std::make_unique<SdlVideo>();
     std::uint32_t flags = SDL_WINDOW_SHOWN | (o.resizable ? SDL_WINDOW_RESIZABLE : 0);
-    window_.reset(SDL_CreateWindow(o.title.c_str(), o.x, o.y, o.width, o.height, flags));
+    const int minW = std::clamp(o.minWidth, 0, 16384), minH = std::clamp(o.minHeight, 0, 16384);
+    window_.reset(SDL_CreateWindow(o.title.c_str(), o.x, o.y, std::max(o.width, minW),
+                                   std::max(o.height, minH), flags));
     if (!window_)
         throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
+    // The window manager is told too, so the user cannot drag the window smaller.
+    if (minW > 0 || minH > 0)
+        SDL_SetWindowMinimumSize(window_.get(), std::max(minW, 1), std::max(minH, 1));
     if (!o.iconPath.empty())
         setIcon(o.iconPath);
     // The input method engages only while an input field has the focus (startTextInput).

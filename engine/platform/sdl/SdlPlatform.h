@@ -42,6 +42,9 @@ struct WindowOptions {
     // Where the window opens; SDL_WINDOWPOS_UNDEFINED lets the window manager choose.
     int x = SDL_WINDOWPOS_UNDEFINED;
     int y = SDL_WINDOWPOS_UNDEFINED;
+    // The smallest size the window may be given (0: no limit). A first size below it opens at it.
+    int minWidth = 0;
+    int minHeight = 0;
 };
 
 class SdlPlatform : public Platform, public std::enable_shared_from_this<SdlPlatform> {

@@ -239,3 +239,39 @@ TEST(SdlPlatform, TheIconIsReadFromAPngAndABadOneIsReportedWhileTheWindowStillOp
     std::filesystem::remove(png);
     EXPECT_THROW(SdlPlatform::open(options("bad", 0, 10)), std::invalid_argument);
 }
+
+TEST(SdlPlatform, AWindowWithAMinimumSizeNeverGetsSmaller) {
+    Loop loop{Loop::Time::Virtual};
+    struct Case {
+        int width, height;    // asked for at opening
+        int openedW, openedH; // what opened
+    } cases[] = {{1000, 650, 1000, 650}, {700, 450, 900, 600}, {1200, 500, 1200, 600}};
+    for (auto& c : cases) {
+        auto o = options("minimum", c.width, c.height);
+        o.minWidth = 900;
+        o.minHeight = 600;
+        auto p = SdlPlatform::open(o);
+        auto stage = make<Stage>(10, 10);
+        p->attach(stage, loop);
+        EXPECT_EQ(p->width(), c.openedW);
+        EXPECT_EQ(p->height(), c.openedH);
+        EXPECT_EQ(stage->stageWidth(), c.openedW);
+        EXPECT_EQ(stage->stageHeight(), c.openedH);
+        int minW = 0, minH = 0;
+        SDL_GetWindowMinimumSize(p->window(), &minW, &minH);
+        EXPECT_EQ(minW, 900);
+        EXPECT_EQ(minH, 600);
+        // Shrunk below it (by the user or the window manager's request), it stops there.
+        SDL_SetWindowSize(p->window(), 700, 450);
+        p->pumpEvents();
+        EXPECT_EQ(p->width(), 900);
+        EXPECT_EQ(p->height(), 600);
+        EXPECT_EQ(stage->stageWidth(), 900);
+        EXPECT_EQ(stage->stageHeight(), 600);
+        SDL_SetWindowSize(p->window(), 1200, 780);
+        p->pumpEvents();
+        EXPECT_EQ(stage->stageWidth(), 1200);
+        EXPECT_EQ(stage->stageHeight(), 780);
+        p->close();
+    }
+}

@@ -1,9 +1,9 @@
 #include "common/view/FF.h"
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
+#include "engine/display/Sprite.h"
 #include "engine/display/Stage.h"
 #include "engine/skin/SkinLibrary.h"
-#include "mkit/MkitSetting.h"
 #include "mkit/display/BitMouseMovieClip.h"
 #include "mkit/display/struct/BitFrame.h"
 #include "tests/support/Fixtures.h"
@@ -20,7 +20,7 @@ std::shared_ptr<SkinLibrary> loadTestLibrary() {
 }
 } // namespace
 
-TEST(BitMouse, PixelHitsAndThinning) {
+TEST(BitMouse, PixelHitsDecideAtOnce) {
     engine::Loop loop(engine::Loop::Time::Virtual);
     loadTestLibrary();
     auto stage = engine::make<engine::Stage>(50, 50);
@@ -36,16 +36,11 @@ TEST(BitMouse, PixelHitsAndThinning) {
     EXPECT_TRUE(sprite->hitTestPoint(11.5, 13.5, true));  // alpha 129
     sprite->minAlphaValue = 0;
 
-    mkit::MkitSetting::bitMouseAccuracy = 3;
-    std::vector<bool> enabled;
-    stage->injectMouseMove(10.5, 10.5); // tested: opaque
-    enabled.push_back(sprite->mouseEnabled());
-    for (int i = 0; i < 4; ++i) {
-        stage->injectMouseMove(13.5, 10.5); // transparent
-        enabled.push_back(sprite->mouseEnabled());
+    // The pixel decides at once, on whichever move lands there, however few came before.
+    for (auto [x, hit] : {std::pair{10.5, true}, {13.5, false}, {11.5, true}, {12.5, false}}) {
+        stage->injectMouseMove(x, 10.5);
+        EXPECT_EQ(stage->objectUnderPoint(x, 10.5) == sprite, hit) << x;
     }
-    // The decision stands for three more moves; the fifth move tests again.
-    EXPECT_EQ(enabled, (std::vector<bool>{true, true, true, true, false}));
 }
 
 namespace {
@@ -73,11 +68,9 @@ template <class T> struct BitMouseKinds : ::testing::Test {
     std::shared_ptr<engine::Stage> stage = engine::make<engine::Stage>(50, 50);
     std::shared_ptr<T> character = makeCharacter<T>();
     void SetUp() override {
-        mkit::MkitSetting::bitMouseAccuracy = 0; // every move tests
         character->setPosition(10, 10);
         stage->addChild(character);
     }
-    void TearDown() override { mkit::MkitSetting::bitMouseAccuracy = 3; }
 };
 using Kinds = ::testing::Types<mkit::BitMouseSprite, mkit::BitMouseMovieClip>;
 TYPED_TEST_SUITE(BitMouseKinds, Kinds);
@@ -91,33 +84,56 @@ TYPED_TEST(BitMouseKinds, ThePixelTestHoldsThroughABaseReference) {
     EXPECT_TRUE(base.hitTestPoint(13.5, 12.5, false)); // the box test ignores pixels
 }
 
-TYPED_TEST(BitMouseKinds, MovesSwitchInputUntilDisposalAndTheStageIsHeldWeakly) {
-    auto& c = *this->character;
+TYPED_TEST(BitMouseKinds, EveryPointerEventIsDecidedByThePixelAtItsOwnPoint) {
     auto& stage = *this->stage;
-    stage.injectMouseMove(13.5, 12.5);
-    EXPECT_FALSE(c.mouseEnabled());
+    auto character = this->character;
+    // Beneath the character, a backdrop that takes what the clear pixels let through.
+    auto backdrop = engine::make<engine::Sprite>();
+    backdrop->graphics().beginFill(0x202020);
+    backdrop->graphics().drawRect(0, 0, 50, 50);
+    stage.addChildAt(backdrop, 0);
+    std::vector<std::string> seen;
+    auto note = [&seen](const char* who) {
+        return
+            [&seen, who](engine::Event& e) { seen.push_back(std::string(who) + " " + e.type()); };
+    };
+    for (auto* type : {engine::MouseEvent::ROLL_OVER, engine::MouseEvent::ROLL_OUT,
+                       engine::MouseEvent::MOUSE_DOWN, engine::MouseEvent::CLICK}) {
+        character->addEventListener(type, note("character"));
+        backdrop->addEventListener(type, note("backdrop"));
+    }
+    // Resting on a clear pixel for a while, then one jump onto an opaque one: over at once.
+    for (int i = 0; i < 6; ++i)
+        stage.injectMouseMove(13.5, 11.5 + i * 0.1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"backdrop rollOver"}));
+    seen.clear();
     stage.injectMouseMove(11.5, 12.5);
-    EXPECT_TRUE(c.mouseEnabled());
-    EXPECT_TRUE(stage.hasEventListener(engine::MouseEvent::MOUSE_MOVE));
-
-    this->character->dispose();
+    EXPECT_EQ(seen, (std::vector<std::string>{"backdrop rollOut", "character rollOver"}));
+    seen.clear();
+    // A tap presses where the pointer was not: decided at its own point, press and release.
+    stage.injectMouseDown(13.5, 12.5);
+    stage.injectMouseUp(13.5, 12.5);
+    stage.injectMouseDown(10.5, 10.5);
+    stage.injectMouseUp(10.5, 10.5);
+    EXPECT_EQ(seen, (std::vector<std::string>{"character rollOut", "backdrop rollOver",
+                                              "backdrop mouseDown", "backdrop click",
+                                              "backdrop rollOut", "character rollOver",
+                                              "character mouseDown", "character click"}));
+    // Nothing listens to every move, and the owner's switches stay as the owner set them.
     EXPECT_FALSE(stage.hasEventListener(engine::MouseEvent::MOUSE_MOVE));
-    stage.injectMouseMove(13.5, 12.5);
-    EXPECT_TRUE(c.mouseEnabled()); // nothing listens any more
+    EXPECT_TRUE(character->mouseEnabled());
+    character->setMouseEnabled(false);
+    character->setMouseChildren(false);
+    stage.injectMouseMove(11.5, 12.5);
+    EXPECT_EQ(stage.objectUnderPoint(11.5, 12.5), backdrop);
+    EXPECT_FALSE(character->mouseEnabled());
 
-    // The stage may go first: a character outlives it safely and comes to a new one; one that
-    // goes first takes its listener along.
-    auto other = makeCharacter<TypeParam>();
-    this->stage->addChild(other);
+    // The stage may go first: a character outlives it and takes the mouse on a new one.
+    character->setMouseEnabled(true);
+    character->setMouseChildren(true);
     this->stage.reset();
     auto next = engine::make<engine::Stage>(50, 50);
-    next->addChild(other);
-    next->injectMouseMove(3.5, 0.5);
-    EXPECT_FALSE(other->mouseEnabled());
-    next->removeChild(other);
-    EXPECT_FALSE(next->hasEventListener(engine::MouseEvent::MOUSE_MOVE));
-    next->addChild(other);
-    other.reset();
-    next->removeChildren();
-    EXPECT_FALSE(next->hasEventListener(engine::MouseEvent::MOUSE_MOVE));
+    next->addChild(character);
+    EXPECT_NE(next->objectUnderPoint(13.5, 10.5), character);
+    EXPECT_EQ(next->objectUnderPoint(10.5, 10.5), character);
 }

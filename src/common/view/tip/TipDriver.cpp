@@ -19,6 +19,7 @@ void TipDriver::regist(const std::shared_ptr<engine::DisplayObject>& disobj,
     std::erase_if(entries_, [](const auto& e) { return e.second.obj.expired(); });
     Entry entry{disobj, std::move(tip), std::move(data), direction, onObj, onMouse};
     if (auto* known = entryOf(disobj.get())) {
+        entry.watched = known->watched; // its leave-stage listener stays
         *known = std::move(entry);
         return;
     }
@@ -32,6 +33,11 @@ void TipDriver::regist(const std::shared_ptr<engine::DisplayObject>& disobj,
 void TipDriver::remove(const std::shared_ptr<engine::DisplayObject>& disobj) {
     if (!disobj)
         return;
+    // A watched object takes its tip along. Objects unregister themselves as they leave the
+    // stage, from a listener that runs before the driver's own: removed here, that listener of
+    // the driver is no longer called in this very dispatch, so the tip is hidden here instead.
+    if (auto* entry = entryOf(disobj.get()); entry && entry->watched)
+        hideTip(disobj.get());
     disobj->removeEventListener(engine::MouseEvent::ROLL_OVER,
                                 engine::bind(this, &TipDriver::onRollOver));
     disobj->removeEventListener(engine::MouseEvent::ROLL_OUT,
@@ -46,8 +52,7 @@ void TipDriver::onRollOver(engine::Event& e) {
     if (!obj)
         return;
     showTip(obj);
-    obj->addEventListener(engine::Event::REMOVED_FROM_STAGE,
-                          engine::bind(this, &TipDriver::onLeftStage));
+    watch(*obj, true);
 }
 
 void TipDriver::onRollOut(engine::Event& e) {
@@ -55,17 +60,26 @@ void TipDriver::onRollOut(engine::Event& e) {
     if (!obj)
         return;
     hideTip(obj);
-    obj->removeEventListener(engine::Event::REMOVED_FROM_STAGE,
-                             engine::bind(this, &TipDriver::onLeftStage));
+    watch(*obj, false);
 }
 
 void TipDriver::onLeftStage(engine::Event& e) {
     auto* obj = dynamic_cast<engine::DisplayObject*>(e.currentTarget());
     if (!obj || e.target() != e.currentTarget())
         return;
-    obj->removeEventListener(engine::Event::REMOVED_FROM_STAGE,
-                             engine::bind(this, &TipDriver::onLeftStage));
+    watch(*obj, false);
     hideTip(obj);
+}
+
+void TipDriver::watch(engine::DisplayObject& obj, bool on) {
+    if (auto* entry = entryOf(&obj))
+        entry->watched = on;
+    if (on)
+        obj.addEventListener(engine::Event::REMOVED_FROM_STAGE,
+                             engine::bind(this, &TipDriver::onLeftStage));
+    else
+        obj.removeEventListener(engine::Event::REMOVED_FROM_STAGE,
+                                engine::bind(this, &TipDriver::onLeftStage));
 }
 
 TipDriver::Entry* TipDriver::entryOf(const engine::DisplayObject* obj) {

@@ -22,6 +22,7 @@ public:
     void regist(const std::shared_ptr<engine::DisplayObject>& disobj, std::shared_ptr<BaseTip> tip,
                 mkit::AnyValue data = {}, int direction = TipDirectionType::UP, bool onObj = false,
                 bool onMouse = true);
+    // Unregisters the object; a tip showing for it goes with it.
     void remove(const std::shared_ptr<engine::DisplayObject>& disobj);
     bool registered(const engine::DisplayObject* disobj) const { return entryOf(disobj); }
 
@@ -46,10 +47,14 @@ private:
         int direction = TipDirectionType::UP;
         bool onObj = false;
         bool onMouse = true;
+        // Between its roll-over and its roll-out: its tip shows and its leaving the stage hides it.
+        bool watched = false;
     };
     void onRollOver(engine::Event& e);
     void onRollOut(engine::Event& e);
     void onLeftStage(engine::Event& e);
+    // Starts (stops) hiding the object's tip when it leaves the stage.
+    void watch(engine::DisplayObject& obj, bool on);
     // The live entry of an object; an entry whose object is gone is dropped (another object may
     // come to live at its address).
     Entry* entryOf(const engine::DisplayObject* obj);

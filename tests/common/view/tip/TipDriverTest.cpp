@@ -144,3 +144,39 @@ TEST_F(Tips, RegistrationsDataAndIsOnTip) {
     h.mouseMove(350, 220);
     EXPECT_FALSE(shown());
 }
+
+TEST_F(Tips, AWatchedObjectLeavingTheStageHidesItsTipWhateverRemovesIt) {
+    // The world map's blocks and the ground's characters unregister themselves as they leave
+    // the stage, from a listener older than the driver's own.
+    struct Case {
+        const char* what;
+        bool unregisterOnLeaving;
+    } cases[] = {{"left alone", false}, {"unregistering as it leaves", true}};
+    for (auto& c : cases) {
+        auto block = engine::make<engine::Sprite>();
+        block->graphics().beginFill(0x0000aa);
+        block->graphics().drawRect(0, 0, 60, 60);
+        block->setPosition(100, 100);
+        h.stage()->addChildAt(block, 0);
+        if (c.unregisterOnLeaving)
+            block->addEventListener(engine::Event::REMOVED_FROM_STAGE,
+                                    [weak = std::weak_ptr<engine::Sprite>(block)](engine::Event&) {
+                                        if (auto b = weak.lock())
+                                            driver()->remove(b);
+                                    });
+        driver()->regist(block, tip, std::string("block"));
+        h.mouseMove(130, 130);
+        ASSERT_TRUE(shown()) << c.what;
+        block->removeFromParent(); // no roll-out first: the pointer stays where it was
+        h.frames(1);
+        EXPECT_FALSE(shown()) << c.what;
+        EXPECT_FALSE(driver()->isOnTip(block.get())) << c.what;
+        // Nor does the tip go on following the pointer.
+        double x = tip->x(), y = tip->y();
+        h.mouseMove(400, 450);
+        EXPECT_EQ(tip->x(), x) << c.what;
+        EXPECT_EQ(tip->y(), y) << c.what;
+        driver()->remove(block);
+        h.mouseMove(10, 10);
+    }
+}

@@ -22,6 +22,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
 using namespace screentest;
 
 namespace {
@@ -72,6 +77,53 @@ struct Ground : ::testing::Test {
                     return {x, y};
             }
         return {450, 300};
+    }
+    // A point of an opaque pixel of the character's portrait that no other character, edge button
+    // or window covers; none when the whole portrait is hidden or out of view.
+    std::optional<engine::Point> visibleSpot(const mygame::CharacterView& v) const {
+        auto g = ground();
+        auto stage = game->h.stage();
+        auto data = v.bitmap ? v.bitmap->bitmapData() : nullptr;
+        if (!data)
+            return std::nullopt;
+        auto& kids = g->charContainer->children();
+        auto self = std::find_if(kids.begin(), kids.end(), [&](auto& k) { return k.get() == &v; });
+        auto covered = [&](engine::Point p) {
+            for (auto it = std::next(self); it != kids.end(); ++it)
+                if ((*it)->hitTestPoint(p.x, p.y, true))
+                    return true;
+            for (auto& b : g->btnContainer->children())
+                if (b->getBounds(stage.get()).contains(p.x, p.y))
+                    return true;
+            for (auto& w : myapp::AppLayer::app()->LAYER_MENU->children())
+                if (w->visible() && w->getBounds(stage.get()).contains(p.x, p.y))
+                    return true;
+            return false;
+        };
+        for (int py = data->height() / 3; py < data->height(); py += 4)
+            for (int px = data->width() / 4; px < data->width(); px += 4) {
+                if ((data->getPixel32(px, py) >> 24) < 200)
+                    continue;
+                auto p = v.bitmap->localToGlobal({px + 0.5, py + 0.5});
+                if (p.x > 5 && p.y > 5 && p.x < 895 && p.y < 595 && !covered(p))
+                    return p;
+            }
+        return std::nullopt;
+    }
+    // The characters of the site that show some pixels (only monsters, or every one), each with
+    // such a point.
+    std::vector<std::pair<std::shared_ptr<mygame::CharacterView>, engine::Point>>
+    visibleCharacters(bool monstersOnly) const {
+        std::vector<std::pair<std::shared_ptr<mygame::CharacterView>, engine::Point>> out;
+        for (auto& c : ground()->charContainer->children())
+            if (auto v = std::dynamic_pointer_cast<mygame::CharacterView>(c);
+                v && (!monstersOnly || v->user->type == mygame::UserVo::TYPE_NPC))
+                if (auto at = visibleSpot(*v))
+                    out.emplace_back(v, *at);
+        return out;
+    }
+    bool tipShownFor(const mygame::CharacterView& v) const {
+        return common::TipDriver::getInstance()->isOnTip(&v);
     }
 };
 
@@ -239,4 +291,102 @@ TEST_F(Ground, APortraitThatDoesNotLoadShowsTheErrorMarkAndTheRestWorks) {
     }));
     EXPECT_GE(ground()->charContainer->numChildren(), 2);
     EXPECT_EQ(ground()->btnContainer->numChildren(), 4);
+}
+
+TEST_F(Ground, APointerThatJumpsOntoACharacterShowsItsTipAndATapAsksAtOnce) {
+    enter("点触者");
+    auto monsters = visibleCharacters(true);
+    ASSERT_FALSE(monsters.empty());
+    auto& h = game->h;
+    auto sky = emptySpot();
+    struct Case {
+        const char* how;
+        bool moveFirst; // a mouse's flick; a touch tap presses where the pointer was not
+    } cases[] = {{"a jump, then a click", true}, {"a tap", false}};
+    for (auto& c : cases)
+        for (auto& [monster, at] : monsters) {
+            SCOPED_TRACE(std::string(c.how) + " on " + monster->user->name);
+            for (int i = 0; i < 5; ++i) // the pointer rests on the empty picture
+                h.mouseMove(sky.x + i, sky.y);
+            ASSERT_FALSE(tipShownFor(*monster));
+            if (c.moveFirst) {
+                h.mouseMove(at.x, at.y);
+                EXPECT_TRUE(tipShownFor(*monster));
+                EXPECT_FALSE(monster->filters().empty()); // the red glow
+            }
+            h.stage()->injectMouseDown(at.x, at.y);
+            EXPECT_TRUE(tipShownFor(*monster));
+            h.stage()->injectMouseUp(at.x, at.y);
+            game->settle();
+            auto ask = top<mygame::YesNoView>();
+            ASSERT_TRUE(ask);
+            EXPECT_EQ(ask->ui->text_title->text(), "挑战");
+            common::PopCenter::getInstance()->closeAll(true);
+            game->settle();
+        }
+}
+
+TEST_F(Ground, CharactersComeUnderThePointerOneAfterAnotherEachWithItsTip) {
+    // Two more players stand in view of the centred picture, side by side.
+    for (auto [name, x] : {std::pair{"甲", 560}, {"乙", 860}}) {
+        servertest::Client other(world.port);
+        auto id = other.signUp(name, world.pics)["user"]["user_id"].get<std::string>();
+        world.setUser(id, "pos_x", x);
+        world.setUser(id, "pos_y", 420);
+    }
+    enter("巡视者");
+    auto monsters = visibleCharacters(false);
+    ASSERT_GE(monsters.size(), 2u);
+    auto& h = game->h;
+    auto sky = emptySpot();
+    h.mouseMove(sky.x, sky.y);
+    // Straight from one to the next, twice round, and back to the sky in between once.
+    for (int round = 0; round < 2; ++round) {
+        for (auto& [monster, at] : monsters) {
+            SCOPED_TRACE(monster->user->name + " in round " + std::to_string(round));
+            h.mouseMove(at.x, at.y);
+            EXPECT_TRUE(tipShownFor(*monster));
+            for (auto& [other, _] : monsters)
+                EXPECT_EQ(other->filters().empty(), other != monster) << other->user->name;
+        }
+        h.mouseMove(sky.x, sky.y);
+        for (auto& [monster, _] : monsters) {
+            EXPECT_FALSE(tipShownFor(*monster)) << monster->user->name;
+            EXPECT_TRUE(monster->filters().empty()) << monster->user->name;
+        }
+    }
+}
+
+TEST_F(Ground, AResizedWindowShowsTheThemesDarkWhereNoPictureLies) {
+    enter("观窗者");
+    auto g = ground();
+    auto stage = game->h.stage();
+    // Dragged as far as it goes right and down: the picture's top-left corner at the centre.
+    auto from = emptySpot();
+    game->h.drag(from, {from.x + 3000, from.y + 3000}, 6);
+    ASSERT_EQ(g->x(), 450);
+    ASSERT_EQ(g->y(), 300);
+    stage->resize(1200, 780);
+    game->h.frames(2);
+    // The ground keeps its place (it does not follow resizes) and the centre stays on it.
+    EXPECT_EQ(g->x(), 450);
+    EXPECT_EQ(g->y(), 300);
+    EXPECT_TRUE(g->bg->getBounds(stage.get()).contains(600, 390));
+    // Left of the picture and above it, between the windows, the backdrop shows.
+    for (auto p : {engine::Point{200, 150}, engine::Point{420, 500}, engine::Point{900, 200}})
+        EXPECT_EQ(stage->backBuffer()->getPixel32(static_cast<int>(p.x), static_cast<int>(p.y)),
+                  0xff120d18u)
+            << p.x << "," << p.y;
+    // Dragged to the corner again and shrunk: the ground moves only as far as keeps the new
+    // centre on the picture's corner.
+    from = emptySpot();
+    game->h.drag(from, {from.x + 3000, from.y + 3000}, 6);
+    ASSERT_EQ(g->x(), 600);
+    ASSERT_EQ(g->y(), 390);
+    stage->resize(900, 600);
+    EXPECT_EQ(g->x(), 450);
+    EXPECT_EQ(g->y(), 300);
+    stage->resize(1000, 650);
+    EXPECT_EQ(g->x(), 450);
+    EXPECT_EQ(g->y(), 300);
 }

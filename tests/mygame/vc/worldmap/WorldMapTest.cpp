@@ -106,3 +106,21 @@ TEST_F(WorldMap, BlocksAroundTheCentreWithTheMarkOnTheCurrentSiteAndTips) {
     h.frames(1);
     EXPECT_EQ(tip->ui()->text_info->text(), "<远方> & 更远");
 }
+
+TEST_F(WorldMap, ABlockThatLeavesUnderThePointerTakesItsTipAlong) {
+    logIn("walker");
+    reopen();
+    h.hoverObject(block("0,1"));
+    h.frames(1);
+    auto tip = mkit::SPP::get<mygame::MapTip>();
+    ASSERT_TRUE(tip->stage());
+    // The panel goes while the pointer rests on the block: no roll-out comes first.
+    common::PopCenter::getInstance()->closeAll(true);
+    view.reset();
+    h.frames(1);
+    EXPECT_FALSE(tip->stage());
+    double x = tip->x(), y = tip->y();
+    h.mouseMove(600, 500);
+    EXPECT_EQ(tip->x(), x);
+    EXPECT_EQ(tip->y(), y);
+}

@@ -24,6 +24,7 @@
 #include "mygame/vc/panel/YesNoView.h"
 #include "mygame/vc/panel/YesView.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace mygame {
@@ -41,11 +42,17 @@ void GroundMediator::onRegister() {
                                       engine::bind(this, &GroundMediator::onUserUpdate));
     addContextListener(GroundEvent::START_POSITION_MOVE,
                        engine::bind(this, &GroundMediator::onStartPosition));
+    if (mkit::StageDriver::stage())
+        mkit::StageDriver::getInstance()->regist(
+            engine::bind(this, &GroundMediator::keepCentreOnPicture));
     mapModel_->getDataFromServer();
 }
 
 void GroundMediator::onRemove() {
     stopTimer();
+    if (mkit::StageDriver::stage())
+        mkit::StageDriver::getInstance()->remove(
+            engine::bind(this, &GroundMediator::keepCentreOnPicture));
     if (auto stage = mkit::StageDriver::stage(); stage && listeningRelease_)
         stage->removeEventListener(engine::MouseEvent::MOUSE_UP,
                                    engine::bind(this, &GroundMediator::onRelease));
@@ -107,6 +114,20 @@ void GroundMediator::onBgLoaded() {
     if (mapMode_ == POSITION)
         setDeaf(true);
     requestSort();
+}
+
+void GroundMediator::keepCentreOnPicture() {
+    auto v = view<GroundView>();
+    auto stage = mkit::StageDriver::stage();
+    if (!v || !stage || !v->bgContainer)
+        return;
+    double W = v->bgContainer->width(), H = v->bgContainer->height();
+    if (W <= 0 || H <= 0)
+        return; // no picture yet: its completion centres the view
+    double cx = stage->stageWidth() / 2.0, cy = stage->stageHeight() / 2.0;
+    double x = std::clamp(v->x(), cx - W, cx), y = std::clamp(v->y(), cy - H, cy);
+    if (x != v->x() || y != v->y())
+        v->setPosition(x, y);
 }
 
 void GroundMediator::requestSort() {

@@ -48,6 +48,9 @@ private:
     void setDeaf(bool deaf);
     void requestSort();
     void stopTimer();
+    // At a resize: the ground stays where it is unless the stage centre would leave its picture;
+    // then it moves just enough to keep the centre on the picture's edge.
+    void keepCentreOnPicture();
 
     std::shared_ptr<MapModel> mapModel_;
     std::shared_ptr<UserModel> userModel_;
