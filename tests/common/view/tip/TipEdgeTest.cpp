@@ -68,7 +68,7 @@ TEST_F(TipEdges, ShownNearAnEdgeTheTipStandsTenPixelsInside) {
     } cases[] = {
         {"free", 450, 300, 410, 270},   {"left", 5, 300, 10, 270},
         {"right", 895, 300, 810, 270},  {"top", 450, 8, 410, 10},
-        {"bottom", 450, 599, 410, 569}, // 569 + 20 is more than 10 from the bottom
+        {"bottom", 450, 599, 410, 569}, // it ends 11 pixels above the bottom: not pushed
         {"top left", 2, 2, 10, 10},     {"bottom right", 899, 599, 810, 569},
     };
     for (const auto& c : cases) {

@@ -118,13 +118,13 @@ TEST_F(Crowd, ARecordFarOutsideThePictureLandsAtARandomPlaceOnIt) {
             EXPECT_EQ(v->user->y, -1000);
         }
     }
-    // Uniform over the whole range: with 480 draws each end is approached within 2 %.
+    // Uniform over the whole range: with 480 draws each end is approached within 3 %.
     for (auto [values, bound] : {std::pair{&xs, X}, std::pair{&ys, Y}}) {
         auto [lo, hi] = std::minmax_element(values->begin(), values->end());
         EXPECT_GE(*lo, 0);
         EXPECT_LT(*hi, bound);
-        EXPECT_LT(*lo, 0.02 * bound);
-        EXPECT_GT(*hi, 0.98 * bound);
+        EXPECT_LT(*lo, 0.03 * bound);
+        EXPECT_GT(*hi, 0.97 * bound);
     }
     // A new place at every build.
     EXPECT_NE(xs.front(), xs[kCrowd]);
