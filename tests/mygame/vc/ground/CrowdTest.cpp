@@ -160,10 +160,25 @@ TEST_F(Crowd, CharactersStandInFrontOfThoseAboveThem) {
     };
     double oldY = view->y();
     ASSERT_EQ(g->charContainer->getChildIndex(view), in(oldY));
-    double stageY = g->localToGlobal({0, oldY}).y > 300 ? 30 : 590;
+    // A point of the ground itself (not under the control bar, the chat or the caption), near the
+    // top of the stage or near its bottom, far from where he stands.
+    bool up = g->localToGlobal({0, oldY}).y > 300;
+    engine::Point at{-1, -1};
+    for (double y = up ? 20 : 590; at.x < 0 && (up ? y < 100 : y > 500); y += up ? 10 : -10)
+        for (double x = 300; x < 600; x += 10) {
+            auto hit = game->h.stage()->objectUnderPoint(x, y);
+            bool ground = false;
+            for (auto* o = hit.get(); o && !ground; o = o->parent())
+                ground = o == g.get();
+            if (ground) {
+                at = {x, y};
+                break;
+            }
+        }
+    ASSERT_GE(at.x, 0) << "no free point of the ground";
     game->clickButton(bar->ui->btn_move);
-    auto local = g->bgContainer->globalToLocal({450, stageY});
-    game->h.click(450, stageY);
+    auto local = g->bgContainer->globalToLocal(at);
+    game->h.click(at.x, at.y);
     ASSERT_TRUE(game->runUntil([&] { return me->y == int(std::floor(local.y)) - 260; }, 3000));
     game->h.frames(1);
     EXPECT_DOUBLE_EQ(view->y(), me->y);
