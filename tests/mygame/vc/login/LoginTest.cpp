@@ -77,3 +77,43 @@ TEST(Login, ARefusedLogInRemembersTheNameAndTheNextRunLogsInWithIt) {
     // The background picture of the login screen is gone with it.
     EXPECT_EQ(myapp::AppLayer::app()->LAYER_BG->numChildren(), 0);
 }
+
+TEST(Login, AnEmptyPasswordIsSentAsTypedAndTheServerDecides) {
+    World world;
+    servertest::Client reg(world.port);
+    // One player whose password is empty, one whose password is not.
+    for (auto [name, password] : {std::pair{"无密码", ""}, std::pair{"有密码", "secret"}})
+        ASSERT_GT(reg.call("user/register", {{"name", name},
+                                             {"password", engine::md5Hex(password)},
+                                             {"img", world.pics + "players/hero02.png"},
+                                             {"info", ""}})["s"]
+                      .get<int>(),
+                  0);
+    Game game(world);
+    game.toLoginPanel();
+    struct Case {
+        const char* name;
+        bool admitted;
+    } cases[] = {{"有密码", false}, {"无密码", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = loginPanel();
+        ASSERT_TRUE(view);
+        game.typeInto(view->ui->text_username, c.name);
+        game.typeInto(view->ui->text_password, "");
+        ASSERT_EQ(view->ui->text_password->text(), "");
+        game.clickButton(view->ui->btn_login);
+        EXPECT_EQ(game.topPanelText(), "登录中...");
+        if (!c.admitted) {
+            ASSERT_TRUE(
+                game.runUntil([&] { return game.topPanelText() == "密码错误或用户名不存在!"; }));
+            game.settle();
+            common::PopCenter::getInstance()->panels().back()->showOut();
+            game.settle();
+            continue;
+        }
+        ASSERT_TRUE(game.runUntil(
+            [&] { return game.maps()->curMap() && game.maps()->curMap()->width > 0; }));
+        EXPECT_EQ(game.users()->me()->name, c.name);
+    }
+}

@@ -1,6 +1,7 @@
 // The registration panel against the real server and its image site: every check of the form
 // and the portrait, with the panel's own words, and nothing sent to the server until they pass.
 #include "common/center/PopCenter.h"
+#include "engine/util/Md5.h"
 #include "mygame/vc/login/view/LoginView.h"
 #include "mygame/vc/login/view/RegisterView.h"
 #include "mygame/vc/panel/YesView.h"
@@ -107,4 +108,36 @@ TEST_F(Registration, APortraitOfExactlyTheLimitRegistersAndADuplicateNameCanBeCh
     // A second submit with another name starts a new check and succeeds.
     EXPECT_EQ(submit("阿明2", world.picture("ok.png", png(20, 20))),
               "阿明2 注册完毕！请使用用户名和密码登陆游戏.");
+}
+
+TEST_F(Registration, AnEmptyNamePasswordOrPictureIsRefusedAnEmptyDescriptionIsNot) {
+    auto img = world.picture("fine.png", png(40, 40));
+    struct Case {
+        const char* what;
+        std::string name, password, img;
+    } empty[] = {
+        {"name", "", "pw", img},
+        {"password", "阿明", "", img},
+        {"picture", "阿明", "pw", ""},
+    };
+    game.typeInto(form->ui->text_info, "");
+    for (const auto& c : empty) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(submit(c.name, c.img, c.password), "请填写完整的信息");
+        dismiss();
+        EXPECT_TRUE(panel<mygame::RegisterView>());
+    }
+    servertest::Client probe(world.port);
+    auto admitted = [&](const std::string& password) {
+        return probe
+                   .call("user/login",
+                         {{"name", "阿明"}, {"password", engine::md5Hex(password)}})["s"]
+                   .get<int>() > 0;
+    };
+    EXPECT_FALSE(admitted("pw"));
+    EXPECT_FALSE(admitted(""));
+    // The description may stay empty.
+    ASSERT_EQ(form->ui->text_info->text(), "");
+    EXPECT_EQ(submit("阿明", img), "阿明 注册完毕！请使用用户名和密码登陆游戏.");
+    EXPECT_TRUE(admitted("pw"));
 }

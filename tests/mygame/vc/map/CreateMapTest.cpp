@@ -127,3 +127,52 @@ TEST_F(CreateMap, APlayerWithoutGoldGetsNoForm) {
     EXPECT_FALSE(form());
     EXPECT_EQ(topMessage(), "没有足够的金币。");
 }
+
+TEST_F(CreateMap, AnEmptyFieldLoadsNothingAndAnAddressThatOnlyHoldsTheSiteIsForeign) {
+    logInAt20("mapper", 10);
+    ask("3,0");
+    ASSERT_TRUE(form());
+    auto& ui = *form()->ui;
+    const std::string good = srv.prefix() + "maps/big.png";
+    struct Case {
+        const char* what;
+        std::string name, info, img;
+    } empty[] = {
+        {"name", "", "海边的小屋", good},
+        {"description", "新大陆", "", good},
+        {"picture", "新大陆", "海边的小屋", ""},
+    };
+    for (const auto& c : empty) {
+        SCOPED_TRACE(c.what);
+        ui.text_name->setText(c.name);
+        ui.text_info->setText(c.info);
+        ui.text_img->setText(c.img);
+        click(ui.btn_create);
+        // Refused at once: no waiting panel, nothing loaded or sent.
+        EXPECT_EQ(popped<mygame::YesView>().size(), 1u);
+        EXPECT_EQ(topMessage(), "请填写完整的信息.");
+        dismiss();
+        EXPECT_TRUE(form());
+        EXPECT_FALSE(maps->hasSite("3,0"));
+    }
+    EXPECT_EQ(users->me()->mapPoint, 10);
+
+    // The allowed site's address inside another address is still another site: the picture
+    // loads (the same server under another name) and is then refused for its source.
+    const std::string other = "http://localhost:" + std::to_string(srv.port()) + "/pics/";
+    for (const std::string& img :
+         {other + "maps/big.png?from=" + srv.prefix(), other + "maps/big.png#" + good}) {
+        SCOPED_TRACE(img);
+        ASSERT_NE(img.find(srv.prefix()), std::string::npos);
+        ui.text_name->setText("新大陆");
+        ui.text_info->setText("海边的小屋");
+        ui.text_img->setText(img);
+        create();
+        EXPECT_EQ(popped<mygame::YesView>().size(), 1u);
+        EXPECT_EQ(topMessage(), "非法的图片来源,请使用 127.0.0.1 论坛下的图片.");
+        dismiss();
+        EXPECT_TRUE(form());
+        EXPECT_FALSE(maps->hasSite("3,0"));
+        EXPECT_EQ(users->me()->mapPoint, 10);
+    }
+}

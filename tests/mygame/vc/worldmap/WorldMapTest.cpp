@@ -124,3 +124,31 @@ TEST_F(WorldMap, ABlockThatLeavesUnderThePointerTakesItsTipAlong) {
     EXPECT_EQ(tip->x(), x);
     EXPECT_EQ(tip->y(), y);
 }
+
+TEST_F(WorldMap, TheTipShowsADescriptionWithRealMarkupAsTyped) {
+    // Another player made a map whose description holds a bold tag and character references.
+    const std::string markup = "<b>粗体</b> &amp; &lt;i&gt; 1<2 & 3>0";
+    servertest::Client maker(srv.port());
+    auto r = maker.signUp("maker", srv.prefix());
+    srv.setUser(r["user"]["user_id"].get<std::string>(), "site_x", 2);
+    ASSERT_GT(maker
+                  .call("map/add", {{"name", "<b>名</b>"},
+                                    {"site", "3,0"},
+                                    {"info", markup},
+                                    {"img", srv.prefix() + "players/hero01.png"},
+                                    {"bgm", "0"}})["s"]
+                  .get<int>(),
+              0);
+    logIn("reader");
+    reopen();
+    ASSERT_TRUE(block("3,0"));
+    h.hoverObject(block("3,0"));
+    h.frames(1);
+    auto tip = mkit::SPP::get<mygame::MapTip>();
+    ASSERT_TRUE(tip->stage());
+    EXPECT_EQ(tip->ui()->text_site->text(), "SITE:3,0");
+    EXPECT_EQ(tip->ui()->text_name->text(), "<b>名</b>");
+    EXPECT_EQ(tip->ui()->text_info->text(), markup);
+    h.mouseMove(1, 1);
+    h.frames(1);
+}

@@ -14,9 +14,10 @@ void AlphaBlock::initialize() {
         addChild(bm);
     setMouseEnabled(false);
     setMouseChildren(false);
-    // Invisible for the first fade: the block appears only after its first jump.
-    fadeOut();
+    // Invisible for the first fade: the block appears only after its first jump. The alpha goes
+    // to 0 first: a fade starts from the alpha it finds, and one from 1 would show the block.
     setAlpha(0);
+    fadeOut();
     jump();
     mkit::EnterFrameDriver::getInstance()->regist(engine::bind(this, &AlphaBlock::onFrame));
     drifting_ = true;
