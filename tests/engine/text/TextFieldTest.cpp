@@ -4,6 +4,7 @@
 #include "engine/display/InputEvents.h"
 #include "engine/display/Stage.h"
 #include "engine/platform/Platform.h"
+#include "tests/support/TextRing.h"
 
 #include <gtest/gtest.h>
 
@@ -487,58 +488,23 @@ TEST_F(TextFieldTest, HtmlTextAlignmentAndFormats) {
 }
 
 // A light text with an outline reads on white: the pixels just outside its glyphs are dark and
-// the glyphs' cores keep the text's colour. The glyphs are found from the same text drawn black.
+// the glyphs' cores keep the text's colour; without the outline nothing around them is dark.
 TEST_F(TextFieldTest, AnOutlineRingsLightGlyphsWithDarkOnWhite) {
-    stage->setColor(0xffffff);
-    auto draw = [&](std::uint32_t colour, std::optional<TextOutline> outline) {
-        auto f = make<TextField>();
-        f->setPosition(10, 10);
-        f->setSize(200, 44);
-        TextFormat fmt;
-        fmt.size = 26;
-        fmt.bold = true;
-        fmt.color = colour;
-        f->setDefaultTextFormat(fmt);
-        f->setText("EXP+60/50");
-        f->setOutline(outline);
-        stage->addChild(f);
-        stage->renderFrame();
-        auto px = stage->backBuffer()->clone();
-        stage->removeChild(f);
-        return px;
-    };
-    auto lum = [](std::uint32_t p) {
-        return (((p >> 16) & 0xff) * 3 + ((p >> 8) & 0xff) * 6 + (p & 0xff)) / 10;
-    };
-    auto mask = draw(0x000000, std::nullopt);
-    auto ink = [&](int x, int y) { return lum(mask->getPixel(x, y)) < 0x80; };
-    auto plain = draw(0xffe66a, std::nullopt);
-    auto ringed = draw(0xffe66a, TextOutline{0x120d18, 2});
-    int cores = 0, lightCores = 0, rim = 0, darkRim = 0, darkPlain = 0;
-    for (int y = 11; y < 53; ++y)
-        for (int x = 11; x < 209; ++x) {
-            bool core =
-                ink(x, y) && ink(x - 1, y) && ink(x + 1, y) && ink(x, y - 1) && ink(x, y + 1);
-            // Untouched by the glyphs, next to one of their pixels.
-            bool edge =
-                lum(mask->getPixel(x, y)) > 0xf0 &&
-                (ink(x - 1, y) || ink(x + 1, y) || ink(x, y - 1) || ink(x, y + 1) ||
-                 ink(x - 1, y - 1) || ink(x + 1, y - 1) || ink(x - 1, y + 1) || ink(x + 1, y + 1));
-            if (core) {
-                ++cores;
-                std::uint32_t p = ringed->getPixel(x, y);
-                if ((p >> 16) > 0xf0 && ((p >> 8) & 0xff) > 0xd0 && (p & 0xff) < 0xa0)
-                    ++lightCores;
-            }
-            if (edge) {
-                ++rim;
-                darkRim += lum(ringed->getPixel(x, y)) < 0x50;
-                darkPlain += lum(plain->getPixel(x, y)) < 0x50;
-            }
-        }
-    ASSERT_GT(cores, 200);
-    ASSERT_GT(rim, 200);
-    EXPECT_GT(lightCores, cores * 9 / 10); // the glyphs keep their own colour
-    EXPECT_GT(darkRim, rim * 9 / 10);      // and a dark ring holds them apart from the white
-    EXPECT_EQ(darkPlain, 0);               // which the plain text has not
+    auto f = make<TextField>();
+    f->setSize(200, 44);
+    TextFormat fmt;
+    fmt.size = 26;
+    fmt.bold = true;
+    fmt.color = 0xffe66a;
+    f->setDefaultTextFormat(fmt);
+    f->setText("EXP+60/50");
+    auto plain = testpx::ringOnWhite(*f);
+    f->setOutline(TextOutline{0x120d18, 2});
+    auto ringed = testpx::ringOnWhite(*f);
+    ASSERT_GT(ringed.cores, 200);
+    ASSERT_GT(ringed.rim, 200);
+    EXPECT_GT(ringed.colouredCores, ringed.cores * 9 / 10);
+    EXPECT_GT(ringed.darkRim, ringed.rim * 9 / 10);
+    EXPECT_EQ(plain.rim, ringed.rim);
+    EXPECT_EQ(plain.darkRim, 0);
 }
