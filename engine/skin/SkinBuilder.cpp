@@ -59,6 +59,7 @@ std::shared_ptr<DisplayObject> buildTextField(const ChildData& d) {
     f->setMultiline(d.multiline);
     f->setWordWrap(d.wordWrap);
     f->setDisplayAsPassword(d.password);
+    f->setOutline(d.outline);
     f->setSize(d.width, d.height);
     // Labels let the mouse through to what lies below; input fields keep it.
     f->setMouseEnabled(d.input);

@@ -301,6 +301,16 @@ void parseFrame(Ctx& c, const pugi::xml_node& fn, FrameData& f) {
             ch.input = flag(c, e, "input", false);
             ch.password = flag(c, e, "password", false);
             ch.html = flag(c, e, "html", false);
+            if (auto a = e.attribute("outline")) {
+                TextOutline o;
+                o.color = color(c, e, a.value());
+                o.width = number(c, e, "outlineWidth", 2);
+                if (o.width <= 0 || o.width > 8)
+                    c.fail(e, "outlineWidth must lie in (0, 8]");
+                ch.outline = o;
+            } else if (e.attribute("outlineWidth")) {
+                c.fail(e, "outlineWidth needs an outline colour");
+            }
         } else {
             c.fail(e, "unknown element <" + tag + "> in a frame");
         }

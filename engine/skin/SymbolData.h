@@ -46,6 +46,7 @@ struct ChildData {
     bool multiline = false, wordWrap = false;
     double width = 100, height = 20;
     bool input = false, password = false, html = false;
+    std::optional<TextOutline> outline;
     int line = 0;
 };
 

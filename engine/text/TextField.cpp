@@ -254,6 +254,12 @@ void TextField::setBorderColor(std::uint32_t rgb) {
     if (border_)
         visualChanged();
 }
+void TextField::setOutline(std::optional<TextOutline> outline) {
+    if (outline)
+        outline->color &= 0xffffff;
+    outline_ = outline;
+    visualChanged();
+}
 void TextField::setBackground(bool v) {
     if (v == background_)
         return;
@@ -426,7 +432,7 @@ void TextField::drawContent(cairo_t* cr) const {
     cairo_clip(cr);
     double tx = GUTTER - scrollH_, ty = GUTTER - scrollTop();
     std::size_t sb = toDisplay(selBegin()), se = toDisplay(selEnd());
-    layout().draw(cr, tx, ty, height_, focused_ && canSelect(), selBegin(), selEnd());
+    layout().draw(cr, tx, ty, height_, focused_ && canSelect(), selBegin(), selEnd(), outline_);
     if (focused_ && editable() && (sb == se || !editor_.composition().empty())) {
         Rectangle r = caretRectText();
         const TextFormat& f = content_.formatForInsert(editor_.caret(), defaultFormat_);

@@ -106,6 +106,10 @@ public:
     void setBackgroundColor(std::uint32_t rgb);
     bool displayAsPassword() const { return password_; }
     void setDisplayAsPassword(bool v);
+    // A ring of `width` pixels in `color` drawn round every glyph beneath it, so that a light
+    // text stays readable on a light or busy background; none by default.
+    const std::optional<TextOutline>& outline() const { return outline_; }
+    void setOutline(std::optional<TextOutline> outline);
     // Most characters the user may enter; 0: no limit. Text set by the program is not cut.
     int maxChars() const { return editor_.maxChars(); }
     void setMaxChars(int n) { editor_.setMaxChars(n); }
@@ -230,6 +234,7 @@ private:
     bool selectable_ = true, multiline_ = false, wordWrap_ = false;
     bool border_ = false, background_ = false, password_ = false;
     std::uint32_t borderColor_ = 0x000000, backgroundColor_ = 0xffffff;
+    std::optional<TextOutline> outline_;
     bool mouseWheelEnabled_ = true;
     double width_ = 100, height_ = 100;
     int scrollV_ = 1;

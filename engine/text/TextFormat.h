@@ -41,4 +41,12 @@ struct TextFormat {
 
 const char* alignName(TextFormatAlign a);
 
+// A ring round the glyphs of a whole field (TextField::setOutline).
+struct TextOutline {
+    std::uint32_t color = 0x000000; // 0xRRGGBB
+    double width = 2;               // pixels beyond the glyphs' edges
+
+    bool operator==(const TextOutline&) const = default;
+};
+
 } // namespace engine

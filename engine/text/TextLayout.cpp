@@ -419,7 +419,8 @@ Rectangle TextLayout::caretRect(int compositionCursor) const {
 }
 
 void TextLayout::draw(cairo_t* cr, double tx, double ty, double clipHeight, bool showSelection,
-                      std::size_t selBegin, std::size_t selEnd) const {
+                      std::size_t selBegin, std::size_t selEnd,
+                      const std::optional<TextOutline>& outline) const {
     std::size_t sb = toDisplay(selBegin), se = toDisplay(selEnd);
     showSelection = showSelection && sb < se;
     for (std::size_t bi = 0; bi < blocks_.size(); ++bi) {
@@ -445,6 +446,18 @@ void TextLayout::draw(cairo_t* cr, double tx, double ty, double clipHeight, bool
                 g_free(ranges);
             }
             cairo_fill(cr);
+        }
+        if (outline && outline->width > 0) {
+            // The glyphs' outlines stroked twice as wide as the ring: the half inside is covered
+            // by the glyphs drawn over it.
+            cairo_save(cr);
+            cairo_move_to(cr, tx, ty + b.y);
+            pango_cairo_layout_path(cr, b.layout.get());
+            setRgb(cr, outline->color);
+            cairo_set_line_width(cr, 2 * outline->width);
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            cairo_stroke(cr);
+            cairo_restore(cr);
         }
         const TextFormat& f = src_.content->formatAt(toModel(b.begin), *src_.defaultFormat);
         setRgb(cr, f.color.value_or(0));

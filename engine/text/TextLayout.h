@@ -91,9 +91,11 @@ public:
     Rectangle caretRect(int compositionCursor) const;
 
     // Draws the text with its top left at (x, y), skipping paragraphs outside [0, clipHeight),
-    // with the model bytes [selBegin, selEnd) shown selected when `showSelection`.
+    // with the model bytes [selBegin, selEnd) shown selected when `showSelection`, and the
+    // glyphs ringed by `outline` when one is given.
     void draw(cairo_t* cr, double x, double y, double clipHeight, bool showSelection,
-              std::size_t selBegin, std::size_t selEnd) const;
+              std::size_t selBegin, std::size_t selEnd,
+              const std::optional<TextOutline>& outline = {}) const;
 
     // Pango layouts made so far, one per new or changed paragraph.
     std::uint64_t layoutCount() const { return layoutCount_; }

@@ -46,7 +46,7 @@ void AppShell::onAddedToStage(engine::Event&) {
     auto layer = layer_;
     addChild(layer);
     if (mygame::Setting::onMobi)
-        mkit::MkitSetting::UIScale = 1.1;
+        mkit::MkitSetting::UIScale = UI_SCALE;
     context_ = engine::app::Context::create<AppShellContext>(
         std::static_pointer_cast<engine::DisplayContainer>(shared_from_this()), layer);
 }

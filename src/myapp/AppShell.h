@@ -14,6 +14,9 @@ class AppLayer;
 
 class AppShell : public engine::Sprite, public mkit::IDispose {
 public:
+    // The interface scale of the game: every window is drawn 1.1 times its skin's size.
+    static constexpr double UI_SCALE = 1.1;
+
     AppShell();
     ~AppShell() override;
     void initialize();

@@ -1,6 +1,7 @@
 // varnok-tour: boots the game from --base in a real 900 x 600 window and walks through its screens
-// as a player would (clicks and keys go in through the stage's input door, like the window's);
-// at the end it resizes the window, larger and then below the game's smallest size.
+// as a player would (clicks and keys go in through the stage's input door, like the window's):
+// the shell sets the interface scale as in the game, so the pictures show what a player sees; at
+// the end it resizes the window, larger and then below the game's smallest size.
 // At each screen it prints "shot NAME" and waits for a line on its standard input, so that the
 // caller can photograph the window; end of input ends the tour.
 #include "common/center/PopCenter.h"
@@ -15,13 +16,21 @@
 #include "mygame/GameModule.h"
 #include "mygame/GameModuleContext.h"
 #include "mygame/Setting.h"
+#include "mygame/vc/charpanel/CharPanelView.h"
 #include "mygame/vc/controlpanel/chat/ChatTextField.h"
 #include "mygame/vc/controlpanel/view/ControllerView.h"
+#include "mygame/vc/fight/view/FightView.h"
 #include "mygame/vc/ground/character/CharacterView.h"
 #include "mygame/vc/ground/view/GroundView.h"
 #include "mygame/vc/login/view/LoginView.h"
 #include "mygame/vc/login/view/RegisterView.h"
+#include "mygame/vc/map/event/MapEvent.h"
+#include "mygame/vc/map/view/CreateMapView.h"
+#include "mygame/vc/panel/YesNoView.h"
+#include "mygame/vc/toprank/view/TopRankView.h"
+#include "mygame/vc/worldmap/view/WorldMapView.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -107,6 +116,7 @@ struct Tour {
         if (loop.now() - since < 800)
             return;
         since = -1;
+        std::fprintf(stderr, "varnok-tour: step %zu\n", at + 1);
         steps[at++].act();
     }
 };
@@ -252,8 +262,156 @@ int main(int argc, char** argv) {
               [&] {
                   if (!t.shoot("enter-question"))
                       loop.quit();
-                  common::PopCenter::getInstance()->closeAll(true);
+                  t.click(*Tour::panel<mygame::YesNoView>()->ui->btn_no);
               });
+        // A fight: the weakest monster in view (the nearest the middle of those), challenged
+        // through its question.
+        std::shared_ptr<mygame::CharacterView> foe;
+        engine::Point tap;
+        t.add([] { return common::PopCenter::getInstance()->panels().empty(); },
+              [&] {
+                  double best = 1e9;
+                  for (auto& c : Tour::ground()->charContainer->children())
+                      if (auto v = std::dynamic_pointer_cast<mygame::CharacterView>(c);
+                          v && v->user->type == "2") {
+                          auto b = v->getBounds(nullptr);
+                          double d = 10000.0 * v->user->level + std::abs(b.x + b.width / 2 - 450) +
+                                     std::abs(b.y + b.height / 2 - 300);
+                          if (b.x > 0 && b.right() < 900 && b.bottom() < 480 && d < best)
+                              best = d, foe = v;
+                      }
+                  if (!foe) {
+                      std::fprintf(stderr, "varnok-tour: no monster in view\n");
+                      status = 1;
+                      loop.quit();
+                      return;
+                  }
+                  // A point on the portrait's own pixels, reached in small moves, then a tap:
+                  // in touch mode the first shows the tip, the second asks the question.
+                  auto b = foe->getBounds(nullptr);
+                  // (The portrait tests its pixels as the pointer moves over it.)
+                  for (double y = b.y + b.height / 2; y < b.bottom(); y += 4)
+                      for (double x = b.x + 4; x < b.right(); x += 4) {
+                          stage->injectMouseMove(x - 1, y);
+                          stage->injectMouseMove(x, y);
+                          if (auto hit = stage->objectUnderPoint(x, y);
+                              !hit || !foe->contains(hit.get()))
+                              continue;
+                          for (int i = 4; i >= 0; --i)
+                              stage->injectMouseMove(x - i, y);
+                          stage->injectMouseDown(x, y);
+                          stage->injectMouseUp(x, y);
+                          tap = {x, y};
+                          return;
+                      }
+              });
+        t.add([] { return true; },
+              [&] {
+                  stage->injectMouseDown(tap.x, tap.y);
+                  stage->injectMouseUp(tap.x, tap.y);
+              });
+        t.add([] { return Tour::panel<mygame::YesNoView>() != nullptr; },
+              [&] {
+                  t.click(*Tour::panel<mygame::YesNoView>()->ui->btn_yes);
+                  stage->injectMouseMove(10, 590);
+              });
+        // Two turns in, with the numbers in the air (the step's 0.8 s come on top of the wait).
+        double fightSeen = -1;
+        t.add(
+            [&] {
+                if (!Tour::panel<mygame::FightView>())
+                    return false;
+                if (fightSeen < 0)
+                    fightSeen = loop.now();
+                return loop.now() - fightSeen >= 1350;
+            },
+            [&] {
+                if (!t.shoot("fight-playing"))
+                    loop.quit();
+            });
+        double endSeen = -1;
+        t.add(
+            [&] {
+                auto f = Tour::panel<mygame::FightView>();
+                if (!f || !f->ui->btn_close->visible())
+                    return false;
+                if (endSeen < 0)
+                    endSeen = loop.now();
+                return loop.now() - endSeen >= 300; // the experience has faded in
+            },
+            [&] {
+                if (!t.shoot("fight-end"))
+                    loop.quit();
+                t.click(*Tour::panel<mygame::FightView>()->ui->btn_close);
+            });
+        t.add([] { return common::PopCenter::getInstance()->panels().empty(); },
+              [&] { t.click(*Tour::menu<mygame::ControllerView>()->ui->btn_char); });
+        t.add([] { return Tour::panel<mygame::CharPanelView>() != nullptr; },
+              [&] {
+                  auto ui = Tour::panel<mygame::CharPanelView>()->ui;
+                  for (int i = 0; i < 3; ++i)
+                      t.click(*ui->stepper_ad->btn_add);
+                  stage->injectMouseMove(10, 590);
+              });
+        t.add([] { return true; },
+              [&] {
+                  if (!t.shoot("charpanel"))
+                      loop.quit();
+                  t.click(*Tour::panel<mygame::CharPanelView>()->ui->btn_close);
+              });
+        // The map form as a free site's edge button opens it.
+        t.add([] { return common::PopCenter::getInstance()->panels().empty(); },
+              [&] {
+                  for (auto& c : myapp::AppLayer::app()->children())
+                      if (auto m = std::dynamic_pointer_cast<mygame::GameModule>(c)) {
+                          mygame::MapEvent ask(mygame::MapEvent::START_CREATE_MAP, "1,-1");
+                          m->context()->eventDispatcher()->dispatchEvent(ask);
+                      }
+              });
+        t.add([] { return Tour::panel<mygame::CreateMapView>() != nullptr; },
+              [&] {
+                  auto ui = Tour::panel<mygame::CreateMapView>()->ui;
+                  t.type(ui->text_name, "星落湖畔");
+                  t.type(ui->text_info, "夜里湖面会落满星光。");
+                  t.type(ui->text_img, mygame::Setting::imgSecurity + "maps/lake.jpg");
+                  t.click(*ui->switch_bgm->buttons().back());
+                  stage->injectMouseMove(10, 590);
+              });
+        t.add([] { return true; },
+              [&] {
+                  if (!t.shoot("createmap"))
+                      loop.quit();
+                  t.click(*Tour::panel<mygame::CreateMapView>()->ui->btn_cancel);
+              });
+        t.add([] { return common::PopCenter::getInstance()->panels().empty(); },
+              [&] { t.click(*Tour::menu<mygame::ControllerView>()->ui->btn_map); });
+        t.add([] { return Tour::panel<mygame::WorldMapView>() != nullptr; },
+              [&] {
+                  auto drawing = std::dynamic_pointer_cast<engine::DisplayContainer>(
+                      Tour::panel<mygame::WorldMapView>()->ui->container_map->getChildByName(
+                          "drawing"));
+                  if (auto block = drawing ? drawing->getChildByName("block_-1,-1") : nullptr)
+                      t.move(*block);
+              });
+        t.add([] { return true; },
+              [&] {
+                  if (!t.shoot("worldmap"))
+                      loop.quit();
+                  t.click(*Tour::panel<mygame::WorldMapView>()->ui->btn_yes);
+              });
+        t.add([] { return common::PopCenter::getInstance()->panels().empty(); },
+              [&] { t.click(*Tour::menu<mygame::ControllerView>()->ui->btn_rank); });
+        t.add(
+            [] {
+                auto& p = common::PopCenter::getInstance()->panels();
+                return p.size() == 1 && std::dynamic_pointer_cast<mygame::TopRankView>(p[0]);
+            },
+            [&] {
+                stage->injectMouseMove(10, 590);
+                if (!t.shoot("toprank"))
+                    loop.quit();
+                common::PopCenter::getInstance()->closeAll(true);
+            });
         // The window resized: the ground keeps its place, the bars their edges, and what no
         // picture covers is the theme's dark; shrinking stops at the game's 900 x 600.
         auto sized = [&](int w, int h) {

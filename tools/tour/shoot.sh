@@ -47,6 +47,18 @@ XML
 md5() { printf '%s' "$1" | md5sum | cut -d' ' -f1; }
 curl -s -X POST -H 'Content-Type: text/xml' "http://127.0.0.1:$http/index.php?/user/register" \
   -d "{\"name\":\"云游四方\",\"password\":\"$(md5 tourist)\",\"img\":\"${pics}players/hero06.png\",\"info\":\"走遍每一个角落。\"}" >/dev/null
+# Other players, so that the ranking has rows; they go to the forest, the town stays as it was.
+n=1
+for who in 暗影刺客 晨星 冒险者甲 冒险者乙 冒险者丙; do
+  api="http://127.0.0.1:$http/index.php?"
+  jar="$work/cookies.$n"
+  curl -s -c "$jar" -X POST -H 'Content-Type: text/xml' "$api/user/register" \
+    -d "{\"name\":\"$who\",\"password\":\"$(md5 secret)\",\"img\":\"${pics}players/hero0$n.png\",\"info\":\"\"}" >/dev/null
+  curl -s -b "$jar" -c "$jar" -X POST -H 'Content-Type: text/xml' "$api/user/login" \
+    -d "{\"name\":\"$who\",\"password\":\"$(md5 secret)\"}" >/dev/null
+  curl -s -b "$jar" -X POST -H 'Content-Type: text/xml' "$api/user/moveSite" -d '{"site":"1,0"}' >/dev/null
+  n=$((n + 1))
+done
 
 mkfifo "$work/displayfd"
 Xvfb -displayfd 3 -screen 0 1200x780x24 -nolisten tcp 3>"$work/displayfd" 2>"$work/xvfb.log" &
@@ -67,5 +79,8 @@ while read -r -t 60 -u "${TOUR[0]}" word name size; do
   echo "$out/$name.png"
   echo go >&"${TOUR[1]}"
 done
+if kill -0 "$tour_pid" 2>/dev/null; then
+  echo "the tour stood still for 60 s after the last picture:"; tail -20 "$work/tour.log"; exit 1
+fi
 wait "$tour_pid" || { echo "the tour failed:"; tail -20 "$work/tour.log"; exit 1; }
 tour_pid=

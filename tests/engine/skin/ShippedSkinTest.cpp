@@ -3,6 +3,8 @@
 #include "engine/display/Bitmap.h"
 #include "engine/skin/SkinLibrary.h"
 #include "engine/skin/SkinPacker.h"
+#include "engine/text/TextField.h"
+#include "tests/support/TextRing.h"
 
 #include <gtest/gtest.h>
 
@@ -128,4 +130,36 @@ TEST(ShippedSkin, AssetsFetchedByNameHaveTheirKind) {
     }
     // the site block fits the world map's grid step of 33 px
     EXPECT_LE(lib->createBitmapData("skin.worldmap.MapBlock")->width(), 33);
+}
+
+// Texts that stand over changing pictures (a filling bar, a portrait, the site caption and the
+// clock under flying numbers) are outlined in the theme: drawn over white, as large as the game
+// draws them, a dark ring holds each glyph apart and the glyph keeps its colour.
+TEST(ShippedSkin, TextsOverChangingBackgroundsReadOnWhite) {
+    engine::Loop loop(engine::Loop::Time::Virtual);
+    auto lib = shipped();
+    struct Case {
+        const char* symbol;
+        const char* part;
+        const char* text;
+    } cases[] = {
+        {"skin.ground.ExpBar", "text_info", "60/50"},
+        {"skin.charpanel.ExpBar", "text_info", "60/50"},
+        {"skin.common.HpBar", "text_info", "131/148"},
+        {"skin.fight.Card", "text_exp", "EXP+10"},
+        {"skin.fight.HurtRed", "text_hp", "暴击 -30"},
+        {"skin.fight.HurtBlue", "text_hp", "会心 -12"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.symbol) + " " + c.part);
+        auto clip = lib->createClip(c.symbol);
+        ASSERT_TRUE(clip);
+        auto field = std::dynamic_pointer_cast<TextField>(clip->getChildByName(c.part));
+        ASSERT_TRUE(field);
+        field->setText(c.text);
+        auto ring = testpx::ringOnWhite(*field, 1.1);
+        ASSERT_GT(ring.cores, 20);
+        EXPECT_GT(ring.colouredCores, ring.cores * 8 / 10);
+        EXPECT_GT(ring.darkRim, ring.rim * 9 / 10);
+    }
 }

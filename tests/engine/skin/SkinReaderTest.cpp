@@ -1,7 +1,9 @@
 // The reader reports each faulty symbol with its name and line and keeps the others.
 #include "engine/skin/SkinReader.h"
 #include "engine/core/Loop.h"
+#include "engine/display/Clip.h"
 #include "engine/skin/SkinLibrary.h"
+#include "engine/text/TextField.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +62,12 @@ TEST(SkinReader, FaultySymbolsAreReportedWithNameAndLineAndTheRestIsKept) {
          "scaleY='20'/></frame></clip>\n",
          "symbol a: the grid -1,2,4,4 reaches outside the drawing",
          {"dot", "good"}},
+        {"<clip name='a'><frame><text outline='#000000' outlineWidth='0'>x</text></frame></clip>\n",
+         "t.skin line 3, symbol a: outlineWidth must lie in (0, 8]",
+         {"dot", "good"}},
+        {"<clip name='a'><frame><text outlineWidth='2'>x</text></frame></clip>\n",
+         "t.skin line 3, symbol a: outlineWidth needs an outline colour",
+         {"dot", "good"}},
         // a symbol placing a symbol that is left out is left out in turn, and says why
         {"<clip name='a'><frame><rect width='1' height='1' fill='#zz0000'/></frame></clip>\n"
          "<clip name='b'><frame><instance symbol='a'/></frame></clip>\n",
@@ -104,4 +112,22 @@ TEST(SkinReader, OnlyADocumentThatIsNoLibraryStopsTheReader) {
     } catch (const SkinError& e) {
         EXPECT_STREQ(e.what(), "t.skin line 3, symbol a: refers to the missing symbol \"zzz\"");
     }
+}
+
+TEST(SkinReader, ATextsOutlineReachesItsField) {
+    engine::Loop loop(engine::Loop::Time::Virtual);
+    auto lib = SkinLibrary::parse(
+        library("<clip name='o'><frame><text name='text_a' outline='#120d18' outlineWidth='2.5'>"
+                "-30</text><text name='text_b'>x</text><text name='text_c' outline='#ffffff'>y"
+                "</text></frame></clip>\n"),
+        "t.skin");
+    auto clip = lib->createClip("o");
+    ASSERT_TRUE(clip);
+    auto field = [&](const char* name) {
+        return std::dynamic_pointer_cast<engine::TextField>(clip->getChildByName(name));
+    };
+    ASSERT_TRUE(field("text_a") && field("text_b") && field("text_c"));
+    EXPECT_EQ(field("text_a")->outline(), (engine::TextOutline{0x120d18, 2.5}));
+    EXPECT_FALSE(field("text_b")->outline());
+    EXPECT_EQ(field("text_c")->outline(), (engine::TextOutline{0xffffff, 2}));
 }

@@ -4,6 +4,7 @@
 #include "engine/display/InputEvents.h"
 #include "engine/display/Stage.h"
 #include "engine/platform/Platform.h"
+#include "tests/support/TextRing.h"
 
 #include <gtest/gtest.h>
 
@@ -484,4 +485,26 @@ TEST_F(TextFieldTest, HtmlTextAlignmentAndFormats) {
     f->setText("");
     EXPECT_EQ(f->numLines(), 1);
     EXPECT_NEAR(f->textHeight(), tall, 1); // an empty field measures one line of its format
+}
+
+// A light text with an outline reads on white: the pixels just outside its glyphs are dark and
+// the glyphs' cores keep the text's colour; without the outline nothing around them is dark.
+TEST_F(TextFieldTest, AnOutlineRingsLightGlyphsWithDarkOnWhite) {
+    auto f = make<TextField>();
+    f->setSize(200, 44);
+    TextFormat fmt;
+    fmt.size = 26;
+    fmt.bold = true;
+    fmt.color = 0xffe66a;
+    f->setDefaultTextFormat(fmt);
+    f->setText("EXP+60/50");
+    auto plain = testpx::ringOnWhite(*f);
+    f->setOutline(TextOutline{0x120d18, 2});
+    auto ringed = testpx::ringOnWhite(*f);
+    ASSERT_GT(ringed.cores, 200);
+    ASSERT_GT(ringed.rim, 200);
+    EXPECT_GT(ringed.colouredCores, ringed.cores * 9 / 10);
+    EXPECT_GT(ringed.darkRim, ringed.rim * 9 / 10);
+    EXPECT_EQ(plain.rim, ringed.rim);
+    EXPECT_EQ(plain.darkRim, 0);
 }

@@ -1,7 +1,10 @@
 // Pictures of the five pop-up screens at 900 x 600, drawn by the headless backend over the town's
-// map, against the real server with the shipped pictures. Runs only when VARNOK_SCREENS_DIR names
-// the folder to write them to (docs/screens/ holds the committed ones).
+// map at the game's interface scale, against the real server with the shipped pictures. Runs only
+// when VARNOK_SCREENS_DIR names the folder to write them to (the committed docs/screens/ are taken
+// in the real window by tools/tour/shoot.sh).
+#include "mkit/MkitSetting.h"
 #include "mkit/display/NetBitImg.h"
+#include "myapp/AppShell.h"
 #include "mygame/vc/charpanel/CharPanelView.h"
 #include "mygame/vc/fight/event/FightEvent.h"
 #include "mygame/vc/fight/view/FightView.h"
@@ -24,6 +27,8 @@ struct ScreenShots : ScreenWorld {
         if (!d)
             GTEST_SKIP() << "VARNOK_SCREENS_DIR is not set";
         dir = d;
+        // Sized as the shell sizes every window.
+        mkit::MkitSetting::UIScale = myapp::AppShell::UI_SCALE;
         std::filesystem::copy(servertest::sourceDir() / "server" / "pics", srv.pics(),
                               std::filesystem::copy_options::recursive |
                                   std::filesystem::copy_options::overwrite_existing);
@@ -31,6 +36,10 @@ struct ScreenShots : ScreenWorld {
         ground = engine::make<mkit::NetBitImg>(srv.prefix() + "maps/town.jpg");
         layer->addChildAt(ground, 0);
         ASSERT_TRUE(h.loop().waitUntil([this] { return ground->loaded(); }));
+    }
+    void TearDown() override {
+        ScreenWorld::TearDown();
+        mkit::MkitSetting::UIScale = 1;
     }
     // Waits for the pictures in flight, then writes the stage.
     void shot(

@@ -2,6 +2,7 @@
 // and the portrait, with the panel's own words, and nothing sent to the server until they pass.
 #include "common/center/PopCenter.h"
 #include "engine/util/Md5.h"
+#include "mygame/model/user/UserModel.h"
 #include "mygame/vc/login/view/LoginView.h"
 #include "mygame/vc/login/view/RegisterView.h"
 #include "mygame/vc/panel/YesView.h"
@@ -140,4 +141,30 @@ TEST_F(Registration, AnEmptyNamePasswordOrPictureIsRefusedAnEmptyDescriptionIsNo
     ASSERT_EQ(form->ui->text_info->text(), "");
     EXPECT_EQ(submit("阿明", img), "阿明 注册完毕！请使用用户名和密码登陆游戏.");
     EXPECT_TRUE(admitted("pw"));
+}
+
+TEST_F(Registration, TheLoginPanelHoldsTheNameJustRegisteredSoOnlyThePasswordIsTyped) {
+    auto login = panel<mygame::LoginView>();
+    ASSERT_TRUE(login);
+    login->ui->text_username->setText("上一位玩家"); // as a remembered name would be
+    // A refused registration leaves the login panel's name alone.
+    servertest::Client(world.port).signUp("老玩家", world.pics);
+    EXPECT_EQ(submit("老玩家", world.picture("ok.png", png(20, 20))),
+              "用户名 老玩家 有重复,请重新填写.");
+    dismiss();
+    EXPECT_EQ(login->ui->text_username->text(), "上一位玩家");
+
+    EXPECT_EQ(submit("新来的勇者", world.picture("ok.png", png(20, 20)), "pw7"),
+              "新来的勇者 注册完毕！请使用用户名和密码登陆游戏.");
+    game.settle();
+    auto check = common::PopCenter::getInstance()->panels().back();
+    game.clickButton(std::dynamic_pointer_cast<mygame::YesView>(check)->ui->btn_yes);
+    game.settle();
+    ASSERT_EQ(common::PopCenter::getInstance()->panels().back(), login);
+    EXPECT_EQ(login->ui->text_username->text(), "新来的勇者");
+
+    game.typeInto(login->ui->text_password, "pw7");
+    game.clickButton(login->ui->btn_login);
+    ASSERT_TRUE(game.runUntil([&] { return game.users()->me() != nullptr; }));
+    EXPECT_EQ(game.users()->me()->name, "新来的勇者");
 }

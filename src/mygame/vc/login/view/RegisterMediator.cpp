@@ -7,13 +7,22 @@
 #include "mygame/Setting.h"
 #include "mygame/model/ReplyCheck.h"
 #include "mygame/model/user/UserModel.h"
+#include "mygame/vc/login/view/LoginView.h"
 #include "mygame/vc/login/view/RegisterView.h"
 
 namespace mygame {
 
 namespace {
 constexpr const char* LOAD_FAILED = "图片读取失败,请检查图片地址_(:з」∠)_";
+
+// The login panel beneath takes the name just registered, so the player types only the password.
+void holdNameOnLogin(const std::string& name) {
+    for (auto& panel : common::PopCenter::getInstance()->panels())
+        if (auto login = std::dynamic_pointer_cast<LoginView>(panel);
+            login && login->ui && login->ui->text_username)
+            login->ui->text_username->setText(name);
 }
+} // namespace
 
 void RegisterMediator::inject(engine::app::Injector& in) {
     userModel_ = in.get<UserModel>();
@@ -149,6 +158,7 @@ void RegisterMediator::onRegisterComplete(UserDataEvent& e) {
         return;
     }
     result(name + " 注册完毕！请使用用户名和密码登陆游戏.");
+    holdNameOnLogin(name);
     std::weak_ptr<RegisterView> weakView = v;
     if (checkPanel)
         checkPanel->onYes = [weakView] {
