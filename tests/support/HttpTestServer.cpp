@@ -227,7 +227,6 @@ HttpTestResponse HttpTestServer::dispatch(const HttpTestRequest& r) {
     Handler handler;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        log_.push_back(r);
         std::size_t best = 0;
         bool found = false;
         for (auto& route : routes_) {
@@ -322,13 +321,17 @@ bool HttpTestServer::parseOne(Conn& c) {
     Conn::Slot slot;
     slot.bytes = serialize(res);
     slot.closeAfter = !res.sendLength || lower(r.header("connection")) == "close";
-    if (res.mode == HttpTestResponse::Mode::Answer) {
-        slot.ready = true;
-    } else if (res.mode == HttpTestResponse::Mode::Never) {
-        slot.never = true;
-    } else {
+    {
+        // The request is counted together with its place among the held ones, so that a test that
+        // has seen it counted and releases the held replies always releases this one too.
         std::lock_guard<std::mutex> lock(mutex_);
-        slot.heldSeq = ++heldTotal_;
+        log_.push_back(r);
+        if (res.mode == HttpTestResponse::Mode::Answer)
+            slot.ready = true;
+        else if (res.mode == HttpTestResponse::Mode::Never)
+            slot.never = true;
+        else
+            slot.heldSeq = ++heldTotal_;
     }
     c.slots.push_back(std::move(slot));
     return true;
