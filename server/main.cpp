@@ -1,4 +1,6 @@
 // varnok-server: runs the game API, the image site and the chat relay until SIGINT or SIGTERM.
+#include "db/pg_connection.h"
+#include "game/world_copy.h"
 #include "options.h"
 #include "varnok_server.h"
 
@@ -18,6 +20,18 @@ int main(int argc, char** argv) {
         std::cout << usageText();
         return 0;
     }
+    if (!opt.migrateTo.empty()) {
+        try {
+            WorldCounts copied = copyWorldToPostgres(opt.db.string(), opt.migrateTo);
+            std::cout << "varnok-server: copied " << copied.describe() << " from "
+                      << opt.db.string() << " to " << redactedUrl(opt.migrateTo)
+                      << "; the counts match\n";
+            return 0;
+        } catch (const std::exception& e) {
+            std::cerr << "varnok-server: " << e.what() << "\n";
+            return 1;
+        }
+    }
 
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
@@ -28,6 +42,7 @@ int main(int argc, char** argv) {
 
     ServerConfig config;
     config.db = opt.db;
+    config.dbUrl = opt.dbUrl;
     config.tables = opt.tables;
     config.http.host = opt.http.host;
     config.http.port = opt.http.port;
@@ -47,7 +62,7 @@ int main(int argc, char** argv) {
         std::cerr << "varnok-server: game API on http://" << opt.http.host << ":"
                   << server.httpPort() << "/index.php?/, pictures under /pics/ from "
                   << opt.pics.string() << ", chat on " << opt.chat.host << ":" << server.chatPort()
-                  << ", database " << opt.db.string() << "\n";
+                  << ", database " << server.storage().describe() << "\n";
         int sig = 0;
         sigwait(&stopSignals, &sig);
         std::cerr << "varnok-server: stopping\n";

@@ -2,9 +2,8 @@
 // One process, three listeners: the game API and the image site over HTTP, and the chat relay.
 #include "chat/chat_relay.h"
 #include "clock.h"
-#include "db/checkpointer.h"
-#include "db/database.h"
 #include "game/game_service.h"
+#include "game/storage.h"
 #include "http/http_front.h"
 
 #include <filesystem>
@@ -13,7 +12,8 @@
 namespace server {
 
 struct ServerConfig {
-    std::filesystem::path db;
+    std::filesystem::path db; // the SQLite file, unless dbUrl is set
+    std::string dbUrl;        // a postgresql:// URL: the world is shared with other nodes
     std::filesystem::path tables;
     HttpConfig http;
     ChatConfig chat;
@@ -40,11 +40,11 @@ public:
     ChatRelay& chat() { return *chat_; }
     HttpFront& http() { return *http_; }
     GameService& game() { return *game_; }
+    Storage& storage() { return *storage_; }
 
 private:
     ServerConfig config_;
-    std::unique_ptr<Database> db_;
-    std::unique_ptr<Checkpointer> checkpointer_;
+    std::unique_ptr<Storage> storage_;
     std::unique_ptr<GameService> game_;
     std::unique_ptr<HttpFront> http_;
     std::unique_ptr<ChatRelay> chat_;
