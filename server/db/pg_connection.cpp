@@ -2,6 +2,8 @@
 
 #include <libpq-fe.h>
 
+#include <poll.h>
+
 #include <cstdlib>
 
 namespace server {
@@ -135,8 +137,14 @@ bool PgConnection::healthy() const {
 }
 
 bool PgConnection::revive() {
-    if (healthy() && PQconsumeInput(conn_.get()) == 1 && healthy())
-        return true;
+    // An idle connection gets nothing from the server (nothing here listens for notifications),
+    // unless the server is ending it: a shutdown, a restart, an administrator's termination
+    // sends its reason and closes the socket. Such a connection is made again.
+    if (healthy()) {
+        pollfd p{PQsocket(conn_.get()), POLLIN, 0};
+        if (::poll(&p, 1, 0) == 0)
+            return true;
+    }
     try {
         reconnect();
         return true;

@@ -60,8 +60,9 @@ public:
 
     // False once the connection broke (the server restarted or went away).
     bool healthy() const;
-    // Reads what the server sent meanwhile without waiting (a server that shut down has closed
-    // the socket) and makes the connection again when it broke; false when that failed too.
+    // Makes the connection again when it broke or the server is ending it (it sent something
+    // while the connection was idle); false when that failed too. Never waits for the server
+    // when the connection is sound.
     bool revive();
 
 private:

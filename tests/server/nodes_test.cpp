@@ -256,3 +256,20 @@ TEST(Nodes, ANodeStoppedUnderLoadLosesOnlyTheRequestsItHeld) {
     EXPECT_GT(won, kPlayers * kFights / 2);
     expectRanking(srv);
 }
+
+TEST(Nodes, ANodeReconnectsWhenTheDatabaseDropsItsConnections) {
+    TestServer srv({}, false, {}, Backend::postgresql);
+    Client c(srv.port());
+    c.signUp("ada", srv.prefix());
+    ASSERT_TRUE(c.call("map/get").contains("userList"));
+    // What a restart of PostgreSQL does to the node's pooled connections.
+    auto admin = srv.connect();
+    admin->execScript("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                      "WHERE datname = current_database() AND pid <> pg_backend_pid()",
+                      "end the node's connections");
+    for (const char* endpoint : {"map/get", "user/getTopRank", "user/levelUp", "map/get"}) {
+        json r = c.call(endpoint);
+        EXPECT_NE(r["s"], server::code::internal) << endpoint << ": " << r.dump();
+    }
+    EXPECT_EQ(c.call("user/movePosition", {{"position", "10,20"}})["s"], 1);
+}
