@@ -41,6 +41,11 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     ServerConfig config;
+    if (!opt.chatBus.empty()) {
+        ChatBusConfig bus;
+        bus.redis = *parseRedisUrl(opt.chatBus);
+        config.chatBus = bus;
+    }
     config.db = opt.db;
     config.dbUrl = opt.dbUrl;
     config.tables = opt.tables;
@@ -62,7 +67,12 @@ int main(int argc, char** argv) {
         std::cerr << "varnok-server: game API on http://" << opt.http.host << ":"
                   << server.httpPort() << "/index.php?/, pictures under /pics/ from "
                   << opt.pics.string() << ", chat on " << opt.chat.host << ":" << server.chatPort()
-                  << ", database " << server.storage().describe() << "\n";
+                  << ", database " << server.storage().describe()
+                  << (config.chatBus ? ", chat shared on Redis " + config.chatBus->redis.host +
+                                           ":" + std::to_string(config.chatBus->redis.port) +
+                                           " channel " + config.chatBus->redis.channel
+                                     : std::string())
+                  << "\n";
         int sig = 0;
         sigwait(&stopSignals, &sig);
         std::cerr << "varnok-server: stopping\n";

@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include "chat/chat_bus.h"
 #include "db/pg_connection.h"
 
 #include <algorithm>
@@ -97,8 +98,9 @@ Options parseOptions(const std::vector<std::string>& args) {
                 throw std::invalid_argument("--migrate-to wants a postgresql:// URL");
             o.migrateTo = v;
         } else if (a == "--chat-bus") {
-            if (v.rfind("redis://", 0) != 0)
-                throw std::invalid_argument("--chat-bus wants a redis://HOST:PORT URL");
+            if (!parseRedisUrl(v))
+                throw std::invalid_argument(
+                    "--chat-bus wants redis://[[USER]:PASSWORD@]HOST[:PORT][/WORLD]");
             o.chatBus = v;
         } else if (a == "--pics") {
             o.pics = v;

@@ -31,6 +31,8 @@ VarnokServer::VarnokServer(ServerConfig config, Clock clock) : config_(std::move
     }
     http_ = std::make_unique<HttpFront>(*game_, config_.http, clock);
     chat_ = std::make_unique<ChatRelay>(config_.chat, clock);
+    if (config_.chatEnabled && config_.chatBus)
+        bus_ = std::make_unique<ChatBus>(*config_.chatBus, *chat_);
 }
 
 VarnokServer::~VarnokServer() {
@@ -57,6 +59,8 @@ void VarnokServer::start() {
     http_->start();
     if (config_.chatEnabled)
         chat_->start();
+    if (bus_)
+        bus_->start();
     running_ = true;
 }
 
@@ -66,6 +70,8 @@ void VarnokServer::stop() {
     running_ = false;
     http_->stop();
     chat_->stop();
+    if (bus_)
+        bus_->stop();
 }
 
 } // namespace server

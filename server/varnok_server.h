@@ -1,5 +1,6 @@
 #pragma once
 // One process, three listeners: the game API and the image site over HTTP, and the chat relay.
+#include "chat/chat_bus.h"
 #include "chat/chat_relay.h"
 #include "clock.h"
 #include "game/game_service.h"
@@ -8,6 +9,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace server {
 
@@ -19,6 +21,7 @@ struct ServerConfig {
     ChatConfig chat;
     GameConfig game;
     bool chatEnabled = true;
+    std::optional<ChatBusConfig> chatBus; // one chat with the other nodes of the world
 };
 
 class VarnokServer {
@@ -38,6 +41,7 @@ public:
     int httpPort() const { return httpPort_; }
     int chatPort() const { return chatPort_; }
     ChatRelay& chat() { return *chat_; }
+    ChatBus* chatBus() { return bus_.get(); }
     HttpFront& http() { return *http_; }
     GameService& game() { return *game_; }
     Storage& storage() { return *storage_; }
@@ -48,6 +52,7 @@ private:
     std::unique_ptr<GameService> game_;
     std::unique_ptr<HttpFront> http_;
     std::unique_ptr<ChatRelay> chat_;
+    std::unique_ptr<ChatBus> bus_;
     bool running_ = false;
     int httpPort_ = 0;
     int chatPort_ = 0;

@@ -228,7 +228,13 @@ void PgConnection::commit() {
     if (!inTx_)
         return;
     inTx_ = false;
-    simple("COMMIT", "commit a transaction");
+    try {
+        simple("COMMIT", "commit a transaction");
+    } catch (const DbError& e) {
+        if (!e.connectionLost())
+            throw;
+        throw DbError(std::string(e.what()) + " (whether it was committed is unknown)", "08007");
+    }
 }
 
 void PgConnection::rollback() {

@@ -19,6 +19,9 @@ public:
     bool retryable() const { return sqlState_ == "40001" || sqlState_ == "40P01"; }
     // The connection to the database was lost: a new one may succeed.
     bool connectionLost() const { return sqlState_.rfind("08", 0) == 0 || sqlState_ == "57P01"; }
+    // Lost before the transaction was committed, so nothing of it was kept and it may run again
+    // on a new connection. Lost during the commit ("08007"), its outcome is unknown: not again.
+    bool lostBeforeCommit() const { return connectionLost() && sqlState_ != "08007"; }
 
 private:
     std::string sqlState_;

@@ -165,7 +165,8 @@ json GameService::dispatch(const std::string& endpoint, const json& req,
                            const std::optional<std::string>& token,
                            std::optional<std::string>& newToken, std::string& text) {
     // A transaction that the database aborted to resolve a conflict with another one (two nodes
-    // locking the same rows) did nothing; it is run again from the start.
+    // locking the same rows), or whose connection broke before its commit (the database
+    // restarted), did nothing; it is run again from the start, on a new connection.
     constexpr int kAttempts = 5;
     for (int attempt = 1;; ++attempt) {
         try {
@@ -175,7 +176,7 @@ json GameService::dispatch(const std::string& endpoint, const json& req,
                 return doLogin(req, newToken);
             return transact(endpoint, req, token, text);
         } catch (const DbError& e) {
-            if (!e.retryable() || attempt >= kAttempts)
+            if (!(e.retryable() || e.lostBeforeCommit()) || attempt >= kAttempts)
                 throw;
             text.clear();
             newToken.reset();

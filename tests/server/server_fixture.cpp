@@ -234,6 +234,10 @@ std::unique_ptr<server::VarnokServer> TestServer::makeServer(const Adjust& extra
     c.game.imgPrefix = prefix_;
     c.game.hashCost = server::HashCost::Test;
     c.game.seed = 12345;
+    // The tests move the game's clock by minutes between two calls, and the request deadline
+    // reads the same clock: left at its 10 s, it would cut the kept-alive connections of the
+    // test's players at any moment after a move. The tests of the deadline set their own.
+    c.http.requestTimeoutMs = std::int64_t{365} * 24 * 3600 * 1000;
     if (adjust_)
         adjust_(c);
     if (extra)
