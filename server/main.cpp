@@ -5,6 +5,7 @@
 #include "varnok_server.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 
 int main(int argc, char** argv) {
@@ -44,6 +45,10 @@ int main(int argc, char** argv) {
     if (!opt.chatBus.empty()) {
         ChatBusConfig bus;
         bus.redis = *parseRedisUrl(opt.chatBus);
+        // A password given in the environment stays out of the process list.
+        if (const char* password = std::getenv("VARNOK_REDIS_PASSWORD");
+            bus.redis.password.empty() && password && *password)
+            bus.redis.password = password;
         config.chatBus = bus;
     }
     config.db = opt.db;
