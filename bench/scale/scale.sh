@@ -77,6 +77,7 @@ run() {
       taskset -c $((2 * i)),$((2 * i + 1)) "$bench" --serve "127.0.0.1:$p" --threads 2 \
       --hash-cost test >"$work/node$i.log" 2>&1 &
     run_pids+=($!)
+    pids+=($!) # stopped on the way out too, should this run fail
     lines+=("    server node$i 127.0.0.1:$p")
     wait_port "$p" || { echo "scale: node$i did not start:" >&2; cat "$work/node$i.log" >&2; return 1; }
   done
@@ -96,6 +97,7 @@ run() {
   } >"$work/haproxy.cfg"
   taskset -c 11 haproxy -f "$work/haproxy.cfg" >"$work/haproxy.log" 2>&1 &
   local lb=$!
+  pids+=($lb)
   wait_port "$lb_http" || { cat "$work/haproxy.log" >&2; return 1; }
   echo
   echo "== $n node(s), $label"
