@@ -1,8 +1,11 @@
 // varnok-server: runs the game API, the image site and the chat relay until SIGINT or SIGTERM.
+#include "db/pg_connection.h"
+#include "game/world_copy.h"
 #include "options.h"
 #include "varnok_server.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 
 int main(int argc, char** argv) {
@@ -18,6 +21,18 @@ int main(int argc, char** argv) {
         std::cout << usageText();
         return 0;
     }
+    if (!opt.migrateTo.empty()) {
+        try {
+            WorldCounts copied = copyWorldToPostgres(opt.db.string(), opt.migrateTo);
+            std::cout << "varnok-server: copied " << copied.describe() << " from "
+                      << opt.db.string() << " to " << redactedUrl(opt.migrateTo)
+                      << "; the counts match\n";
+            return 0;
+        } catch (const std::exception& e) {
+            std::cerr << "varnok-server: " << e.what() << "\n";
+            return 1;
+        }
+    }
 
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
@@ -27,7 +42,17 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     ServerConfig config;
+    if (!opt.chatBus.empty()) {
+        ChatBusConfig bus;
+        bus.redis = *parseRedisUrl(opt.chatBus);
+        // A password given in the environment stays out of the process list.
+        if (const char* password = std::getenv("VARNOK_REDIS_PASSWORD");
+            bus.redis.password.empty() && password && *password)
+            bus.redis.password = password;
+        config.chatBus = bus;
+    }
     config.db = opt.db;
+    config.dbUrl = opt.dbUrl;
     config.tables = opt.tables;
     config.http.host = opt.http.host;
     config.http.port = opt.http.port;
@@ -47,7 +72,12 @@ int main(int argc, char** argv) {
         std::cerr << "varnok-server: game API on http://" << opt.http.host << ":"
                   << server.httpPort() << "/index.php?/, pictures under /pics/ from "
                   << opt.pics.string() << ", chat on " << opt.chat.host << ":" << server.chatPort()
-                  << ", database " << opt.db.string() << "\n";
+                  << ", database " << server.storage().describe()
+                  << (config.chatBus ? ", chat shared on Redis " + config.chatBus->redis.host +
+                                           ":" + std::to_string(config.chatBus->redis.port) +
+                                           " channel " + config.chatBus->redis.channel
+                                     : std::string())
+                  << "\n";
         int sig = 0;
         sigwait(&stopSignals, &sig);
         std::cerr << "varnok-server: stopping\n";

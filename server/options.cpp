@@ -1,5 +1,8 @@
 #include "options.h"
 
+#include "chat/chat_bus.h"
+#include "db/pg_connection.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
@@ -70,7 +73,9 @@ Options parseOptions(const std::vector<std::string>& args) {
                                         "--threads",
                                         "--hash-threads",
                                         "--http-per-address",
-                                        "--chat-per-address"};
+                                        "--chat-per-address",
+                                        "--chat-bus",
+                                        "--migrate-to"};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (std::find(std::begin(known), std::end(known), a) == std::end(known))
@@ -84,7 +89,19 @@ Options parseOptions(const std::vector<std::string>& args) {
                 throw std::invalid_argument(a + " wants HOST:PORT, not \"" + v + "\"");
             (a == "--http" ? o.http : o.chat) = *e;
         } else if (a == "--db") {
-            o.db = v;
+            if (isPostgresUrl(v))
+                o.dbUrl = v;
+            else
+                o.db = v;
+        } else if (a == "--migrate-to") {
+            if (!isPostgresUrl(v))
+                throw std::invalid_argument("--migrate-to wants a postgresql:// URL");
+            o.migrateTo = v;
+        } else if (a == "--chat-bus") {
+            if (!parseRedisUrl(v))
+                throw std::invalid_argument(
+                    "--chat-bus wants redis://[[USER]:PASSWORD@]HOST[:PORT][/WORLD]");
+            o.chatBus = v;
         } else if (a == "--pics") {
             o.pics = v;
         } else if (a == "--client") {
@@ -114,6 +131,8 @@ Options parseOptions(const std::vector<std::string>& args) {
     }
     if (o.db.empty())
         o.db = defaultDatabasePath();
+    if (!o.migrateTo.empty() && !o.dbUrl.empty())
+        throw std::invalid_argument("--migrate-to copies a SQLite world: give --db a file path");
     return o;
 }
 
@@ -123,7 +142,13 @@ const char* usageText() {
 Options:
   --http HOST:PORT      game API and image site (default 127.0.0.1:8080; port 0 picks one)
   --chat HOST:PORT      chat relay (default 127.0.0.1:8081)
-  --db PATH             SQLite database (default $XDG_DATA_HOME/varnok-server/varnok.db)
+  --db PATH|URL         SQLite database (default $XDG_DATA_HOME/varnok-server/varnok.db), or
+                        a postgresql:// URL: a world that several nodes share
+  --chat-bus URL        redis://[[USER]:PASSWORD@]HOST[:PORT][/WORLD]: the chat relays of all
+                        nodes share one channel (the password may come from
+                        VARNOK_REDIS_PASSWORD instead)
+  --migrate-to URL      copy the SQLite world of --db into the empty PostgreSQL database at
+                        URL, check the counts, and exit
   --pics DIR            pictures served under /pics/ (default: the repository's server/pics)
   --client DIR          client resources served under /client/ (default: the repository's assets)
   --tables DIR          folder of level_static_table.csv and point_static_table.csv

@@ -18,6 +18,9 @@ struct Options {
     Endpoint http{"127.0.0.1", 8080};
     Endpoint chat{"127.0.0.1", 8081};
     std::filesystem::path db;     // default: $XDG_DATA_HOME/varnok-server/varnok.db
+    std::string dbUrl;            // --db postgresql://...: a world shared by several nodes
+    std::string chatBus;          // --chat-bus redis://HOST:PORT: one chat across the nodes
+    std::string migrateTo;        // --migrate-to postgresql://...: copy the SQLite world and exit
     std::filesystem::path pics;   // default: the repository's server/pics
     std::filesystem::path client; // default: the repository's assets
     std::filesystem::path tables; // default: the repository's assets

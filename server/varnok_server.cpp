@@ -6,25 +6,22 @@ namespace server {
 
 VarnokServer::VarnokServer(ServerConfig config, Clock clock) : config_(std::move(config)) {
     namespace fs = std::filesystem;
-    if (config_.db.has_parent_path())
+    const bool sqlite = config_.dbUrl.empty();
+    if (sqlite && config_.db.has_parent_path())
         fs::create_directories(config_.db.parent_path());
     // A database this start creates and cannot finish (a full disk, a missing table) is removed
     // again, so that the next start does not find an empty file and take it for a database.
-    const bool fresh = !fs::exists(config_.db);
+    const bool fresh = sqlite && !fs::exists(config_.db);
     try {
-        db_ = std::make_unique<Database>(config_.db.string());
+        storage_ = openStorage(sqlite ? config_.db.string() : config_.dbUrl);
         StaticTables tables = StaticTables::load(config_.tables);
         config_.http.imgPrefix = config_.game.imgPrefix;
         config_.game.pics = config_.http.pics;
-        config_.game.readerPath = config_.db.string();
-        game_ = std::make_unique<GameService>(*db_, std::move(tables), config_.game, clock);
+        game_ = std::make_unique<GameService>(*storage_, std::move(tables), config_.game, clock);
         game_->prepare();
-        db_->execScript("PRAGMA wal_autocheckpoint=0", "hand checkpoints to their own thread");
-        checkpointer_ = std::make_unique<Checkpointer>(config_.db.string());
     } catch (...) {
-        checkpointer_.reset();
         game_.reset();
-        db_.reset();
+        storage_.reset();
         if (fresh) {
             std::error_code ec;
             for (const char* suffix : {"", "-wal", "-shm", "-journal"})
@@ -34,6 +31,8 @@ VarnokServer::VarnokServer(ServerConfig config, Clock clock) : config_(std::move
     }
     http_ = std::make_unique<HttpFront>(*game_, config_.http, clock);
     chat_ = std::make_unique<ChatRelay>(config_.chat, clock);
+    if (config_.chatEnabled && config_.chatBus)
+        bus_ = std::make_unique<ChatBus>(*config_.chatBus, *chat_);
 }
 
 VarnokServer::~VarnokServer() {
@@ -60,6 +59,8 @@ void VarnokServer::start() {
     http_->start();
     if (config_.chatEnabled)
         chat_->start();
+    if (bus_)
+        bus_->start();
     running_ = true;
 }
 
@@ -69,6 +70,8 @@ void VarnokServer::stop() {
     running_ = false;
     http_->stop();
     chat_->stop();
+    if (bus_)
+        bus_->stop();
 }
 
 } // namespace server

@@ -1,24 +1,27 @@
 #pragma once
 // One process, three listeners: the game API and the image site over HTTP, and the chat relay.
+#include "chat/chat_bus.h"
 #include "chat/chat_relay.h"
 #include "clock.h"
-#include "db/checkpointer.h"
-#include "db/database.h"
 #include "game/game_service.h"
+#include "game/storage.h"
 #include "http/http_front.h"
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace server {
 
 struct ServerConfig {
-    std::filesystem::path db;
+    std::filesystem::path db; // the SQLite file, unless dbUrl is set
+    std::string dbUrl;        // a postgresql:// URL: the world is shared with other nodes
     std::filesystem::path tables;
     HttpConfig http;
     ChatConfig chat;
     GameConfig game;
     bool chatEnabled = true;
+    std::optional<ChatBusConfig> chatBus; // one chat with the other nodes of the world
 };
 
 class VarnokServer {
@@ -38,16 +41,18 @@ public:
     int httpPort() const { return httpPort_; }
     int chatPort() const { return chatPort_; }
     ChatRelay& chat() { return *chat_; }
+    ChatBus* chatBus() { return bus_.get(); }
     HttpFront& http() { return *http_; }
     GameService& game() { return *game_; }
+    Storage& storage() { return *storage_; }
 
 private:
     ServerConfig config_;
-    std::unique_ptr<Database> db_;
-    std::unique_ptr<Checkpointer> checkpointer_;
+    std::unique_ptr<Storage> storage_;
     std::unique_ptr<GameService> game_;
     std::unique_ptr<HttpFront> http_;
     std::unique_ptr<ChatRelay> chat_;
+    std::unique_ptr<ChatBus> bus_;
     bool running_ = false;
     int httpPort_ = 0;
     int chatPort_ = 0;

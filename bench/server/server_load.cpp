@@ -79,6 +79,16 @@ public:
         std::ofstream(dir_ / "pics" / "players" / "hero01.png") << "png";
         server::ServerConfig c;
         c.db = dir_ / "bench.db";
+        // Several nodes of one world (bench/scale): a shared PostgreSQL and chat bus.
+        if (const char* url = std::getenv("VARNOK_BENCH_DB"))
+            c.dbUrl = url;
+        if (const char* bus = std::getenv("VARNOK_BENCH_CHAT_BUS")) {
+            if (auto redis = server::parseRedisUrl(bus)) {
+                server::ChatBusConfig b;
+                b.redis = *redis;
+                c.chatBus = b;
+            }
+        }
         c.tables = fs::path(VARNOK_SOURCE_DIR) / "assets";
         c.http.host = c.chat.host = host;
         c.http.port = port;
@@ -96,6 +106,9 @@ public:
         c.game.hashCost =
             o.interactiveHash ? server::HashCost::Interactive : server::HashCost::Test;
         c.game.imgPrefix = "http://" + host + ":" + std::to_string(port) + "/pics/";
+        // Behind a balancer the players name pictures under its address.
+        if (const char* prefix = std::getenv("VARNOK_BENCH_IMG_PREFIX"))
+            c.game.imgPrefix = prefix;
         c.game.rules.cd = 0;
         c.game.rules.safeCd = 0;
         c.game.rules.respawnSeconds = 0;

@@ -63,6 +63,9 @@ struct ChatRelay::Impl {
     std::vector<std::unique_ptr<Conn>> conns;
     std::unordered_map<std::string, size_t> perAddress;
     std::string readBuf, filtered;
+    std::mutex busMutex; // the hook and the inbox of text from other relays
+    std::function<void(const std::string&)> accepted;
+    std::vector<std::string> inbox;
 
     mutable std::mutex statsMutex;
     mutable std::condition_variable statsChanged;
@@ -133,6 +136,19 @@ void ChatRelay::wake() {
     [[maybe_unused]] ssize_t w = ::write(impl_->wakeWrite.get(), &byte, 1);
 }
 
+void ChatRelay::onAccepted(std::function<void(const std::string&)> hook) {
+    std::lock_guard lock(impl_->busMutex);
+    impl_->accepted = std::move(hook);
+}
+
+void ChatRelay::deliver(std::string text) {
+    {
+        std::lock_guard lock(impl_->busMutex);
+        impl_->inbox.push_back(std::move(text));
+    }
+    wake();
+}
+
 ChatStats ChatRelay::stats() const {
     std::lock_guard lock(impl_->statsMutex);
     return impl_->stats;
@@ -180,6 +196,13 @@ void ChatRelay::Impl::loop() {
         }
         if (fds[1].revents & POLLIN)
             acceptAll();
+        std::vector<std::string> delivered;
+        {
+            std::lock_guard lock(busMutex);
+            delivered.swap(inbox);
+        }
+        for (const std::string& text : delivered)
+            relay(text);
         // Only the connections that were polled; new ones come next round.
         size_t polled = fds.size() - 2;
         for (size_t i = 0; i < polled && i < conns.size(); ++i) {
@@ -255,6 +278,11 @@ void ChatRelay::Impl::readFrom(Conn& c) {
     }
     if (!filtered.empty()) {
         relay(filtered);
+        {
+            std::lock_guard lock(busMutex);
+            if (accepted)
+                accepted(filtered);
+        }
         publish([](ChatStats& s) { ++s.relayed; });
     }
 }

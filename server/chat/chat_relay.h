@@ -68,6 +68,13 @@ public:
     // periodic look; for a clock that was moved.
     void wake();
 
+    // Several relays of one world (chat_bus.h): `hook` sees every piece of text this relay
+    // accepted from its own connections (filtered, within the sender limits), on the relay's
+    // thread, as it is relayed here; an empty hook removes it. deliver() relays text that another
+    // relay accepted to this relay's connections; any thread may call it.
+    void onAccepted(std::function<void(const std::string&)> hook);
+    void deliver(std::string text);
+
     ChatStats stats() const;
     // Waits (at most `timeoutMs`) until the statistics satisfy the predicate.
     bool waitFor(const std::function<bool(const ChatStats&)>& pred, int timeoutMs) const;

@@ -50,11 +50,6 @@ bool Statement::step() {
     fail(db_, "a database statement failed");
 }
 
-void Statement::run() {
-    while (step()) {
-    }
-}
-
 void Statement::reset() {
     sqlite3_reset(stmt_.get());
     sqlite3_clear_bindings(stmt_.get());
@@ -156,6 +151,18 @@ void Database::setUserVersion(int version) {
     // PRAGMA takes no bound parameters; the value is our own integer.
     execScript(("PRAGMA user_version=" + std::to_string(version)).c_str(),
                "record the schema version");
+}
+
+void Database::begin(TxKind kind) {
+    execCached(kind == TxKind::write ? "BEGIN IMMEDIATE" : "BEGIN", "begin a transaction");
+}
+
+void Database::commit() {
+    execCached("COMMIT", "commit a transaction");
+}
+
+void Database::rollback() {
+    execCached("ROLLBACK", "roll back a transaction");
 }
 
 Transaction::Transaction(Database& db, Kind kind) : db_(db) {

@@ -1,10 +1,11 @@
 #pragma once
 // A thin RAII layer over SQLite: one connection, prepared statements only, transactions that roll
 // back unless committed. Not thread-safe by itself; the game service serialises its use.
+#include "db/sql.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,30 +15,23 @@ struct sqlite3_stmt;
 
 namespace server {
 
-class DbError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-class Statement {
+class Statement final : public SqlStatement {
 public:
     Statement() = default;
     Statement(sqlite3* db, std::string_view sql);
 
-    Statement& bind(int index, std::int64_t value);
-    Statement& bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
-    Statement& bind(int index, std::string_view value);
-    Statement& bindNull(int index);
+    using SqlStatement::bind;
+    Statement& bind(int index, std::int64_t value) override;
+    Statement& bind(int index, std::string_view value) override;
+    Statement& bindNull(int index) override;
 
     // Runs one step; true while a row is available.
-    bool step();
-    // Runs the statement to its end (for writes).
-    void run();
-    void reset();
+    bool step() override;
+    void reset() override;
 
-    std::int64_t getInt(int column) const;
-    std::string getText(int column) const;
-    bool isNull(int column) const;
+    std::int64_t getInt(int column) const override;
+    std::string getText(int column) const override;
+    bool isNull(int column) const override;
     sqlite3_stmt* raw() const { return stmt_.get(); }
 
 private:
@@ -48,15 +42,20 @@ private:
     std::unique_ptr<sqlite3_stmt, Finalizer> stmt_;
 };
 
-class Database {
+class Database final : public SqlConnection {
 public:
     explicit Database(const std::string& path);
 
+    SqlDialect dialect() const override { return SqlDialect::sqlite; }
     // A cached prepared statement, reset and with its bindings cleared.
-    Statement& prepare(const std::string& sql);
+    Statement& prepare(const std::string& sql) override;
     // Runs SQL text that holds no outside input; a failure says what was being done (`what`,
     // e.g. "create the schema") and SQLite's reason.
-    void execScript(const char* sql, const char* what = "run a script");
+    void execScript(const char* sql, const char* what = "run a script") override;
+    // BEGIN IMMEDIATE for writes (the write lock at once), a plain BEGIN for reads.
+    void begin(TxKind kind) override;
+    void commit() override;
+    void rollback() override;
     // The same for one statement run often (BEGIN, COMMIT): prepared once and kept.
     void execCached(const char* sql, const char* what);
 

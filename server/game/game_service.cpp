@@ -118,8 +118,8 @@ bool neighbours(int ax, int ay, int bx, int by) {
 
 } // namespace
 
-GameService::GameService(Database& db, StaticTables tables, GameConfig config, Clock clock)
-    : db_(db), store_(db), tables_(std::move(tables)), config_(std::move(config)),
+GameService::GameService(Storage& storage, StaticTables tables, GameConfig config, Clock clock)
+    : storage_(storage), tables_(std::move(tables)), config_(std::move(config)),
       clock_(std::move(clock)) {
     if (config_.seed) {
         rng_.seed(*config_.seed);
@@ -130,13 +130,8 @@ GameService::GameService(Database& db, StaticTables tables, GameConfig config, C
 }
 
 void GameService::prepare() {
-    std::lock_guard lock(mutex_);
-    store_.migrate();
-    if (store_.mapCount() == 0)
-        seedWorld();
+    storage_.prepare([this](Store& store) { seedWorld(store); });
     dummyHash_ = hashPassword(randomToken(), config_.hashCost);
-    if (!config_.readerPath.empty())
-        readers_ = std::make_unique<ReaderPool>(config_.readerPath);
 }
 
 std::int64_t GameService::now() const {
@@ -169,12 +164,29 @@ ApiReply GameService::handle(const std::string& endpoint, const std::string& bod
 json GameService::dispatch(const std::string& endpoint, const json& req,
                            const std::optional<std::string>& token,
                            std::optional<std::string>& newToken, std::string& text) {
-    if (endpoint == "user/register")
-        return doRegister(req);
-    if (endpoint == "user/login")
-        return doLogin(req, newToken);
+    // A transaction that the database aborted to resolve a conflict with another one (two nodes
+    // locking the same rows), or whose connection broke before its commit (the database
+    // restarted), did nothing; it is run again from the start, on a new connection.
+    constexpr int kAttempts = 5;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            if (endpoint == "user/register")
+                return doRegister(req);
+            if (endpoint == "user/login")
+                return doLogin(req, newToken);
+            return transact(endpoint, req, token, text);
+        } catch (const DbError& e) {
+            if (!(e.retryable() || e.lostBeforeCommit()) || attempt >= kAttempts)
+                throw;
+            text.clear();
+            newToken.reset();
+        }
+    }
+}
 
-    using Handler = json (GameService::*)(UserRow&, const json&);
+json GameService::transact(const std::string& endpoint, const json& req,
+                           const std::optional<std::string>& token, std::string& text) {
+    using Handler = json (GameService::*)(Store&, UserRow&, const json&);
     static const std::pair<const char*, Handler> withBody[] = {
         {"user/addPoint", &GameService::doAddPoint},
         {"user/updateInfo", &GameService::doUpdateInfo},
@@ -195,32 +207,32 @@ json GameService::dispatch(const std::string& endpoint, const json& req,
                                                   : Plain::none;
     if (!handler && !fight && plain == Plain::none)
         fail(code::unknownEndpoint, "no such endpoint: " + endpoint);
-    if (plain == Plain::get && readers_) {
-        text = readSite(token);
-        return json();
-    }
 
-    std::lock_guard lock(mutex_);
     const bool readsOnly =
         plain == Plain::topRank || plain == Plain::refresh || plain == Plain::get;
-    Transaction tx(db_, readsOnly ? Transaction::read : Transaction::write);
-    UserRow me = requireSession(token, store_);
+    Storage::Lease lease =
+        storage_.acquire(readsOnly ? Storage::Access::read : Storage::Access::write);
+    Store& store = *lease;
+    SqlTransaction tx(store.connection(),
+                      readsOnly ? SqlConnection::TxKind::read : SqlConnection::TxKind::write);
+    // A fight locks both fighters itself, in the order of their ids.
+    UserRow me = requireSession(token, store, !readsOnly && !fight);
     json out;
     switch (plain) {
     case Plain::levelUp:
-        out = doLevelUp(me);
+        out = doLevelUp(store, me);
         break;
     case Plain::topRank:
-        out = doTopRank();
+        out = doTopRank(store);
         break;
     case Plain::refresh:
-        out = doRefreshMap(me);
+        out = doRefreshMap(store, me);
         break;
     case Plain::get:
-        text = siteText(me.siteX, me.siteY, store_);
+        text = siteText(me.siteX, me.siteY, store);
         break;
     case Plain::none:
-        out = fight ? doFight(me, req, text) : (this->*handler)(me, req);
+        out = fight ? doFight(store, me, req, text) : (this->*handler)(store, me, req);
         break;
     }
     tx.commit();
@@ -237,21 +249,13 @@ std::string GameService::picture(const std::string& url, const char* member) con
     return *rel;
 }
 
-std::string GameService::readSite(const std::optional<std::string>& token) {
-    ReaderPool::Lease reader = readers_->acquire();
-    Transaction tx(reader->db, Transaction::read);
-    UserRow me = requireSession(token, reader->store);
-    std::string text = siteText(me.siteX, me.siteY, reader->store);
-    tx.commit();
-    return text;
-}
-
-UserRow GameService::requireSession(const std::optional<std::string>& token, Store& store) {
+UserRow GameService::requireSession(const std::optional<std::string>& token, Store& store,
+                                    bool lock) {
     if (!token || token->size() != 64)
         fail(code::notLoggedIn, "not logged in");
     const std::string digest = tokenDigest(*token);
     const std::int64_t t = now();
-    if (auto me = store.sessionPlayer(digest, t))
+    if (auto me = store.sessionPlayer(digest, t, lock))
         return std::move(*me);
     if (!store.sessionUser(digest, t))
         fail(code::notLoggedIn, "the session is unknown or has expired; log in again");
@@ -268,15 +272,17 @@ json GameService::doRegister(const json& req) {
     std::string img = picture(textMember(req, "img"), "img");
     std::string info = checkedText(req, "info", kInfoChars, true);
     {
-        std::lock_guard lock(mutex_);
-        if (store_.playerByName(name))
+        Storage::Lease lease = storage_.acquire(Storage::Access::read);
+        if (lease->playerByName(name))
             fail(code::nameTaken, "the name " + name + " is taken");
     }
     std::string hash = hashPassword(password, config_.hashCost);
 
-    std::lock_guard lock(mutex_);
-    Transaction tx(db_);
-    if (store_.playerByName(name))
+    Storage::Lease lease = storage_.acquire(Storage::Access::write);
+    Store& store = *lease;
+    SqlTransaction tx(store.connection());
+    store.lockWorld();
+    if (store.playerByName(name))
         fail(code::nameTaken, "the name " + name + " is taken");
     const Rules& r = config_.rules;
     UserRow u;
@@ -292,7 +298,7 @@ json GameService::doRegister(const json& req) {
     u.hp = r.startHp;
     u.level = 1;
     u.posX = u.posY = kRandomPosition;
-    std::int64_t id = store_.insertPlayer(u, hash);
+    std::int64_t id = store.insertPlayer(u, hash);
     tx.commit();
     return json{{"s", code::ok}, {"user_id", std::to_string(id)}};
 }
@@ -307,21 +313,22 @@ json GameService::doLogin(const json& req, std::optional<std::string>& newToken)
     std::optional<UserRow> user;
     std::string hash;
     {
-        std::lock_guard lock(mutex_);
-        user = store_.playerByName(name);
-        hash = user ? store_.passwordHash(user->id) : dummyHash_;
+        Storage::Lease lease = storage_.acquire(Storage::Access::read);
+        user = lease->playerByName(name);
+        hash = user ? lease->passwordHash(user->id) : dummyHash_;
     }
     bool ok = verifyPassword(hash, password);
     if (!user || !ok)
         fail(code::wrongLogin, "wrong name or password");
 
     std::string token = randomToken();
-    std::lock_guard lock(mutex_);
-    Transaction tx(db_);
+    Storage::Lease lease = storage_.acquire(Storage::Access::write);
+    Store& store = *lease;
+    SqlTransaction tx(store.connection());
     std::int64_t t = now();
-    store_.purgeSessions(t);
-    store_.insertSession(tokenDigest(token), user->id, t + config_.rules.sessionSeconds);
-    auto me = store_.userById(user->id);
+    store.purgeSessions(t);
+    store.insertSession(tokenDigest(token), user->id, t + config_.rules.sessionSeconds);
+    auto me = store.userById(user->id);
     if (!me)
         fail(code::wrongLogin, "wrong name or password");
     const Rules& r = config_.rules;
@@ -332,7 +339,7 @@ json GameService::doLogin(const json& req, std::optional<std::string>& newToken)
              {"mapCreateCost", r.mapCreateCost},
              {"fightWinEarn", r.fightWinEarn},
              {"timestamp", t},
-             {"maps", mapSummaries()},
+             {"maps", mapSummaries(store)},
              {"user", userJson(*me)}};
     tx.commit();
     newToken = token;
@@ -341,7 +348,7 @@ json GameService::doLogin(const json& req, std::optional<std::string>& newToken)
 
 // ---- the player's own record -------------------------------------------------------------
 
-json GameService::doAddPoint(UserRow& me, const json& req) {
+json GameService::doAddPoint(Store& store, UserRow& me, const json& req) {
     constexpr int kMax = 1'000'000;
     int used = intMember(req, "usedPoint", 1, kMax);
     int ad = intMember(req, "ad", 0, kMax);
@@ -357,11 +364,11 @@ json GameService::doAddPoint(UserRow& me, const json& req) {
     applyPoints(me, tables_.point("ap"), ap);
     applyPoints(me, tables_.point("def"), def);
     applyPoints(me, tables_.point("dex"), dex);
-    store_.saveUser(me);
+    store.saveUser(me);
     return json{{"s", code::ok}, {"user", userJson(me)}};
 }
 
-json GameService::doLevelUp(UserRow& me) {
+json GameService::doLevelUp(Store& store, UserRow& me) {
     int need = tables_.expToLeave(me.level);
     if (need <= 0)
         fail(code::cannotLevelUp, "the level cap is reached");
@@ -372,17 +379,17 @@ json GameService::doLevelUp(UserRow& me) {
     me.level += 1;
     applyPoints(me, tables_.point("levelup"), 1);
     me.point += config_.rules.levelUpPoint;
-    store_.saveUser(me);
+    store.saveUser(me);
     return json{{"s", code::ok}, {"user", userJson(me)}};
 }
 
-json GameService::doUpdateInfo(UserRow& me, const json& req) {
+json GameService::doUpdateInfo(Store& store, UserRow& me, const json& req) {
     me.info = checkedText(req, "info", kInfoChars, true);
-    store_.saveUser(me);
+    store.saveUser(me);
     return json{{"s", code::ok}};
 }
 
-json GameService::doMovePosition(UserRow& me, const json& req) {
+json GameService::doMovePosition(Store& store, UserRow& me, const json& req) {
     std::string text = textMember(req, "position");
     int x = 0, y = 0;
     if (!parseXY(text, 100000, x, y) || x < kPositionMin || y < kPositionMin || x > kPositionMax ||
@@ -393,11 +400,11 @@ json GameService::doMovePosition(UserRow& me, const json& req) {
     const UserRow before = me;
     me.posX = x;
     me.posY = y;
-    store_.saveUser(me, before);
+    store.saveUser(me, before);
     return json{{"s", code::ok}};
 }
 
-json GameService::doMoveSite(UserRow& me, const json& req) {
+json GameService::doMoveSite(Store& store, UserRow& me, const json& req) {
     std::string text = textMember(req, "site");
     int x = 0, y = 0;
     if (!parseXY(text, config_.rules.siteLimit, x, y))
@@ -407,32 +414,32 @@ json GameService::doMoveSite(UserRow& me, const json& req) {
         fail(code::coolingDown, "the action cool-down has not ended");
     if (!neighbours(me.siteX, me.siteY, x, y))
         fail(code::badSite, "site " + text + " is not next to the player's site");
-    if (!store_.mapAt(x, y))
+    if (!store.mapAt(x, y))
         fail(code::badSite, "site " + text + " holds no map");
     me.siteX = x;
     me.siteY = y;
     me.posX = me.posY = kRandomPosition;
     me.cd = t + config_.rules.cd;
-    store_.saveUser(me);
-    return json{{"s", code::ok}, {"map", siteContent(x, y)}};
+    store.saveUser(me);
+    return json{{"s", code::ok}, {"map", siteContent(store, x, y)}};
 }
 
-json GameService::doTopRank() {
+json GameService::doTopRank(Store& store) {
     json users = json::array();
-    for (const UserRow& u : store_.topPlayers(config_.rules.topRankSize))
+    for (const UserRow& u : store.topPlayers(config_.rules.topRankSize))
         users.push_back(userJson(u));
     return json{{"s", code::ok}, {"users", users}};
 }
 
 // ---- sites -------------------------------------------------------------------------------
 
-json GameService::doRefreshMap(const UserRow& me) {
-    json out = siteContent(me.siteX, me.siteY);
-    out["maps"] = mapSummaries();
+json GameService::doRefreshMap(Store& store, const UserRow& me) {
+    json out = siteContent(store, me.siteX, me.siteY);
+    out["maps"] = mapSummaries(store);
     return out;
 }
 
-json GameService::doCreateMap(UserRow& me, const json& req) {
+json GameService::doCreateMap(Store& store, UserRow& me, const json& req) {
     MapRow m;
     m.name = checkedText(req, "name", kMapNameChars, false);
     std::string siteText = textMember(req, "site");
@@ -445,30 +452,39 @@ json GameService::doCreateMap(UserRow& me, const json& req) {
         fail(code::badRequest, "bgm must be \"0\", \"1\", \"2\" or \"3\"");
     if (!neighbours(me.siteX, me.siteY, m.x, m.y))
         fail(code::badSite, "site " + siteText + " is not next to the player's site");
-    if (store_.mapAt(m.x, m.y))
+    store.lockWorld();
+    if (store.mapAt(m.x, m.y))
         fail(code::siteTaken, "site " + siteText + " already holds a map");
     if (me.gold < config_.rules.mapCreateCost)
         fail(code::notEnoughGold,
              "a map costs " + std::to_string(config_.rules.mapCreateCost) + " gold");
     me.gold -= config_.rules.mapCreateCost;
     m.owner = me.id;
-    m.id = store_.insertMap(m);
-    spawnMonsters(m.x, m.y);
-    store_.saveUser(me);
+    m.id = store.insertMap(m);
+    spawnMonsters(store, m.x, m.y);
+    store.saveUser(me);
     return json{{"s", code::ok}, {"map", mapJson(m)}, {"user", userJson(me)}};
 }
 
 // ---- fights ------------------------------------------------------------------------------
 
-json GameService::doFight(UserRow& me, const json& req, std::string& text) {
-    const UserRow meBefore = me;
+json GameService::doFight(Store& store, UserRow& me, const json& req, std::string& text) {
     std::int64_t targetId = idMember(req, "user_id");
-    std::int64_t t = now();
     if (targetId == me.id)
         fail(code::selfChallenge, "a player cannot challenge himself");
+    // Both fighters are judged on their locked rows: a fight of the same two on another node
+    // waits here and then sees this one's outcome (the cool-down, the beaten monster).
+    std::optional<UserRow> found;
+    for (UserRow& u : store.lockUsers(me.id, targetId)) {
+        if (u.id == me.id)
+            me = std::move(u);
+        else
+            found = std::move(u);
+    }
+    const UserRow meBefore = me;
+    std::int64_t t = now();
     if (me.cd > t)
         fail(code::coolingDown, "the action cool-down has not ended");
-    auto found = store_.userById(targetId);
     if (!found || found->siteX != me.siteX || found->siteY != me.siteY)
         fail(code::targetLeft, "the target is not on the player's site");
     UserRow target = *found;
@@ -482,7 +498,10 @@ json GameService::doFight(UserRow& me, const json& req, std::string& text) {
     const Rules& r = config_.rules;
     Fighter a{std::to_string(me.id), me.ad, me.ap, me.def, me.dex, me.hp};
     Fighter b{std::to_string(target.id), target.ad, target.ap, target.def, target.dex, target.hp};
-    FightOutcome outcome = runFight(a, b, r.maxTurns, rng_);
+    FightOutcome outcome = [&] {
+        std::lock_guard lock(rngMutex_);
+        return runFight(a, b, r.maxTurns, rng_);
+    }();
 
     UserRow& winner = outcome.challengerWins ? me : target;
     UserRow& loser = outcome.challengerWins ? target : me;
@@ -510,26 +529,24 @@ json GameService::doFight(UserRow& me, const json& req, std::string& text) {
             levelUp = 1;
         }
     }
-    store_.saveUser(me, meBefore);
-    store_.saveUser(target, *found);
+    store.saveUser(me, meBefore);
+    store.saveUser(target, *found);
     text = fightText(meBefore, *found, outcome.turns, exp, levelUp, winner.id, config_.imgPrefix);
     return json();
 }
 
 // ---- world -------------------------------------------------------------------------------
 
-void GameService::spawnMonsters(int x, int y) {
+void GameService::spawnMonsters(Store& store, int x, int y) {
     for (int slot = 0; slot < config_.rules.monstersPerMap; ++slot)
-        store_.insertMonster(makeMonster(x, y, slot, tables_.levelCap()));
+        store.insertMonster(makeMonster(x, y, slot, tables_.levelCap()));
 }
 
-void GameService::seedWorld() {
-    Transaction tx(db_);
+void GameService::seedWorld(Store& store) {
     for (const MapRow& m : seededMaps()) {
-        store_.insertMap(m);
-        spawnMonsters(m.x, m.y);
+        store.insertMap(m);
+        spawnMonsters(store, m.x, m.y);
     }
-    tx.commit();
 }
 
 json GameService::userJson(const UserRow& u) const {
@@ -560,12 +577,12 @@ json GameService::mapJson(const MapRow& m) const {
                 {"img", config_.imgPrefix + m.img}, {"bgm", m.bgm},   {"site", formatXY(m.x, m.y)}};
 }
 
-json GameService::siteContent(int x, int y) {
+json GameService::siteContent(Store& store, int x, int y) {
     json users = json::array();
-    for (const UserRow& u : store_.usersOnSite(x, y, now()))
+    for (const UserRow& u : store.usersOnSite(x, y, now()))
         users.push_back(userJson(u));
     json map;
-    if (auto m = store_.mapAt(x, y)) {
+    if (auto m = store.mapAt(x, y)) {
         map = mapJson(*m);
     } else {
         // A player always stands on a map; keep the reply whole should the row be missing.
@@ -588,9 +605,9 @@ std::string GameService::siteText(int x, int y, Store& store) {
     return siteContentText(store.usersOnSite(x, y, now()), map, config_.imgPrefix);
 }
 
-json GameService::mapSummaries() {
+json GameService::mapSummaries(Store& store) {
     json maps = json::array();
-    for (const MapRow& m : store_.allMaps())
+    for (const MapRow& m : store.allMaps())
         maps.push_back({{"name", m.name}, {"site", formatXY(m.x, m.y)}, {"info", m.info}});
     return maps;
 }

@@ -1,14 +1,14 @@
 #pragma once
 // The twelve endpoints of the game API, independent of HTTP: a request body and a session token
-// in, a reply object (and, for a login, a new session token) out. One mutex serialises every
-// change of the game state, so two players' requests never interleave inside a fight, a rank swap
-// or a payment; the slow password hashing runs outside it.
+// in, a reply object (and, for a login, a new session token) out. Every change of the game state
+// is one transaction of the storage back end, which keeps two requests from interleaving inside a
+// fight, a rank swap or a payment, whether they reach this process or another node of the same
+// world (game/storage.h); the slow password hashing runs outside any transaction. Nothing of the
+// world is kept here between requests.
 #include "clock.h"
-#include "db/database.h"
-#include "game/reader_pool.h"
 #include "game/rules.h"
 #include "game/static_tables.h"
-#include "game/store.h"
+#include "game/storage.h"
 #include "security/passwords.h"
 
 #include <nlohmann/json.hpp>
@@ -58,14 +58,11 @@ struct GameConfig {
     // The folder the image site serves: a picture URL under the prefix must name a file there.
     // Empty: not checked (the pictures live elsewhere).
     std::filesystem::path pics;
-    // The database file, for read-only connections beside the main one (map/get reads there,
-    // outside the game's lock). Empty: every call uses the main connection under the lock.
-    std::string readerPath;
 };
 
 class GameService {
 public:
-    GameService(Database& db, StaticTables tables, GameConfig config, Clock clock);
+    GameService(Storage& storage, StaticTables tables, GameConfig config, Clock clock);
 
     // Creates the schema and, in a new database, the seeded world.
     void prepare();
@@ -85,42 +82,41 @@ private:
     nlohmann::json dispatch(const std::string& endpoint, const nlohmann::json& req,
                             const std::optional<std::string>& token,
                             std::optional<std::string>& newToken, std::string& text);
+    nlohmann::json transact(const std::string& endpoint, const nlohmann::json& req,
+                            const std::optional<std::string>& token, std::string& text);
     nlohmann::json doRegister(const nlohmann::json& req);
     nlohmann::json doLogin(const nlohmann::json& req, std::optional<std::string>& newToken);
     // A fight's reply is written as text; a refusal is a reply object.
-    nlohmann::json doFight(UserRow& me, const nlohmann::json& req, std::string& text);
-    nlohmann::json doAddPoint(UserRow& me, const nlohmann::json& req);
-    nlohmann::json doLevelUp(UserRow& me);
-    nlohmann::json doUpdateInfo(UserRow& me, const nlohmann::json& req);
-    nlohmann::json doMoveSite(UserRow& me, const nlohmann::json& req);
-    nlohmann::json doMovePosition(UserRow& me, const nlohmann::json& req);
-    nlohmann::json doTopRank();
-    nlohmann::json doCreateMap(UserRow& me, const nlohmann::json& req);
-    nlohmann::json doRefreshMap(const UserRow& me);
+    nlohmann::json doFight(Store& store, UserRow& me, const nlohmann::json& req, std::string& text);
+    nlohmann::json doAddPoint(Store& store, UserRow& me, const nlohmann::json& req);
+    nlohmann::json doLevelUp(Store& store, UserRow& me);
+    nlohmann::json doUpdateInfo(Store& store, UserRow& me, const nlohmann::json& req);
+    nlohmann::json doMoveSite(Store& store, UserRow& me, const nlohmann::json& req);
+    nlohmann::json doMovePosition(Store& store, UserRow& me, const nlohmann::json& req);
+    nlohmann::json doTopRank(Store& store);
+    nlohmann::json doCreateMap(Store& store, UserRow& me, const nlohmann::json& req);
+    nlohmann::json doRefreshMap(Store& store, const UserRow& me);
 
     // The stored form of a picture URL on the image site; a -1 failure naming `member` otherwise.
     std::string picture(const std::string& url, const char* member) const;
-    UserRow requireSession(const std::optional<std::string>& token, Store& store);
-    void spawnMonsters(int x, int y);
-    void seedWorld();
+    // The player of the session; `lock`: his row stays locked until the transaction ends.
+    UserRow requireSession(const std::optional<std::string>& token, Store& store, bool lock);
+    void spawnMonsters(Store& store, int x, int y);
+    void seedWorld(Store& store);
 
     nlohmann::json userJson(const UserRow& u) const;
     nlohmann::json mapJson(const MapRow& m) const;
-    nlohmann::json siteContent(int x, int y);
+    nlohmann::json siteContent(Store& store, int x, int y);
     // The same, written as client text at once.
     std::string siteText(int x, int y, Store& store);
-    // map/get on a reader connection, without the lock.
-    std::string readSite(const std::optional<std::string>& token);
-    nlohmann::json mapSummaries();
+    nlohmann::json mapSummaries(Store& store);
     std::int64_t now() const;
 
-    Database& db_;
-    Store store_;
+    Storage& storage_;
     StaticTables tables_;
     GameConfig config_;
     Clock clock_;
-    std::mutex mutex_;
-    std::unique_ptr<ReaderPool> readers_;
+    std::mutex rngMutex_; // requests run on many threads at once
     std::mt19937_64 rng_;
     std::string dummyHash_; // verified against for unknown names, so timing tells nothing
 };

@@ -6,56 +6,8 @@ namespace server {
 
 namespace {
 
-constexpr const char* kSchemaV1 = R"sql(
-CREATE TABLE users (
-    user_id      INTEGER PRIMARY KEY,
-    type         TEXT    NOT NULL CHECK (type IN ('1', '2')),
-    name         TEXT    NOT NULL,
-    pass_hash    TEXT,
-    monster_type TEXT    NOT NULL DEFAULT '',
-    img          TEXT    NOT NULL,
-    info         TEXT    NOT NULL DEFAULT '',
-    exp          INTEGER NOT NULL DEFAULT 0,
-    point        INTEGER NOT NULL DEFAULT 0,
-    site_x       INTEGER NOT NULL DEFAULT 0,
-    site_y       INTEGER NOT NULL DEFAULT 0,
-    pos_x        INTEGER NOT NULL DEFAULT 0,
-    pos_y        INTEGER NOT NULL DEFAULT 0,
-    level        INTEGER NOT NULL DEFAULT 1,
-    rank         INTEGER NOT NULL DEFAULT 0,
-    ad           INTEGER NOT NULL,
-    ap           INTEGER NOT NULL,
-    def          INTEGER NOT NULL,
-    dex          INTEGER NOT NULL,
-    hp           INTEGER NOT NULL,
-    cd           INTEGER NOT NULL DEFAULT 0,
-    safe_cd      INTEGER NOT NULL DEFAULT 0,
-    gold         INTEGER NOT NULL DEFAULT 0 CHECK (gold >= 0),
-    base_level   INTEGER NOT NULL DEFAULT 0,
-    dead_until   INTEGER NOT NULL DEFAULT 0,
-    slot         INTEGER NOT NULL DEFAULT 0
-);
-CREATE UNIQUE INDEX users_player_name ON users(name) WHERE type = '1';
-CREATE INDEX users_site ON users(site_x, site_y);
-CREATE INDEX users_rank ON users(rank) WHERE type = '1';
-CREATE TABLE maps (
-    map_id  INTEGER PRIMARY KEY,
-    site_x  INTEGER NOT NULL,
-    site_y  INTEGER NOT NULL,
-    name    TEXT    NOT NULL,
-    info    TEXT    NOT NULL,
-    img     TEXT    NOT NULL,
-    bgm     TEXT    NOT NULL,
-    owner   INTEGER NOT NULL DEFAULT 0,
-    UNIQUE (site_x, site_y)
-);
-CREATE TABLE sessions (
-    token_hash TEXT    PRIMARY KEY,
-    user_id    INTEGER NOT NULL REFERENCES users(user_id),
-    expires    INTEGER NOT NULL
-);
-CREATE INDEX sessions_expires ON sessions(expires);
-)sql";
+// Advisory lock key of the changes of the world's shape (any number no other lock uses).
+constexpr std::int64_t kWorldLockKey = 0x5661726e6f6b01; // "Varnok", 1
 
 constexpr const char* kUserColumns =
     "user_id, type, name, monster_type, img, info, exp, point, site_x, site_y, pos_x, pos_y, "
@@ -80,7 +32,7 @@ std::string selectUsers(const char* rest, const char* table = "") {
     return out;
 }
 
-UserRow readUser(const Statement& st) {
+UserRow readUser(const SqlStatement& st) {
     UserRow u;
     int c = 0;
     u.id = st.getInt(c++);
@@ -112,7 +64,7 @@ UserRow readUser(const Statement& st) {
     return u;
 }
 
-MapRow readMap(const Statement& st) {
+MapRow readMap(const SqlStatement& st) {
     MapRow m;
     m.id = st.getInt(0);
     m.x = static_cast<int>(st.getInt(1));
@@ -128,7 +80,7 @@ MapRow readMap(const Statement& st) {
 constexpr const char* kMapColumns = "map_id, site_x, site_y, name, info, img, bgm, owner";
 
 // Binds the columns from `type` to `slot` of a user, starting at parameter `first`.
-int bindUser(Statement& st, const UserRow& u, int first) {
+int bindUser(SqlStatement& st, const UserRow& u, int first) {
     int p = first;
     for (std::string_view text :
          {std::string_view(u.type), std::string_view(u.name), std::string_view(u.monsterType),
@@ -144,7 +96,17 @@ int bindUser(Statement& st, const UserRow& u, int first) {
     return p;
 }
 
-std::optional<UserRow> oneUser(Statement& st) {
+// Runs an INSERT ... RETURNING of one id.
+std::int64_t insertedId(SqlStatement& st) {
+    if (!st.step())
+        throw DbError("an insert returned no id");
+    std::int64_t id = st.getInt(0);
+    st.run();
+    st.reset();
+    return id;
+}
+
+std::optional<UserRow> oneUser(SqlStatement& st) {
     std::optional<UserRow> out;
     if (st.step())
         out = readUser(st);
@@ -154,38 +116,47 @@ std::optional<UserRow> oneUser(Statement& st) {
 
 } // namespace
 
-Store::Store(Database& db) : db_(db) {}
-
-bool Store::migrate() {
-    int version = db_.userVersion();
-    if (version > 1)
-        throw DbError("the database was written by a newer server (schema " +
-                      std::to_string(version) + ")");
-    if (version == 1)
-        return false;
-    Transaction tx(db_);
-    db_.execScript(kSchemaV1, "create the schema");
-    db_.setUserVersion(1);
-    tx.commit();
-    return true;
-}
+Store::Store(SqlConnection& db) : db_(db) {}
 
 std::optional<UserRow> Store::userById(std::int64_t id) {
     static const std::string sql = selectUsers("FROM users WHERE user_id = ?1");
-    Statement& st = db_.prepare(sql);
+    SqlStatement& st = db_.prepare(sql);
     st.bind(1, id);
     return oneUser(st);
 }
 
+std::vector<UserRow> Store::lockUsers(std::int64_t a, std::int64_t b) {
+    static const std::string plain =
+        selectUsers("FROM users WHERE user_id IN (?1, ?2) ORDER BY user_id");
+    static const std::string locked = plain + " FOR UPDATE";
+    SqlStatement& st = db_.prepare(rowLocks() ? locked : plain);
+    st.bind(1, a).bind(2, b);
+    std::vector<UserRow> out;
+    while (st.step())
+        out.push_back(readUser(st));
+    st.reset();
+    return out;
+}
+
+void Store::lockWorld() {
+    if (!rowLocks())
+        return;
+    // A transaction-wide advisory lock: released by the commit or the rollback.
+    SqlStatement& st = db_.prepare("SELECT pg_advisory_xact_lock(?1)");
+    st.bind(1, kWorldLockKey);
+    st.run();
+    st.reset();
+}
+
 std::optional<UserRow> Store::playerByName(const std::string& name) {
     static const std::string sql = selectUsers("FROM users WHERE type = '1' AND name = ?1");
-    Statement& st = db_.prepare(sql);
+    SqlStatement& st = db_.prepare(sql);
     st.bind(1, name);
     return oneUser(st);
 }
 
 std::string Store::passwordHash(std::int64_t userId) {
-    Statement& st = db_.prepare("SELECT pass_hash FROM users WHERE user_id = ?1");
+    SqlStatement& st = db_.prepare("SELECT pass_hash FROM users WHERE user_id = ?1");
     st.bind(1, userId);
     std::string out;
     if (st.step())
@@ -197,32 +168,28 @@ std::string Store::passwordHash(std::int64_t userId) {
 std::int64_t Store::insertPlayer(UserRow user, const std::string& passHash) {
     user.type = std::string(kTypePlayer); // a move: GCC 12 misreads the char* assign (-Wrestrict)
     user.rank = playerCount() + 1;
-    Statement& st = db_.prepare(
+    SqlStatement& st = db_.prepare(
         "INSERT INTO users (type, name, monster_type, img, info, exp, point, site_x, site_y, "
         "pos_x, pos_y, level, rank, ad, ap, def, dex, hp, cd, safe_cd, gold, base_level, "
         "dead_until, slot, pass_hash) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, "
-        "?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25)");
+        "?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25) RETURNING user_id");
     int p = bindUser(st, user, 1);
     st.bind(p, passHash);
-    st.run();
-    st.reset();
-    return db_.lastInsertId();
+    return insertedId(st);
 }
 
 std::int64_t Store::insertMonster(const UserRow& monster) {
-    Statement& st = db_.prepare(
+    SqlStatement& st = db_.prepare(
         "INSERT INTO users (type, name, monster_type, img, info, exp, point, site_x, site_y, "
         "pos_x, pos_y, level, rank, ad, ap, def, dex, hp, cd, safe_cd, gold, base_level, "
         "dead_until, slot) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, "
-        "?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24)");
+        "?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24) RETURNING user_id");
     bindUser(st, monster, 1);
-    st.run();
-    st.reset();
-    return db_.lastInsertId();
+    return insertedId(st);
 }
 
 void Store::saveUser(const UserRow& u) {
-    Statement& st = db_.prepare(
+    SqlStatement& st = db_.prepare(
         "UPDATE users SET type = ?1, name = ?2, monster_type = ?3, img = ?4, info = ?5, exp = ?6, "
         "point = ?7, site_x = ?8, site_y = ?9, pos_x = ?10, pos_y = ?11, level = ?12, rank = ?13, "
         "ad = ?14, ap = ?15, def = ?16, dex = ?17, hp = ?18, cd = ?19, safe_cd = ?20, gold = ?21, "
@@ -239,7 +206,7 @@ void Store::saveUser(const UserRow& u, const UserRow& before) {
         saveUser(u);
         return;
     }
-    Statement& st = db_.prepare(
+    SqlStatement& st = db_.prepare(
         "UPDATE users SET monster_type = ?1, img = ?2, info = ?3, exp = ?4, point = ?5, "
         "pos_x = ?6, pos_y = ?7, level = ?8, rank = ?9, ad = ?10, ap = ?11, def = ?12, dex = ?13, "
         "hp = ?14, cd = ?15, safe_cd = ?16, gold = ?17, base_level = ?18, dead_until = ?19, "
@@ -263,7 +230,7 @@ std::vector<UserRow> Store::usersOnSite(int x, int y, std::int64_t now) {
     static const std::string sql =
         selectUsers("FROM users WHERE site_x = ?1 AND site_y = ?2 AND "
                     "(type = '1' OR dead_until <= ?3) ORDER BY type, user_id");
-    Statement& st = db_.prepare(sql);
+    SqlStatement& st = db_.prepare(sql);
     st.bind(1, x).bind(2, y).bind(3, now);
     std::vector<UserRow> out;
     while (st.step())
@@ -275,7 +242,7 @@ std::vector<UserRow> Store::usersOnSite(int x, int y, std::int64_t now) {
 std::vector<UserRow> Store::topPlayers(int limit) {
     static const std::string sql =
         selectUsers("FROM users WHERE type = '1' ORDER BY rank LIMIT ?1");
-    Statement& st = db_.prepare(sql);
+    SqlStatement& st = db_.prepare(sql);
     st.bind(1, limit);
     std::vector<UserRow> out;
     while (st.step())
@@ -285,7 +252,7 @@ std::vector<UserRow> Store::topPlayers(int limit) {
 }
 
 int Store::playerCount() {
-    Statement& st = db_.prepare("SELECT COUNT(*) FROM users WHERE type = '1'");
+    SqlStatement& st = db_.prepare("SELECT COUNT(*) FROM users WHERE type = '1'");
     st.step();
     int n = static_cast<int>(st.getInt(0));
     st.reset();
@@ -295,7 +262,7 @@ int Store::playerCount() {
 std::vector<MapRow> Store::allMaps() {
     static const std::string sql =
         std::string("SELECT ") + kMapColumns + " FROM maps ORDER BY map_id";
-    Statement& st = db_.prepare(sql);
+    SqlStatement& st = db_.prepare(sql);
     std::vector<MapRow> out;
     while (st.step())
         out.push_back(readMap(st));
@@ -306,7 +273,7 @@ std::vector<MapRow> Store::allMaps() {
 std::optional<MapRow> Store::mapAt(int x, int y) {
     static const std::string sql =
         std::string("SELECT ") + kMapColumns + " FROM maps WHERE site_x = ?1 AND site_y = ?2";
-    Statement& st = db_.prepare(sql);
+    SqlStatement& st = db_.prepare(sql);
     st.bind(1, x).bind(2, y);
     std::optional<MapRow> out;
     if (st.step())
@@ -316,17 +283,15 @@ std::optional<MapRow> Store::mapAt(int x, int y) {
 }
 
 std::int64_t Store::insertMap(const MapRow& m) {
-    Statement& st = db_.prepare("INSERT INTO maps (site_x, site_y, name, info, img, bgm, owner) "
-                                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    SqlStatement& st = db_.prepare("INSERT INTO maps (site_x, site_y, name, info, img, bgm, owner) "
+                                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) RETURNING map_id");
     st.bind(1, m.x).bind(2, m.y).bind(3, m.name).bind(4, m.info).bind(5, m.img).bind(6, m.bgm);
     st.bind(7, m.owner);
-    st.run();
-    st.reset();
-    return db_.lastInsertId();
+    return insertedId(st);
 }
 
 int Store::mapCount() {
-    Statement& st = db_.prepare("SELECT COUNT(*) FROM maps");
+    SqlStatement& st = db_.prepare("SELECT COUNT(*) FROM maps");
     st.step();
     int n = static_cast<int>(st.getInt(0));
     st.reset();
@@ -334,7 +299,7 @@ int Store::mapCount() {
 }
 
 void Store::insertSession(const std::string& tokenHash, std::int64_t userId, std::int64_t expires) {
-    Statement& st =
+    SqlStatement& st =
         db_.prepare("INSERT INTO sessions (token_hash, user_id, expires) VALUES (?1, ?2, ?3)");
     st.bind(1, tokenHash).bind(2, userId).bind(3, expires);
     st.run();
@@ -342,7 +307,7 @@ void Store::insertSession(const std::string& tokenHash, std::int64_t userId, std
 }
 
 std::optional<std::int64_t> Store::sessionUser(const std::string& tokenHash, std::int64_t now) {
-    Statement& st =
+    SqlStatement& st =
         db_.prepare("SELECT user_id FROM sessions WHERE token_hash = ?1 AND expires > ?2");
     st.bind(1, tokenHash).bind(2, now);
     std::optional<std::int64_t> out;
@@ -352,18 +317,20 @@ std::optional<std::int64_t> Store::sessionUser(const std::string& tokenHash, std
     return out;
 }
 
-std::optional<UserRow> Store::sessionPlayer(const std::string& tokenHash, std::int64_t now) {
-    static const std::string sql =
+std::optional<UserRow> Store::sessionPlayer(const std::string& tokenHash, std::int64_t now,
+                                            bool lock) {
+    static const std::string plain =
         selectUsers("FROM sessions s JOIN users u ON u.user_id = s.user_id "
                     "WHERE s.token_hash = ?1 AND s.expires > ?2",
                     "u.");
-    Statement& st = db_.prepare(sql);
+    static const std::string locked = plain + " FOR UPDATE OF u";
+    SqlStatement& st = db_.prepare(lock && rowLocks() ? locked : plain);
     st.bind(1, tokenHash).bind(2, now);
     return oneUser(st);
 }
 
 void Store::purgeSessions(std::int64_t now) {
-    Statement& st = db_.prepare("DELETE FROM sessions WHERE expires <= ?1");
+    SqlStatement& st = db_.prepare("DELETE FROM sessions WHERE expires <= ?1");
     st.bind(1, now);
     st.run();
     st.reset();

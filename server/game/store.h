@@ -1,7 +1,8 @@
 #pragma once
-// The game's tables in SQLite: users (players and monsters), maps and sessions. The schema is
-// created and migrated here; every statement is prepared and bound.
-#include "db/database.h"
+// The game's tables: users (players and monsters), maps and sessions, on one connection of either
+// back end (SQLite or PostgreSQL). Every statement is prepared and bound. The schemas and their
+// migrations live with the back ends (sqlite_storage.cpp, pg_storage.cpp).
+#include "db/sql.h"
 
 #include <cstdint>
 #include <optional>
@@ -56,12 +57,19 @@ struct MapRow {
 
 class Store {
 public:
-    explicit Store(Database& db);
+    explicit Store(SqlConnection& db);
 
-    // Creates or upgrades the schema; returns true when the database was new.
-    bool migrate();
+    SqlConnection& connection() { return db_; }
 
     std::optional<UserRow> userById(std::int64_t id);
+    // Both users, by id, each locked until the transaction ends where the back end has row locks
+    // (PostgreSQL: FOR UPDATE). The rows are locked in the order of their ids, so two transactions
+    // locking the same two users can never wait for one another. Missing users are left out.
+    std::vector<UserRow> lockUsers(std::int64_t a, std::int64_t b);
+    // Serialises, for the rest of the transaction, what changes the world's shape: registrations
+    // (a new player's rank is the number of players) and new maps (one per site). Nothing to do
+    // where writers are serialised anyway (SQLite).
+    void lockWorld();
     std::optional<UserRow> playerByName(const std::string& name);
     std::string passwordHash(std::int64_t userId);
     // Inserts a player at the bottom of the ranking; returns its id.
@@ -83,12 +91,14 @@ public:
 
     void insertSession(const std::string& tokenHash, std::int64_t userId, std::int64_t expires);
     std::optional<std::int64_t> sessionUser(const std::string& tokenHash, std::int64_t now);
-    // The user of a live session, in one statement.
-    std::optional<UserRow> sessionPlayer(const std::string& tokenHash, std::int64_t now);
+    // The user of a live session, in one statement; `lock`: his row is locked as by lockUsers.
+    std::optional<UserRow> sessionPlayer(const std::string& tokenHash, std::int64_t now,
+                                         bool lock = false);
     void purgeSessions(std::int64_t now);
 
 private:
-    Database& db_;
+    bool rowLocks() const { return db_.dialect() == SqlDialect::postgresql; }
+    SqlConnection& db_;
 };
 
 } // namespace server

@@ -62,8 +62,9 @@ std::string idOf(const json& login) {
     return login["user"]["user_id"].get<std::string>();
 }
 
-struct ApiTest : ::testing::Test {
-    TestServer srv;
+// Every test runs against each storage back end.
+struct ApiTest : ::testing::TestWithParam<Backend> {
+    TestServer srv{{}, false, {}, GetParam()};
     // Makes a player far stronger than anything around.
     void makeStrong(const std::string& id) {
         srv.setUser(id, "ad", 5000);
@@ -80,7 +81,7 @@ struct ApiTest : ::testing::Test {
 
 } // namespace
 
-TEST_F(ApiTest, RegisterLoginAndEveryReplyShape) {
+TEST_P(ApiTest, RegisterLoginAndEveryReplyShape) {
     Client c(srv.port());
     json reg = c.call("user/register", {{"name", "alice"},
                                         {"password", kPassword},
@@ -144,7 +145,7 @@ TEST_F(ApiTest, RegisterLoginAndEveryReplyShape) {
         }
 }
 
-TEST_F(ApiTest, WrongPasswordDuplicateNameAndSessions) {
+TEST_P(ApiTest, WrongPasswordDuplicateNameAndSessions) {
     Client a(srv.port());
     a.signUp("bob", srv.prefix());
     Client b(srv.port());
@@ -170,8 +171,8 @@ TEST_F(ApiTest, WrongPasswordDuplicateNameAndSessions) {
 
     // The password is stored as argon2id of the digest, never as the digest.
     {
-        server::Database db(srv.dbPath().string());
-        auto& st = db.prepare("SELECT pass_hash FROM users WHERE name = 'bob'");
+        auto db = srv.connect();
+        auto& st = db->prepare("SELECT pass_hash FROM users WHERE name = 'bob'");
         ASSERT_TRUE(st.step());
         std::string hash = st.getText(0);
         st.reset();
@@ -185,7 +186,7 @@ TEST_F(ApiTest, WrongPasswordDuplicateNameAndSessions) {
     EXPECT_EQ(a.call("map/get")["s"], server::code::notLoggedIn);
 }
 
-TEST_F(ApiTest, TextsComeBackExactlyThroughTheClientsDecoding) {
+TEST_P(ApiTest, TextsComeBackExactlyThroughTheClientsDecoding) {
     // Percent escapes, backslash-u sequences, quotes, SQL and HTML must all survive: a stored text
     // that broke the client's decoding would break the site view for everybody there.
     const std::vector<std::string> texts = {"100%22 sure %41",    R"(back\slash \u0041 \\u)",
@@ -214,7 +215,7 @@ TEST_F(ApiTest, TextsComeBackExactlyThroughTheClientsDecoding) {
     EXPECT_EQ(fast["s"], 1);
 }
 
-TEST_F(ApiTest, BadBodiesGetFailureRepliesAndChangeNothing) {
+TEST_P(ApiTest, BadBodiesGetFailureRepliesAndChangeNothing) {
     Client c(srv.port());
     json login = c.signUp("carol", srv.prefix());
     const std::string img = srv.prefix() + "players/hero01.png";
@@ -309,7 +310,7 @@ TEST_F(ApiTest, BadBodiesGetFailureRepliesAndChangeNothing) {
     EXPECT_EQ(me, login["user"]);
 }
 
-TEST_F(ApiTest, BeatingAMonsterPaysAndItRespawns) {
+TEST_P(ApiTest, BeatingAMonsterPaysAndItRespawns) {
     const server::Rules& rules = srv.server().game().rules();
     Client c(srv.port());
     json login = c.signUp("dave", srv.prefix());
@@ -366,7 +367,7 @@ TEST_F(ApiTest, BeatingAMonsterPaysAndItRespawns) {
     EXPECT_EQ(c.call("fight/doFight", {{"user_id", monster["user_id"]}})["s"], 1);
 }
 
-TEST_F(ApiTest, NoGoldForALowerMonsterAndAMonsterThatWinsGrows) {
+TEST_P(ApiTest, NoGoldForALowerMonsterAndAMonsterThatWinsGrows) {
     const server::Rules& rules = srv.server().game().rules();
     Client c(srv.port());
     std::string me = idOf(c.signUp("erin", srv.prefix()));
@@ -398,7 +399,7 @@ TEST_F(ApiTest, NoGoldForALowerMonsterAndAMonsterThatWinsGrows) {
     EXPECT_EQ(self["safeCd"], srv.now() + rules.safeCd);
 }
 
-TEST_F(ApiTest, RanksSwapOnlyWhenTheLowerRankedWinsAndTheLoserIsProtected) {
+TEST_P(ApiTest, RanksSwapOnlyWhenTheLowerRankedWinsAndTheLoserIsProtected) {
     const server::Rules& rules = srv.server().game().rules();
     Client first(srv.port()), second(srv.port()), third(srv.port());
     std::string a = idOf(first.signUp("first", srv.prefix()));
@@ -454,7 +455,7 @@ TEST_F(ApiTest, RanksSwapOnlyWhenTheLowerRankedWinsAndTheLoserIsProtected) {
     EXPECT_EQ(first.call("fight/doFight", {{"user_id", "999999"}})["s"], server::code::targetLeft);
 }
 
-TEST_F(ApiTest, LevelUpAndPointsFollowTheTables) {
+TEST_P(ApiTest, LevelUpAndPointsFollowTheTables) {
     const server::Rules& rules = srv.server().game().rules();
     Client c(srv.port());
     json login = c.signUp("fay", srv.prefix());
@@ -494,7 +495,7 @@ TEST_F(ApiTest, LevelUpAndPointsFollowTheTables) {
     EXPECT_EQ(c.call("user/levelUp")["s"], server::code::cannotLevelUp);
 }
 
-TEST_F(ApiTest, SiteChangesAndMapCreation) {
+TEST_P(ApiTest, SiteChangesAndMapCreation) {
     const server::Rules& rules = srv.server().game().rules();
     Client c(srv.port());
     std::string me = idOf(c.signUp("gus", srv.prefix()));
@@ -544,7 +545,7 @@ TEST_F(ApiTest, SiteChangesAndMapCreation) {
         EXPECT_EQ(ms[i]["level"], server::monsterLevel(1, -1, static_cast<int>(i), 30));
 }
 
-TEST_F(ApiTest, TwoPlayersFightingOneMonsterAtOnce) {
+TEST_P(ApiTest, TwoPlayersFightingOneMonsterAtOnce) {
     const server::Rules& rules = srv.server().game().rules();
     Client a(srv.port()), b(srv.port());
     std::string ia = idOf(a.signUp("hal", srv.prefix()));
@@ -572,7 +573,7 @@ TEST_F(ApiTest, TwoPlayersFightingOneMonsterAtOnce) {
     EXPECT_EQ(gold, 2 * rules.startGold + 3 * rules.fightWinEarn);
 }
 
-TEST_F(ApiTest, TheWorldAndThePlayersSurviveARestart) {
+TEST_P(ApiTest, TheWorldAndThePlayersSurviveARestart) {
     size_t maps = 0;
     {
         Client c(srv.port());
@@ -586,3 +587,6 @@ TEST_F(ApiTest, TheWorldAndThePlayersSurviveARestart) {
     EXPECT_EQ(login["maps"].size(), maps);
     EXPECT_EQ(monstersIn(d.call("map/get")).size(), 3u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, ApiTest, ::testing::ValuesIn(kBackends),
+                         [](const auto& info) { return std::string(backendName(info.param)); });

@@ -1,6 +1,9 @@
 // Command-line options of varnok-server: any order, --help wins, clear words for what is wrong.
 #include "options.h"
 
+#include "chat/chat_bus.h"
+#include "db/pg_connection.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -33,6 +36,11 @@ TEST(Options, WhatIsWrongIsSaid) {
         {{"--http", "nohost"}, "--http wants HOST:PORT"},
         {{"--threads", "0"}, "--threads wants a whole number from 1 to 64"},
         {{"--hash-cost", "cheap"}, "--hash-cost wants interactive or test"},
+        {{"--chat-bus", "tcp://r:1"}, "--chat-bus wants redis://"},
+        {{"--chat-bus", "redis://r:99999"}, "--chat-bus wants redis://"},
+        {{"--migrate-to", "/tmp/y.db"}, "--migrate-to wants a postgresql:// URL"},
+        {{"--db", "postgresql:///w", "--migrate-to", "postgresql:///v"},
+         "--migrate-to copies a SQLite world"},
     };
     for (const Case& c : cases) {
         try {
@@ -42,4 +50,48 @@ TEST(Options, WhatIsWrongIsSaid) {
             EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
         }
     }
+}
+
+TEST(Options, TheStoreAndTheChatBusOfSeveralNodes) {
+    server::Options o = parseOptions(
+        {"--db", "postgresql://varnok@db:5432/world", "--chat-bus", "redis://:pw@bus:6380/w1"});
+    EXPECT_EQ(o.dbUrl, "postgresql://varnok@db:5432/world");
+    EXPECT_EQ(o.db, server::defaultDatabasePath()); // a SQLite file is not used
+    EXPECT_EQ(parseOptions({"--db", "postgres:///w"}).dbUrl, "postgres:///w");
+    EXPECT_EQ(parseOptions({"--db", "/tmp/x.db"}).dbUrl, "");
+
+    struct Case {
+        const char* url;
+        bool valid;
+        const char* host;
+        int port;
+        const char* user;
+        const char* password;
+        const char* channel;
+    };
+    const Case cases[] = {
+        {"redis://127.0.0.1:7000", true, "127.0.0.1", 7000, "", "", "varnok-chat"},
+        {"redis://bus", true, "bus", 6379, "", "", "varnok-chat"},
+        {"redis://:s3cret@bus:6380/w1", true, "bus", 6380, "", "s3cret", "varnok-chat:w1"},
+        {"redis://game:s3cret@bus/", true, "bus", 6379, "game", "s3cret", "varnok-chat"},
+        {"redis://bus:0", false, "", 0, "", "", ""},
+        {"redis://:6379", false, "", 0, "", "", ""},
+        {"redis://bus/a b", false, "", 0, "", "", ""},
+        {"redis://user@bus", false, "", 0, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        auto a = server::parseRedisUrl(c.url);
+        ASSERT_EQ(a.has_value(), c.valid) << c.url;
+        if (!a)
+            continue;
+        EXPECT_EQ(a->host, c.host) << c.url;
+        EXPECT_EQ(a->port, c.port) << c.url;
+        EXPECT_EQ(a->user, c.user) << c.url;
+        EXPECT_EQ(a->password, c.password) << c.url;
+        EXPECT_EQ(a->channel, c.channel) << c.url;
+    }
+    // A password never reaches a message.
+    EXPECT_EQ(server::redactedUrl("postgresql://varnok:s3cret@db/w"),
+              "postgresql://varnok:***@db/w");
+    EXPECT_EQ(server::redactedUrl("postgresql://varnok@db/w"), "postgresql://varnok@db/w");
 }

@@ -1,6 +1,6 @@
 #include "server_fixture.h"
 
-#include "db/database.h"
+#include "game/storage.h"
 #include "mynet/controller/ReplyDecoder.h"
 
 #include <arpa/inet.h>
@@ -149,8 +149,47 @@ bool Peer::drainToClose(int timeoutMs) {
     }
 }
 
-TestServer::TestServer(server::Rules rules, bool withChat, Adjust adjust)
-    : rules_(rules), withChat_(withChat), adjust_(std::move(adjust)) {
+const char* backendName(Backend backend) {
+    return backend == Backend::sqlite ? "SQLite" : "PostgreSQL";
+}
+
+namespace {
+// The URL with another database: postgresql://AUTH/DB?PARAMS.
+std::string withDatabase(const std::string& url, const std::string& name) {
+    size_t start = url.find('/', url.find("://") + 3);
+    size_t end = url.find('?', start);
+    return url.substr(0, start + 1) + name + (end == std::string::npos ? "" : url.substr(end));
+}
+std::atomic<int> databaseCount{0};
+} // namespace
+
+PgTestDatabase::PgTestDatabase() {
+    const char* admin = std::getenv("VARNOK_TEST_PG");
+    if (!admin || !*admin)
+        throw std::runtime_error(
+            "VARNOK_TEST_PG names no PostgreSQL: run the test through ctest, which starts one "
+            "(scripts/pg-test.sh), or set it to the URL of a database of a server where the "
+            "tests may create databases");
+    admin_ = admin;
+    name_ = "vt_" + std::to_string(::getpid()) + "_" + std::to_string(++databaseCount);
+    url_ = withDatabase(admin_, name_);
+    server::openConnection(admin_)->execScript(("CREATE DATABASE " + name_).c_str(),
+                                               "create a test database");
+}
+
+PgTestDatabase::~PgTestDatabase() {
+    try {
+        server::openConnection(admin_)->execScript(
+            ("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)").c_str(), "drop a test database");
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+    }
+}
+
+TestServer::TestServer(server::Rules rules, bool withChat, Adjust adjust, Backend backend)
+    : backend_(backend), rules_(rules), withChat_(withChat), adjust_(std::move(adjust)) {
+    if (backend_ == Backend::postgresql)
+        pg_ = std::make_unique<PgTestDatabase>();
     dbPath_ = dir_.path / "data" / "varnok.db";
     pics_ = dir_.path / "pics";
     client_ = dir_.path / "client";
@@ -162,13 +201,27 @@ TestServer::TestServer(server::Rules rules, bool withChat, Adjust adjust)
 }
 
 TestServer::~TestServer() {
+    for (auto& node : nodes_)
+        node->stop();
+    nodes_.clear();
     if (server_)
         server_->stop();
+    server_.reset();
 }
 
-void TestServer::startServer() {
+std::string TestServer::dbSpec() const {
+    return pg_ ? pg_->url() : dbPath_.string();
+}
+
+std::unique_ptr<server::SqlConnection> TestServer::connect() const {
+    return server::openConnection(dbSpec());
+}
+
+std::unique_ptr<server::VarnokServer> TestServer::makeServer(const Adjust& extra) {
     server::ServerConfig c;
     c.db = dbPath_;
+    if (pg_)
+        c.dbUrl = pg_->url();
     c.tables = sourceDir() / "assets";
     c.http.host = "127.0.0.1";
     c.http.port = 0;
@@ -181,10 +234,26 @@ void TestServer::startServer() {
     c.game.imgPrefix = prefix_;
     c.game.hashCost = server::HashCost::Test;
     c.game.seed = 12345;
+    // The tests move the game's clock by minutes between two calls, and the request deadline
+    // reads the same clock: left at its 10 s, it would cut the kept-alive connections of the
+    // test's players at any moment after a move. The tests of the deadline set their own.
+    c.http.requestTimeoutMs = std::int64_t{365} * 24 * 3600 * 1000;
     if (adjust_)
         adjust_(c);
-    server_ = std::make_unique<server::VarnokServer>(c, [this] { return nowMs_.load(); });
-    server_->start();
+    if (extra)
+        extra(c);
+    auto s = std::make_unique<server::VarnokServer>(c, [this] { return nowMs_.load(); });
+    s->start();
+    return s;
+}
+
+void TestServer::startServer() {
+    server_ = makeServer({});
+}
+
+server::VarnokServer& TestServer::addNode(Adjust adjust) {
+    nodes_.push_back(makeServer(adjust));
+    return *nodes_.back();
 }
 
 void TestServer::restart() {
@@ -194,9 +263,10 @@ void TestServer::restart() {
 }
 
 void TestServer::setUser(const std::string& userId, const std::string& column, std::int64_t value) {
-    server::Database db(dbPath_.string());
+    auto db = connect();
     // The column name comes from the test itself, never from outside.
-    server::Statement& st = db.prepare("UPDATE users SET " + column + " = ?1 WHERE user_id = ?2");
+    server::SqlStatement& st =
+        db->prepare("UPDATE users SET " + column + " = ?1 WHERE user_id = ?2");
     st.bind(1, value).bind(2, static_cast<std::int64_t>(std::stoll(userId)));
     st.run();
     st.reset();

@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace servertest {
 
@@ -58,10 +60,33 @@ private:
     bool closed_ = false;
 };
 
+// The storage back ends the server's tests run against.
+enum class Backend { sqlite, postgresql };
+const char* backendName(Backend backend);
+inline const Backend kBackends[] = {Backend::sqlite, Backend::postgresql};
+inline void PrintTo(Backend backend, std::ostream* os) {
+    *os << backendName(backend);
+}
+
+// A new, empty database on the tests' PostgreSQL, dropped with the object. CTest starts that
+// server (scripts/pg-test.sh) and names it in VARNOK_TEST_PG; without it this throws.
+class PgTestDatabase {
+public:
+    PgTestDatabase();
+    ~PgTestDatabase();
+    PgTestDatabase(const PgTestDatabase&) = delete;
+    PgTestDatabase& operator=(const PgTestDatabase&) = delete;
+    const std::string& url() const { return url_; }
+
+private:
+    std::string admin_, name_, url_;
+};
+
 class TestServer {
 public:
     using Adjust = std::function<void(server::ServerConfig&)>;
-    explicit TestServer(server::Rules rules = {}, bool withChat = false, Adjust adjust = {});
+    explicit TestServer(server::Rules rules = {}, bool withChat = false, Adjust adjust = {},
+                        Backend backend = Backend::sqlite);
     ~TestServer();
 
     int port() const { return server_->httpPort(); }
@@ -75,11 +100,23 @@ public:
     void restart();
     // Writes one column of a user straight into the database, to set a scene.
     void setUser(const std::string& userId, const std::string& column, std::int64_t value);
+    // A connection of its own to the server's database.
+    std::unique_ptr<server::SqlConnection> connect() const;
+    // The database as --db names it: the SQLite file or the PostgreSQL URL.
+    std::string dbSpec() const;
+    Backend backend() const { return backend_; }
+
+    // Another node of the same world: a server of its own (own ports, own chat relay) on the same
+    // database and clock. Stopped with this object.
+    server::VarnokServer& addNode(Adjust adjust = {});
 
 private:
+    std::unique_ptr<server::VarnokServer> makeServer(const Adjust& extra);
     void startServer();
 
     TempDir dir_;
+    Backend backend_;
+    std::unique_ptr<PgTestDatabase> pg_;
     std::filesystem::path dbPath_, pics_, client_;
     server::Rules rules_;
     bool withChat_;
@@ -87,6 +124,7 @@ private:
     std::string prefix_ = "http://127.0.0.1:8080/pics/";
     std::atomic<std::int64_t> nowMs_{1'700'000'000'000};
     std::unique_ptr<server::VarnokServer> server_;
+    std::vector<std::unique_ptr<server::VarnokServer>> nodes_;
 };
 
 // One player's HTTP exchange: posts JSON as text/xml to /index.php?/<endpoint>, keeps the

@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# Several game nodes of one world behind HAProxy, on one machine: a throw-away PostgreSQL and
+# Redis, 1, 2 and 4 nodes each pinned to cores of its own, the balancer and the load on others.
+# For each node count it drives the world through the balancer with varnok-server-bench (closed
+# loop, then at a player's pace), prints the figures and checks the database afterwards; a last
+# run stops one of the nodes (SIGKILL) half-way through.
+#
+#   bench/scale/scale.sh [BUILD_DIR]      (default build/release; needs varnok-server-bench)
+#
+# Cores: node i gets cores 2i and 2i+1 (0-7 for four nodes), PostgreSQL 8-10, HAProxy 11, the
+# load 12-14. Environment: SECONDS_PER_RUN (10), CLIENTS (64), PACED (500, players at
+# --think 500), NODES ("1 2 4").
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=${1:-$root/build/release}
+bench=$build/bench/server/varnok-server-bench
+[ -x "$bench" ] || { echo "scale: build $bench first (cmake --build $build --target varnok-server-bench)" >&2; exit 1; }
+seconds=${SECONDS_PER_RUN:-10}
+clients=${CLIENTS:-64}
+paced=${PACED:-500}
+nodes_list=${NODES:-1 2 4}
+work=$(mktemp -d /tmp/varnok-scale-XXXXXX)
+chmod 0755 "$work" # the cluster may belong to another user (scripts/pg-test.sh)
+pgdir=$work/pg
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  bash "$root/scripts/pg-test.sh" stop "$pgdir" >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+wait_port() { for _ in $(seq 1 200); do (exec 3<>/dev/tcp/127.0.0.1/"$1") 2>/dev/null && return 0; sleep 0.05; done; return 1; }
+
+admin=$(taskset -c 8-10 bash "$root/scripts/pg-test.sh" start "$pgdir")
+psql_q() { psql -qtA "$1" -c "$2"; }
+redis_port=$(free_port)
+taskset -c 11 redis-server --port "$redis_port" --bind 127.0.0.1 --save '' --appendonly no \
+  --dir "$work" >"$work/redis.log" 2>&1 &
+pids+=($!)
+wait_port "$redis_port"
+
+echo "machine: $(nproc) cores ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')), load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "PostgreSQL $(psql -V | awk '{print $3}') (no fsync: a throw-away cluster), Redis $(redis-server --version | awk '{print $3}' | cut -d= -f2), $(haproxy -v | head -1 | awk '{print $1, $3}')"
+
+# The world after a run: ranks are 1..N, nobody owes gold, every session has its player.
+check_db() {
+  local url=$1
+  psql_q "$url" "SELECT CASE WHEN COUNT(*) = COUNT(DISTINCT rank) AND MIN(rank) = 1 AND MAX(rank) = COUNT(*)
+                      THEN 'ranks 1..' || COUNT(*) || ' ok' ELSE 'RANKS BROKEN' END FROM users WHERE type = '1'"
+  psql_q "$url" "SELECT CASE WHEN COUNT(*) = 0 THEN 'gold ok' ELSE 'NEGATIVE GOLD' END FROM users WHERE gold < 0"
+  psql_q "$url" "SELECT CASE WHEN COUNT(*) = 0 THEN 'sessions ok' ELSE 'ORPHAN SESSIONS' END
+                 FROM sessions s LEFT JOIN users u ON u.user_id = s.user_id WHERE u.user_id IS NULL"
+  # With the trial rules a player only ever gains gold by beating a monster (2 gold) and starts
+  # with 10: an odd sum would be a payment counted by half.
+  psql_q "$url" "SELECT CASE WHEN SUM(gold - 10) % 2 = 0 THEN 'gold paid in whole wins' ELSE 'GOLD ODD' END
+                 FROM users WHERE type = '1'"
+}
+
+# run NODES LABEL BENCH-ARGS...: a fresh database, the nodes, the balancer, one load run.
+run() {
+  local n=$1 label=$2; shift 2
+  local db="vs_${n}_$RANDOM"
+  psql_q "$admin" "CREATE DATABASE $db" >/dev/null
+  local url=${admin/\/postgres\?//$db?}
+  local run_pids=() lines=()
+  local lb_http lb_chat
+  lb_http=$(free_port); lb_chat=$(free_port)
+  for i in $(seq 0 $((n - 1))); do
+    local p
+    p=$(free_port)
+    VARNOK_BENCH_DB=$url VARNOK_BENCH_CHAT_BUS=redis://127.0.0.1:$redis_port \
+      VARNOK_BENCH_IMG_PREFIX=http://127.0.0.1:$lb_http/pics/ \
+      taskset -c $((2 * i)),$((2 * i + 1)) "$bench" --serve "127.0.0.1:$p" --threads 2 \
+      --hash-cost test >"$work/node$i.log" 2>&1 &
+    run_pids+=($!)
+    pids+=($!) # stopped on the way out too, should this run fail
+    lines+=("    server node$i 127.0.0.1:$p")
+    wait_port "$p" || { echo "scale: node$i did not start:" >&2; cat "$work/node$i.log" >&2; return 1; }
+  done
+  {
+    sed -n '/^global/,/^frontend game_http/p' "$root/server/deploy/haproxy.cfg" | sed '$d' | sed -e 's/^    log stdout.*/    log stdout format raw local0 emerg/' -e 's/maxconn 20000/maxconn 4000/'
+    echo "frontend game_http"
+    echo "    bind 127.0.0.1:$lb_http"
+    echo "    mode http"
+    echo "    option http-keep-alive"
+    echo "    default_backend game_nodes"
+    echo "backend game_nodes"
+    echo "    mode http"
+    echo "    balance leastconn"
+    echo "    option httpchk GET /pics/players/hero01.png"
+    echo "    default-server check inter 1s fall 2 rise 2 maxconn 512"
+    printf '%s\n' "${lines[@]}"
+  } >"$work/haproxy.cfg"
+  taskset -c 11 haproxy -f "$work/haproxy.cfg" >"$work/haproxy.log" 2>&1 &
+  local lb=$!
+  pids+=($lb)
+  wait_port "$lb_http" || { cat "$work/haproxy.log" >&2; return 1; }
+  echo
+  echo "== $n node(s), $label"
+  local killer=
+  if [ "${KILL_ONE:-0}" = 1 ]; then
+    (sleep "$(echo "$seconds / 2" | bc -l)"; kill -9 "${run_pids[$((n - 1))]}"; echo "   (node$((n - 1)) killed at $(date +%T))") &
+    killer=$!
+  fi
+  taskset -c 12-14 "$bench" --url "http://127.0.0.1:$lb_http/" --seconds "$seconds" "$@" \
+    2>&1 | grep -E "^(play|game requests|endpoint|map/get|fight/doFight|cores)" || true
+  [ -z "$killer" ] || wait "$killer" || true
+  kill "$lb" 2>/dev/null || true; wait "$lb" 2>/dev/null || true
+  for p in "${run_pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${run_pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  check_db "$url" | sed 's/^/   db: /'
+}
+
+if [ "${PACED_ONLY:-0}" != 1 ]; then
+  for n in $nodes_list; do
+    run "$n" "$clients players, closed loop" --clients "$clients"
+  done
+fi
+for n in $nodes_list; do
+  run "$n" "$paced players at a player's pace (--think 500)" --clients "$paced" --think 500
+done
+last=$(echo "$nodes_list" | awk '{print $NF}')
+KILL_ONE=1 run "$last" "$paced players at a player's pace, one node killed half-way" --clients "$paced" --think 500
+echo
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

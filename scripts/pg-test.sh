@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# A throw-away PostgreSQL for the tests and the benchmarks: a cluster in DIR that listens only on a
+# Unix socket in DIR, without fsync (nothing in it needs to survive a crash), with trust logins for
+# the role "varnok".
+#   scripts/pg-test.sh start DIR   creates and starts it, prints its URL
+#   scripts/pg-test.sh stop DIR    stops it and removes DIR
+# initdb refuses to run as root, so under root the cluster belongs to the system user varnok-test,
+# created here once.
+set -euo pipefail
+cmd=${1:?start or stop}
+dir=${2:?the cluster folder}
+bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
+[ -x "$bin/initdb" ] || { echo "pg-test: PostgreSQL is not installed (scripts/deps.sh)" >&2; exit 1; }
+as=()
+if [ "$(id -u)" -eq 0 ]; then
+  id -u varnok-test >/dev/null 2>&1 ||
+    useradd --system --no-create-home --shell /usr/sbin/nologin varnok-test
+  as=(runuser -u varnok-test --)
+fi
+case "$cmd" in
+start)
+  if [ -f "$dir/data/postmaster.pid" ]; then
+    "${as[@]}" "$bin/pg_ctl" -D "$dir/data" -m immediate stop >/dev/null 2>&1 || true
+  fi
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  [ ${#as[@]} -eq 0 ] || chown varnok-test "$dir"
+  "${as[@]}" "$bin/initdb" -D "$dir/data" -U varnok --auth=trust -E UTF8 --locale=C.UTF-8 -N \
+    >"$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; exit 1; }
+  "${as[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
+    -o "-k $dir -c listen_addresses='' -p 5432 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300" \
+    start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
+  echo "postgresql:///postgres?host=$dir&port=5432&user=varnok"
+  ;;
+stop)
+  if [ -f "$dir/data/postmaster.pid" ]; then
+    "${as[@]}" "$bin/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null
+  fi
+  rm -rf "$dir"
+  ;;
+*)
+  echo "pg-test: start or stop, not $cmd" >&2
+  exit 2
+  ;;
+esac

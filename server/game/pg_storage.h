@@ -1,0 +1,50 @@
+#pragma once
+// The shared back end: a world in a PostgreSQL database that any number of game nodes use at
+// once. Nothing of the world is kept in a node: sessions, cool-downs, protection, beaten monsters
+// and ranks are rows. Each request borrows a connection of the node's pool; writes run at READ
+// COMMITTED and lock the rows they change (Store::lockUsers, Store::sessionPlayer with `lock`),
+// always in the order of the ids; registrations and new maps take a transaction-wide advisory
+// lock (Store::lockWorld). A conflict the server resolves by aborting one transaction (a
+// deadlock, a serialization failure) is retried by the game service.
+#include "db/pg_connection.h"
+#include "game/storage.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace server {
+
+class PgStorage final : public Storage {
+public:
+    // Connects once at start, so that a wrong URL or a server that is down is named at once.
+    explicit PgStorage(std::string url);
+
+    Lease acquire(Access access) override;
+    void prepare(const std::function<void(Store&)>& seed) override;
+    std::string describe() const override { return "PostgreSQL " + redactedUrl(url_); }
+
+    // Creates or upgrades the schema (the table schema_version) on `db`, inside the caller's
+    // transaction; returns true when it was new.
+    static bool migrate(PgConnection& db);
+    // Key of the advisory lock under which one node at a time creates or upgrades the schema and
+    // seeds the world (and a copy from SQLite fills it).
+    static constexpr std::int64_t kPrepareLockKey = 0x5661726e6f6b00; // "Varnok", 0
+
+    struct Conn {
+        explicit Conn(const std::string& url) : db(url), store(db) {}
+        PgConnection db;
+        Store store;
+    };
+
+private:
+    friend struct PgHold;
+    void giveBack(std::unique_ptr<Conn> conn);
+
+    std::string url_;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<Conn>> free_;
+};
+
+} // namespace server
