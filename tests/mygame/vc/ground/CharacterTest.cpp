@@ -191,8 +191,8 @@ TEST_F(Characters, TheLoserOfAFightIsThrownOrRemovedAndTheWinnerStays) {
         } else {
             // A player is thrown to a random place on the picture; a lost monster would stay.
             game->h.frames(1);
-            EXPECT_NE(lose->x(), loseX);
-            EXPECT_NE(lose->y(), loseY);
+            // (One of the two may land where it was by chance, one time in some hundreds.)
+            EXPECT_TRUE(lose->x() != loseX || lose->y() != loseY);
             EXPECT_EQ(lose->x(), std::floor(lose->x()));
             EXPECT_EQ(lose->y(), std::floor(lose->y()));
             EXPECT_GE(lose->x(), 0);
