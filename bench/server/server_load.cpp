@@ -93,6 +93,7 @@ public:
         c.http.maxConnections = 100000;
         c.chat.perAddress = 100000;
         c.chat.maxConnections = 100000;
+        c.chat.addressBurstBytes = c.chat.addressBytesPerSecond = 1e12;
         c.game.hashCost =
             o.interactiveHash ? server::HashCost::Interactive : server::HashCost::Test;
         c.game.imgPrefix = "http://" + host + ":" + std::to_string(port) + "/pics/";
