@@ -17,6 +17,11 @@ bool isGarbage(const nlohmann::json& r);
 bool hasResult(const nlohmann::json& r);
 // `s` reads as a number greater than 0.
 bool succeeded(const nlohmann::json& r);
+// The game server's refusal of a registration or login when too many wait for it at once: the
+// player is told to try again (not that his name or password is wrong).
+inline constexpr int kBusy = -503;
+// `s` reads as kBusy.
+bool busy(const nlohmann::json& r);
 // The member as a number; 0 when it is missing or does not read as one.
 double number(const nlohmann::json& r, const char* member);
 // The same, truncated to a whole number and held within the 32-bit range.

@@ -19,27 +19,32 @@ using namespace servertest;
 
 namespace {
 
-// Holds the pool's one thread until opened: the hashing pool is busy while it is shut.
+// Holds the pool's one thread until opened: the hashing pool is busy while it is shut. The job
+// shares its state with the gate, so it may still wake after the gate is gone.
 struct Gate {
-    std::mutex m;
-    std::condition_variable cv;
-    bool started = false, open = false;
+    struct State {
+        std::mutex m;
+        std::condition_variable cv;
+        bool started = false, open = false;
+    };
+    std::shared_ptr<State> state = std::make_shared<State>();
 
     void hold(server::WorkPool& pool) {
-        ASSERT_EQ(pool.submit([this](server::WorkPool::Start) {
-            std::unique_lock lock(m);
-            started = true;
-            cv.notify_all();
-            cv.wait(lock, [this] { return open; });
+        ASSERT_EQ(pool.submit([st = state](server::WorkPool::Start) {
+            std::unique_lock lock(st->m);
+            st->started = true;
+            st->cv.notify_all();
+            st->cv.wait(lock, [&] { return st->open; });
         }),
                   server::WorkPool::Submitted::Queued);
-        std::unique_lock lock(m);
-        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [this] { return started; }));
+        std::unique_lock lock(state->m);
+        ASSERT_TRUE(
+            state->cv.wait_for(lock, std::chrono::seconds(10), [&] { return state->started; }));
     }
     void release() {
-        std::lock_guard lock(m);
-        open = true;
-        cv.notify_all();
+        std::lock_guard lock(state->m);
+        state->open = true;
+        state->cv.notify_all();
     }
     ~Gate() { release(); }
 };

@@ -5,6 +5,8 @@
 #include "engine/display/Stage.h"
 #include "mkit/driver/StageDriver.h"
 #include "mygame/Setting.h"
+#include "mygame/model/ReplyCheck.h"
+#include "mygame/model/panel/IMessagePanels.h"
 #include "mygame/model/user/UserModel.h"
 #include "mygame/vc/login/view/RegisterView.h"
 
@@ -146,7 +148,9 @@ void RegisterMediator::onRegisterComplete(UserDataEvent& e) {
     auto r = e.result();
     bool ok = r.is_object() && r.contains("s") && r["s"].is_number() && r["s"].get<double>() > 0;
     if (!ok) {
-        result("用户名 " + name + " 有重复,请重新填写.");
+        // A server too busy to register anybody now says so: the name may well be free.
+        result(reply::busy(r) ? std::string(PanelText::SERVER_BUSY)
+                              : "用户名 " + name + " 有重复,请重新填写.");
         return;
     }
     result(name + " 注册完毕！请使用用户名和密码登陆游戏.");
