@@ -15,6 +15,10 @@
 // * One in-memory cookie jar per client: the cookies of every reply go back with every later
 //   request of the same client. `shared()` is the one client of the program's loop, so the game's
 //   session cookie is shared by all requests.
+// * One connection per host, kept alive and reused: transfers to one host (the game server's calls
+//   and its pictures alike) take turns on it instead of opening more, so a player never needs a
+//   second of the server's per-address connections. A transfer waits (in curl) while another to
+//   the same host runs.
 // * Only http and https are accepted (also for redirects); other schemes fail with a clear error.
 // * An HTTP status of 400 or more is a failure: `ok` is false and `error` reads
 //   "HTTP 404 for <url>"; the status and the body are kept. Connection problems give readable
@@ -60,6 +64,7 @@ public:
     using Id = std::uint64_t;
     using Complete = std::function<void(HttpReply&)>;
     using Progress = std::function<void(std::uint64_t loaded, std::uint64_t total)>;
+    static constexpr int kMaxHostConnections = 1;
 
     explicit HttpClient(Loop& loop);
     // Abandons every open transfer; none of their callbacks run.

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <iostream>
@@ -138,6 +139,7 @@ struct HttpFront::Hooks {
             {
                 std::lock_guard lock(front->tracksMutex_);
                 front->tracks_.insert(track.get());
+                front->peak_ = std::max(front->peak_, front->tracks_.size());
                 *socketContext = track.release(); // reclaimed when the connection closes
             }
             front->tracksChanged_.notify_all();
@@ -400,6 +402,11 @@ bool HttpFront::waitForConnections(size_t n, int timeoutMs) {
     std::unique_lock lock(tracksMutex_);
     return tracksChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                    [&] { return tracks_.size() == n; });
+}
+
+size_t HttpFront::peakConnections() {
+    std::lock_guard lock(tracksMutex_);
+    return peak_;
 }
 
 void HttpFront::sweep() {

@@ -70,6 +70,8 @@ public:
 
     // Waits (at most `timeoutMs`) until exactly `n` connections are open.
     bool waitForConnections(size_t n, int timeoutMs);
+    // The most connections that were open at once since start().
+    size_t peakConnections();
     // The pool registration and login are hashed on (started by start()).
     WorkPool& hashPool() { return *pool_; }
 
@@ -94,6 +96,7 @@ private:
 
     std::mutex tracksMutex_;
     std::unordered_set<Track*> tracks_; // connections open now, for the request deadline
+    size_t peak_ = 0;
     std::condition_variable tracksChanged_;
     std::mutex sweepMutex_;
     std::condition_variable sweepWake_;

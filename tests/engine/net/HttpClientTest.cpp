@@ -115,11 +115,12 @@ TEST_F(Fixture, ACancelledTransferNeverCallsBackAndTheServerCarriesOn) {
     server.route("GET", "/never", HttpTestResponse::never());
     server.route("GET", "/ok", HttpTestResponse::text("fine"));
     bool called = false;
+    // Transfers to one host take turns: each is cancelled once the server has it.
     auto held = http.get(server.url("/held"), [&](HttpReply&) { called = true; });
     auto never = http.get(server.url("/never"), [&](HttpReply&) { called = true; });
-    ASSERT_TRUE(
-        loop.waitUntil([&] { return server.count("/held") == 1 && server.count("/never") == 1; }));
+    ASSERT_TRUE(loop.waitUntil([&] { return server.count("/held") == 1; }));
     http.cancel(held);
+    ASSERT_TRUE(loop.waitUntil([&] { return server.count("/never") == 1; }));
     http.cancel(never); // the client hangs up on a request that is never answered
     EXPECT_EQ(server.release(), 1);
     http.get(server.url("/ok"), keep());
@@ -127,6 +128,27 @@ TEST_F(Fixture, ACancelledTransferNeverCallsBackAndTheServerCarriesOn) {
     EXPECT_EQ(reply->body, "fine");
     EXPECT_FALSE(called);
     EXPECT_EQ(http.activeCount(), 0u);
+}
+
+TEST_F(Fixture, TransfersToOneHostTakeTurnsOnOneKeptAliveConnection) {
+    server.route("GET", "/pic", HttpTestResponse::text("picture"));
+    server.route("POST", "/call", HttpTestResponse::text("{\"s\":1}"));
+    int done = 0;
+    auto count = [&](HttpReply& r) {
+        EXPECT_TRUE(r.ok) << r.error;
+        ++done;
+    };
+    // A call and the pictures of a site, all at once, and later calls one after another.
+    http.post(server.url("/call"), "{}", "text/xml", count);
+    for (int i = 0; i < 5; ++i)
+        http.get(server.url("/pic?" + std::to_string(i)), count);
+    ASSERT_TRUE(loop.waitUntil([&] { return done == 6; }, 5000));
+    for (int i = 0; i < 3; ++i) {
+        http.post(server.url("/call"), "{}", "text/xml", count);
+        ASSERT_TRUE(loop.waitUntil([&] { return done == 7 + i; }, 5000));
+    }
+    EXPECT_EQ(server.count(), 9);
+    EXPECT_EQ(server.connections(), 1) << "one connection for everything, kept alive";
 }
 
 TEST(HttpClientRealTime, RunsOnALoopInRealTimeToo) {
