@@ -6,7 +6,7 @@
 namespace server {
 
 WorkPool::WorkPool(int threads, int niceness, WorkPoolLimits limits, Clock clock)
-    : limits_(limits), clock_(std::move(clock)) {
+    : limits_(limits), clock_(std::move(clock)), idle_(static_cast<size_t>(std::max(1, threads))) {
     for (int i = 0; i < std::max(1, threads); ++i)
         threads_.emplace_back([this, niceness] { work(niceness); });
 }
@@ -20,7 +20,8 @@ WorkPool::Submitted WorkPool::submit(Job job) {
         std::lock_guard lock(mutex_);
         if (stopping_)
             return Submitted::Stopping;
-        if (queue_.size() >= limits_.maxQueued)
+        // Jobs an idle thread takes at once do not wait: they do not count against the bound.
+        if (queue_.size() >= limits_.maxQueued + idle_)
             return Submitted::Full;
         queue_.push_back({std::move(job), clock_()});
     }
@@ -62,9 +63,12 @@ void WorkPool::work(int niceness) {
                 return;
             w = std::move(queue_.front());
             queue_.pop_front();
+            --idle_;
         }
         bool late = limits_.maxWaitMs > 0 && clock_() - w.sinceMs > limits_.maxWaitMs;
         w.job(late ? Start::TooLate : Start::Run);
+        std::lock_guard lock(mutex_);
+        ++idle_;
     }
 }
 

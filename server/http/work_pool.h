@@ -23,7 +23,8 @@
 namespace server {
 
 struct WorkPoolLimits {
-    size_t maxQueued = std::numeric_limits<size_t>::max(); // jobs waiting for a thread
+    // Jobs waiting for a thread (beyond those an idle thread takes at once); 0: none waits.
+    size_t maxQueued = std::numeric_limits<size_t>::max() / 2;
     std::int64_t maxWaitMs = 0; // a job that waited longer is not run; 0: no limit
 };
 
@@ -62,10 +63,12 @@ private:
 
     WorkPoolLimits limits_;
     Clock clock_;
+    size_t idle_; // threads not running a job (under mutex_)
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Waiting> queue_;
     bool stopping_ = false;
+
     std::vector<std::thread> threads_;
 };
 

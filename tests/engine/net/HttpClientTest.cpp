@@ -115,12 +115,11 @@ TEST_F(Fixture, ACancelledTransferNeverCallsBackAndTheServerCarriesOn) {
     server.route("GET", "/never", HttpTestResponse::never());
     server.route("GET", "/ok", HttpTestResponse::text("fine"));
     bool called = false;
-    // Transfers to one host take turns: each is cancelled once the server has it.
     auto held = http.get(server.url("/held"), [&](HttpReply&) { called = true; });
     auto never = http.get(server.url("/never"), [&](HttpReply&) { called = true; });
-    ASSERT_TRUE(loop.waitUntil([&] { return server.count("/held") == 1; }));
+    ASSERT_TRUE(
+        loop.waitUntil([&] { return server.count("/held") == 1 && server.count("/never") == 1; }));
     http.cancel(held);
-    ASSERT_TRUE(loop.waitUntil([&] { return server.count("/never") == 1; }));
     http.cancel(never); // the client hangs up on a request that is never answered
     EXPECT_EQ(server.release(), 1);
     http.get(server.url("/ok"), keep());
@@ -130,7 +129,7 @@ TEST_F(Fixture, ACancelledTransferNeverCallsBackAndTheServerCarriesOn) {
     EXPECT_EQ(http.activeCount(), 0u);
 }
 
-TEST_F(Fixture, TransfersToOneHostTakeTurnsOnOneKeptAliveConnection) {
+TEST_F(Fixture, TransfersToOneHostShareAFewKeptAliveConnections) {
     server.route("GET", "/pic", HttpTestResponse::text("picture"));
     server.route("POST", "/call", HttpTestResponse::text("{\"s\":1}"));
     int done = 0;
@@ -138,17 +137,19 @@ TEST_F(Fixture, TransfersToOneHostTakeTurnsOnOneKeptAliveConnection) {
         EXPECT_TRUE(r.ok) << r.error;
         ++done;
     };
-    // A call and the pictures of a site, all at once, and later calls one after another.
-    http.post(server.url("/call"), "{}", "text/xml", count);
-    for (int i = 0; i < 5; ++i)
-        http.get(server.url("/pic?" + std::to_string(i)), count);
-    ASSERT_TRUE(loop.waitUntil([&] { return done == 6; }, 5000));
+    // Calls one after another, as the game makes them: one connection, kept alive.
     for (int i = 0; i < 3; ++i) {
         http.post(server.url("/call"), "{}", "text/xml", count);
-        ASSERT_TRUE(loop.waitUntil([&] { return done == 7 + i; }, 5000));
+        ASSERT_TRUE(loop.waitUntil([&] { return done == i + 1; }, 5000));
     }
-    EXPECT_EQ(server.count(), 9);
-    EXPECT_EQ(server.connections(), 1) << "one connection for everything, kept alive";
+    EXPECT_EQ(server.connections(), 1);
+    // A call and the pictures of a site, all at once: they take turns on at most two.
+    http.post(server.url("/call"), "{}", "text/xml", count);
+    for (int i = 0; i < 6; ++i)
+        http.get(server.url("/pic?" + std::to_string(i)), count);
+    ASSERT_TRUE(loop.waitUntil([&] { return done == 10; }, 5000));
+    EXPECT_EQ(server.count(), 10);
+    EXPECT_LE(server.connections(), HttpClient::kMaxHostConnections);
 }
 
 TEST(HttpClientRealTime, RunsOnALoopInRealTimeToo) {

@@ -19,6 +19,17 @@ using namespace servertest;
 
 namespace {
 
+// Waits (at most 10 s) for what another thread does.
+bool waitUntil(const std::function<bool()>& done) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool ok = done();
+    while (!ok && std::chrono::steady_clock::now() < end) {
+        std::this_thread::yield();
+        ok = done();
+    }
+    return ok;
+}
+
 // Holds the pool's one thread until opened: the hashing pool is busy while it is shut. The job
 // shares its state with the gate, so it may still wake after the gate is gone.
 struct Gate {
@@ -30,13 +41,15 @@ struct Gate {
     std::shared_ptr<State> state = std::make_shared<State>();
 
     void hold(server::WorkPool& pool) {
-        ASSERT_EQ(pool.submit([st = state](server::WorkPool::Start) {
+        auto job = [st = state](server::WorkPool::Start) {
             std::unique_lock lock(st->m);
             st->started = true;
             st->cv.notify_all();
             st->cv.wait(lock, [&] { return st->open; });
-        }),
-                  server::WorkPool::Submitted::Queued);
+        };
+        // The thread may still be finishing the call before (its reply goes out first).
+        ASSERT_TRUE(
+            waitUntil([&] { return pool.submit(job) == server::WorkPool::Submitted::Queued; }));
         std::unique_lock lock(state->m);
         ASSERT_TRUE(
             state->cv.wait_for(lock, std::chrono::seconds(10), [&] { return state->started; }));
@@ -62,14 +75,6 @@ json registration(const std::string& name, const std::string& prefix) {
             {"password", "5f4dcc3b5aa765d61d8327deb882cf99"},
             {"img", prefix + "players/hero01.png"},
             {"info", ""}};
-}
-
-// Waits (at most 10 s) for what another thread does.
-bool waitUntil(const std::function<bool()>& done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done() && std::chrono::steady_clock::now() < end)
-        std::this_thread::yield();
-    return done();
 }
 
 } // namespace
@@ -159,4 +164,22 @@ TEST(HashQueue, ARegistrationThatWaitedTooLongIsRefusedBusyInsteadOfHashed) {
     EXPECT_EQ(call.get()["s"], server::code::busy);
     // Nothing was registered: the name is free.
     EXPECT_EQ(c.call("user/register", registration("slow", s->prefix()))["s"], 1);
+}
+
+TEST(HashQueue, WithoutAQueueAFreeThreadStillTakesTheCall) {
+    auto s = startServer(0);
+    Client c(s->port());
+    EXPECT_EQ(c.call("user/register", registration("first", s->prefix()))["s"], 1);
+    Gate gate;
+    gate.hold(s->server().http().hashPool());
+    EXPECT_EQ(c.call("user/register", registration("second", s->prefix()))["s"],
+              server::code::busy);
+    gate.release();
+    // Once the thread is back waiting (a moment after the gate opens), the call is taken again.
+    json r;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do
+        r = c.call("user/register", registration("second", s->prefix()));
+    while (r["s"] == server::code::busy && std::chrono::steady_clock::now() < end);
+    EXPECT_EQ(r["s"], 1);
 }
