@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
     config.game.hashCost = opt.hashCost;
     config.http.threads = opt.threads;
     config.http.hashThreads = opt.hashThreads;
+    config.http.hashQueue = opt.hashQueue;
     config.http.perAddress = opt.httpPerAddress;
     config.chat.perAddress = opt.chatPerAddress;
     try {

@@ -72,6 +72,7 @@ Options parseOptions(const std::vector<std::string>& args) {
                                         "--hash-cost",
                                         "--threads",
                                         "--hash-threads",
+                                        "--hash-queue",
                                         "--http-per-address",
                                         "--chat-per-address",
                                         "--chat-bus",
@@ -123,6 +124,8 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.threads = count(a, v, 1, 64);
         } else if (a == "--hash-threads") {
             o.hashThreads = count(a, v, 1, 64);
+        } else if (a == "--hash-queue") {
+            o.hashQueue = static_cast<unsigned>(count(a, v, 0, 100000));
         } else if (a == "--http-per-address") {
             o.httpPerAddress = static_cast<unsigned>(count(a, v, 1, 100000));
         } else {
@@ -158,6 +161,8 @@ Options:
   --hash-cost COST      argon2id cost: interactive (default) or test (tiny; for tests only)
   --threads N           HTTP event threads (default 2)
   --hash-threads N      threads that hash passwords for registration and login (default 2)
+  --hash-queue N        registrations and logins that may wait for those threads; more are
+                        answered "busy, try again" at once (default 32)
   --http-per-address N  HTTP connections one client address may hold at once (default 256)
   --chat-per-address N  chat connections one client address may hold at once (default 16)
   --help                this text

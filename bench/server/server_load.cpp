@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -25,6 +26,7 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <set>
@@ -103,6 +105,7 @@ public:
         c.http.maxConnections = 100000;
         c.chat.perAddress = 100000;
         c.chat.maxConnections = 100000;
+        c.chat.addressBurstBytes = c.chat.addressBytesPerSecond = 1e12;
         c.game.hashCost =
             o.interactiveHash ? server::HashCost::Interactive : server::HashCost::Test;
         c.game.imgPrefix = "http://" + host + ":" + std::to_string(port) + "/pics/";
@@ -223,11 +226,20 @@ bool registerPlayer(Player& p, const Target& t, const std::string& name) {
     return r && r->value("s", 0) > 0;
 }
 
+// Logs in; a login the server refuses as busy (-503) is counted as refused and tried again after
+// the pause its reply asks for, as a player told "try again" does, for at most a minute.
 std::string loginPlayer(Player& p, const std::string& name, const std::string& label = {}) {
-    auto r = p.call("user/login", {{"name", name}, {"password", kPassword}}, {}, label);
-    if (!r || r->value("s", 0) <= 0)
-        return {};
-    return r->value("user", json::object()).value("user_id", "");
+    constexpr int kBusy = -503;
+    for (int attempt = 0;; ++attempt) {
+        auto r = p.call("user/login", {{"name", name}, {"password", kPassword}}, {kBusy}, label);
+        if (r && r->value("s", 0) == kBusy && attempt < 30) {
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            continue;
+        }
+        if (!r || r->value("s", 0) <= 0)
+            return {};
+        return r->value("user", json::object()).value("user_id", "");
+    }
 }
 
 // ---- play ------------------------------------------------------------------------------
@@ -341,14 +353,28 @@ int play(const bench::LoadOptions& o, const Target& t) {
         th.emplace_back([&] {
             std::this_thread::sleep_until(start + std::chrono::seconds(1));
             std::vector<std::thread> storm;
+            std::mutex inMutex;
+            std::vector<double> inAfter; // seconds from the storm to each player's login
+            auto stormStart = SteadyClock::now();
             for (int i = o.clients; i < total; ++i)
                 storm.emplace_back([&, i] {
-                    loginPlayer(*players[static_cast<size_t>(i)],
-                                "b" + tag + "_" + std::to_string(i), "user/login (all at once)");
+                    bool in = !loginPlayer(*players[static_cast<size_t>(i)],
+                                           "b" + tag + "_" + std::to_string(i),
+                                           "user/login (all at once)")
+                                   .empty();
+                    if (in) {
+                        std::lock_guard lock(inMutex);
+                        inAfter.push_back(msSince(stormStart) / 1000);
+                    }
                     --loggingIn;
                 });
             for (auto& x : storm)
                 x.join();
+            std::sort(inAfter.begin(), inAfter.end());
+            if (!inAfter.empty())
+                std::printf("login storm: %zu of %d logged in (busy refusals tried again after "
+                            "2 s); half within %.1f s, all within %.1f s\n",
+                            inAfter.size(), o.logins, inAfter[inAfter.size() / 2], inAfter.back());
         });
     }
     for (auto& x : th)

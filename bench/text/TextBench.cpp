@@ -3,7 +3,9 @@
 #include "engine/core/Loop.h"
 #include "engine/display/BitmapData.h"
 #include "engine/display/Stage.h"
+#include "engine/net/TcpSocket.h"
 #include "engine/text/TextField.h"
+#include "mygame/model/chat/ChatModel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,6 +61,42 @@ static void BM_ChatAppendAndRedraw(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ChatAppendAndRedraw)->Unit(benchmark::kMicrosecond);
+
+// One chat push of the longest line a peer can make arrive: one read of the chat socket (64 KiB of
+// Chinese text without a break), as the chat model hands it to the log (range 0: cut at its
+// bound) and as it was handed before (range 1: whole). The log is drawn after each push.
+static void BM_ChatAppendFloodLine(benchmark::State& state) {
+    Loop loop(Loop::Time::Virtual);
+    auto stage = make<Stage>(400, 240);
+    auto log = make<TextField>();
+    log->setSize(300, 160);
+    log->setMultiline(true);
+    log->setWordWrap(true);
+    stage->addChild(log);
+    std::string arrival = "<font color='#88cc88'>[ <b>Mei</b> ]：";
+    while (arrival.size() < TcpSocket::kReadChunk - 64)
+        arrival += "很长的一行没有尽头 ";
+    const std::string line = state.range(0) == 0 ? mygame::ChatModel::shownLine(arrival) : arrival;
+    std::deque<std::string> lines;
+    int n = 0;
+    for (; n < 10; ++n)
+        lines.push_back(chatLine(n));
+    stage->renderFrame();
+    for (auto _ : state) {
+        lines.push_back(n++ % 2 ? line : chatLine(n));
+        lines.pop_front();
+        std::string html;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (i)
+                html += "<br/>";
+            html += lines[i];
+        }
+        log->setHtmlText(html);
+        log->setScrollV(log->maxScrollV());
+        stage->renderFrame();
+    }
+}
+BENCHMARK(BM_ChatAppendFloodLine)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Drawing the same log again from its cached layout.
 static void BM_ChatRedrawFromCache(benchmark::State& state) {

@@ -336,6 +336,10 @@ HttpClient::HttpClient(Loop& loop) : loop_(loop), impl_(std::make_unique<Impl>(*
     curl_multi_setopt(m, CURLMOPT_SOCKETDATA, impl_.get());
     curl_multi_setopt(m, CURLMOPT_TIMERFUNCTION, &Impl::onTimer);
     curl_multi_setopt(m, CURLMOPT_TIMERDATA, impl_.get());
+    // A few kept-alive connections per host, on which transfers to the same server take turns
+    // (see the header), and enough idle ones kept for the hosts a game talks to.
+    curl_multi_setopt(m, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(kMaxHostConnections));
+    curl_multi_setopt(m, CURLMOPT_MAXCONNECTS, 16L);
 }
 
 HttpClient::~HttpClient() {

@@ -15,6 +15,12 @@
 // * One in-memory cookie jar per client: the cookies of every reply go back with every later
 //   request of the same client. `shared()` is the one client of the program's loop, so the game's
 //   session cookie is shared by all requests.
+// * At most kMaxHostConnections (2) connections per host, kept alive and reused: calls made one
+//   after another (the game's, and a registration's picture check before it) go over one, and the
+//   pictures of a site take turns on two instead of opening one each, so a player holds few of a
+//   server's per-address connections. Two, not one, so that a slow or stalled picture does not
+//   hold up the game's calls or the next picture; a transfer waits (in curl) while two others to
+//   the same host run.
 // * Only http and https are accepted (also for redirects); other schemes fail with a clear error.
 // * An HTTP status of 400 or more is a failure: `ok` is false and `error` reads
 //   "HTTP 404 for <url>"; the status and the body are kept. Connection problems give readable
@@ -64,6 +70,7 @@ public:
     using Id = std::uint64_t;
     using Complete = std::function<void(HttpReply&)>;
     using Progress = std::function<void(std::uint64_t loaded, std::uint64_t total)>;
+    static constexpr int kMaxHostConnections = 2;
 
     explicit HttpClient(Loop& loop);
     // Abandons every open transfer; none of their callbacks run.

@@ -1,16 +1,51 @@
 #include "chat/chat_markup.h"
 
 #include <algorithm>
-#include <regex>
 
 namespace server {
 
 namespace {
 
-bool allowedTag(const std::string& tag) {
-    static const std::regex allowed(
-        R"(^(<b>|</b>|</font>|<font( color='#[0-9A-Fa-f]{6}')?( size='[0-9]{1,3}' )?>))");
-    return std::regex_match(tag, allowed);
+bool isHex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Takes `word` from the front of `s`.
+bool take(std::string_view& s, std::string_view word) {
+    if (s.substr(0, word.size()) != word)
+        return false;
+    s.remove_prefix(word.size());
+    return true;
+}
+
+// One of the game's own tags, whole: <b>, </b>, </font>, or <font> with an optional
+// " color='#rrggbb'" and then an optional " size='n' " (1 to 3 digits, as the game writes it).
+// A few comparisons, however long the tag: the filter calls it for every "<" that has a ">" near.
+bool allowedTag(std::string_view tag) {
+    if (tag == "<b>" || tag == "</b>" || tag == "</font>")
+        return true;
+    if (!take(tag, "<font"))
+        return false;
+    if (take(tag, " color='#")) {
+        if (tag.size() < 7 || !std::all_of(tag.begin(), tag.begin() + 6, isHex) || tag[6] != '\'')
+            return false;
+        tag.remove_prefix(7);
+    }
+    if (take(tag, " size='")) {
+        size_t digits = 0;
+        while (digits < tag.size() && digits < 4 && isDigit(tag[digits]))
+            ++digits;
+        if (digits < 1 || digits > 3)
+            return false;
+        tag.remove_prefix(digits);
+        if (!take(tag, "' "))
+            return false;
+    }
+    return tag == ">";
 }
 
 // Whether `start` (a "<" and what followed it so far) can still grow into an allowed tag.
@@ -44,27 +79,34 @@ void ChatMarkupFilter::feed(std::string_view in, std::string& out) {
     std::string data = std::move(held_);
     held_.clear();
     data.append(in);
+    const std::string_view all(data);
+    const size_t plainEnd = all.size() - unfinishedCharAtEnd(all);
     size_t i = 0;
-    size_t plainEnd = data.size() - unfinishedCharAtEnd(data);
-    while (i < data.size()) {
-        char c = data[i];
-        if (c != '<') {
-            if (i >= plainEnd)
-                break; // the start of an unfinished character: held
-            out += c;
-            ++i;
-            continue;
+    // The first ">" at or after i, found again only once i has passed it: each "<" then costs a
+    // look at a tag's length at most, and the whole pass is linear in the input.
+    size_t nextClose = all.find('>');
+    while (i < all.size()) {
+        size_t lt = all.find('<', i);
+        size_t textEnd = std::min(lt, plainEnd);
+        if (textEnd > i) {
+            out.append(all.substr(i, textEnd - i));
+            i = textEnd;
         }
-        size_t close = data.find('>', i);
-        if (close != std::string::npos && close - i < kMaxTag) {
-            std::string tag = data.substr(i, close - i + 1);
-            if (allowedTag(tag)) {
-                out += tag;
-                i = close + 1;
+        if (i >= all.size() || all[i] != '<')
+            break; // the start of an unfinished character: held
+        if (nextClose != std::string_view::npos && nextClose < i)
+            nextClose = all.find('>', i);
+        std::string_view window = all.substr(i, kMaxTag);
+        size_t close = nextClose != std::string_view::npos && nextClose - i < kMaxTag
+                           ? nextClose - i
+                           : std::string_view::npos;
+        if (close != std::string_view::npos) {
+            if (allowedTag(window.substr(0, close + 1))) {
+                out.append(window.substr(0, close + 1));
+                i += close + 1;
                 continue;
             }
-        } else if (close == std::string::npos && data.size() - i < kMaxTag &&
-                   mayBecomeAllowed(std::string_view(data).substr(i))) {
+        } else if (all.size() - i < kMaxTag && mayBecomeAllowed(window)) {
             break; // a tag of the game's that may still be completed: held
         }
         out += "&lt;";

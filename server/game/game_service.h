@@ -42,6 +42,7 @@ inline constexpr int notEnoughGold = -13;
 inline constexpr int unknownEndpoint = -404;
 inline constexpr int coolingDown = -101;
 inline constexpr int internal = -500;
+inline constexpr int busy = -503; // registration or login: too many at once, try again
 } // namespace code
 
 struct ApiReply {

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <iostream>
@@ -138,6 +139,7 @@ struct HttpFront::Hooks {
             {
                 std::lock_guard lock(front->tracksMutex_);
                 front->tracks_.insert(track.get());
+                front->peak_ = std::max(front->peak_, front->tracks_.size());
                 *socketContext = track.release(); // reclaimed when the connection closes
             }
             front->tracksChanged_.notify_all();
@@ -240,29 +242,43 @@ struct HttpFront::Hooks {
     }
 
     // Hands a registration or login to the pool and suspends the connection until it is done.
+    // A full queue is refused at once, and one that waited too long for a thread is refused
+    // then: a player told "busy" tries again on the same connection, one who times out leaves
+    // a suspended connection behind and needs another.
     static MHD_Result hand(HttpFront& front, MHD_Connection* conn, Request& req,
                            std::string endpoint, std::optional<std::string> token) {
         req.waiting = true;
         MHD_suspend_connection(conn);
         HttpFront* self = &front;
         Request* waiting = &req; // lives until the request completes, which needs the resume
-        bool queued = front.pool_->submit([self, conn, waiting, endpoint = std::move(endpoint),
-                                           token = std::move(token)](bool run) {
-            if (run)
+        auto submitted = front.pool_->submit([self, conn, waiting, endpoint = std::move(endpoint),
+                                              token = std::move(token)](WorkPool::Start start) {
+            if (start == WorkPool::Start::Run)
                 waiting->ready =
                     apiReply(*self, self->game_.handle(endpoint, waiting->body, token));
+            else if (start == WorkPool::Start::TooLate)
+                waiting->ready = busy();
             else
-                waiting->ready =
-                    jsonReply({{"s", code::internal}, {"error", "the server is stopping"}},
-                              MHD_HTTP_SERVICE_UNAVAILABLE);
+                waiting->ready = stopping();
             MHD_resume_connection(conn);
         });
-        if (!queued) {
-            req.ready = jsonReply({{"s", code::internal}, {"error", "the server is stopping"}},
-                                  MHD_HTTP_SERVICE_UNAVAILABLE);
+        if (submitted != WorkPool::Submitted::Queued) {
+            req.ready = submitted == WorkPool::Submitted::Full ? busy() : stopping();
             MHD_resume_connection(conn);
         }
         return MHD_YES;
+    }
+
+    static Reply busy() {
+        Reply r =
+            jsonReply({{"s", code::busy}, {"error", "the server is busy, try again in a moment"}});
+        r.headers.emplace_back("Retry-After", "2");
+        return r;
+    }
+
+    static Reply stopping() {
+        return jsonReply({{"s", code::internal}, {"error", "the server is stopping"}},
+                         MHD_HTTP_SERVICE_UNAVAILABLE);
     }
 
     static Reply apiReply(HttpFront& front, const ApiReply& reply) {
@@ -326,7 +342,9 @@ int HttpFront::bind() {
 void HttpFront::start() {
     if (listen_.fd.get() < 0)
         bind();
-    pool_ = std::make_unique<WorkPool>(config_.hashThreads, config_.hashNice);
+    pool_ =
+        std::make_unique<WorkPool>(config_.hashThreads, config_.hashNice,
+                                   WorkPoolLimits{config_.hashQueue, config_.hashWaitMs}, clock_);
     unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME |
                      MHD_USE_ERROR_LOG;
     if (listen_.family == AF_INET6)
@@ -384,6 +402,11 @@ bool HttpFront::waitForConnections(size_t n, int timeoutMs) {
     std::unique_lock lock(tracksMutex_);
     return tracksChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                    [&] { return tracks_.size() == n; });
+}
+
+size_t HttpFront::peakConnections() {
+    std::lock_guard lock(tracksMutex_);
+    return peak_;
 }
 
 void HttpFront::sweep() {

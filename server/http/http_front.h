@@ -7,7 +7,8 @@
 // connections in all and per client address, a body limit that counts every byte received
 // (chunked bodies included), and a deadline for each request to arrive whole. Registration and
 // login, which spend most of their time hashing, run on a small pool of their own; their
-// connections wait there while the event threads answer everything else.
+// connections wait there while the event threads answer everything else. Its queue is bounded:
+// past it, or past a waiting time, the answer is an immediate "busy, try again" (code::busy).
 #include "clock.h"
 #include "game/game_service.h"
 #include "http/work_pool.h"
@@ -37,6 +38,11 @@ struct HttpConfig {
     int threads = 2;     // event threads
     int hashThreads = 2; // threads of the registration and login pool
     int hashNice = 5;    // their nice value: game requests go first when the cores are busy
+    // Registrations and logins waiting for a hashing thread; one more is refused at once as
+    // busy. And how long one may wait: one that waited longer is answered busy instead of hashed,
+    // well before the client gives up on it (15 s), so it keeps its connection for the next try.
+    size_t hashQueue = 32;
+    std::int64_t hashWaitMs = 8'000;
     unsigned maxConnections = 4096;
     unsigned perAddress = 256; // connections from one client address at once
     // A request must arrive whole (headers and body) within this time from the moment its
@@ -64,6 +70,10 @@ public:
 
     // Waits (at most `timeoutMs`) until exactly `n` connections are open.
     bool waitForConnections(size_t n, int timeoutMs);
+    // The most connections that were open at once since start().
+    size_t peakConnections();
+    // The pool registration and login are hashed on (started by start()).
+    WorkPool& hashPool() { return *pool_; }
 
     struct Request;
     struct Track;
@@ -86,6 +96,7 @@ private:
 
     std::mutex tracksMutex_;
     std::unordered_set<Track*> tracks_; // connections open now, for the request deadline
+    size_t peak_ = 0;
     std::condition_variable tracksChanged_;
     std::mutex sweepMutex_;
     std::condition_variable sweepWake_;

@@ -5,7 +5,8 @@
 
 namespace server {
 
-WorkPool::WorkPool(int threads, int niceness) {
+WorkPool::WorkPool(int threads, int niceness, WorkPoolLimits limits, Clock clock)
+    : limits_(limits), clock_(std::move(clock)), idle_(static_cast<size_t>(std::max(1, threads))) {
     for (int i = 0; i < std::max(1, threads); ++i)
         threads_.emplace_back([this, niceness] { work(niceness); });
 }
@@ -14,27 +15,35 @@ WorkPool::~WorkPool() {
     stop();
 }
 
-bool WorkPool::submit(Job job) {
+WorkPool::Submitted WorkPool::submit(Job job) {
     {
         std::lock_guard lock(mutex_);
         if (stopping_)
-            return false;
-        queue_.push_back(std::move(job));
+            return Submitted::Stopping;
+        // Jobs an idle thread takes at once do not wait: they do not count against the bound.
+        if (queue_.size() >= limits_.maxQueued + idle_)
+            return Submitted::Full;
+        queue_.push_back({std::move(job), clock_()});
     }
     wake_.notify_one();
-    return true;
+    return Submitted::Queued;
+}
+
+size_t WorkPool::queued() const {
+    std::lock_guard lock(mutex_);
+    return queue_.size();
 }
 
 void WorkPool::stop() {
-    std::deque<Job> cancelled;
+    std::deque<Waiting> cancelled;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
         cancelled.swap(queue_);
     }
     wake_.notify_all();
-    for (Job& job : cancelled)
-        job(false);
+    for (Waiting& w : cancelled)
+        w.job(Start::Stopping);
     for (std::thread& t : threads_)
         if (t.joinable())
             t.join();
@@ -46,16 +55,20 @@ void WorkPool::work(int niceness) {
     if (niceness > 0)
         setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), niceness);
     for (;;) {
-        Job job;
+        Waiting w;
         {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
             if (queue_.empty())
                 return;
-            job = std::move(queue_.front());
+            w = std::move(queue_.front());
             queue_.pop_front();
+            --idle_;
         }
-        job(true);
+        bool late = limits_.maxWaitMs > 0 && clock_() - w.sinceMs > limits_.maxWaitMs;
+        w.job(late ? Start::TooLate : Start::Run);
+        std::lock_guard lock(mutex_);
+        ++idle_;
     }
 }
 

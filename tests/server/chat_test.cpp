@@ -1,5 +1,6 @@
 // The chat relay with several real sockets: every chunk to every connection, the sender's
-// included; limits on rate and connections; a slow reader is dropped without holding up others.
+// included; limits on rate and connections; a reader behind loses the oldest pieces, not its
+// connection, and a flood from one address costs nobody else anything.
 #include "server_fixture.h"
 
 #include "chat/chat_markup.h"
@@ -12,8 +13,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace servertest;
 
@@ -35,6 +40,12 @@ struct Relay {
     server::ChatRelay relay;
     int port = 0;
 };
+
+// No rate limit on senders.
+server::ChatConfig unlimited(server::ChatConfig c) {
+    c.burst = c.burstBytes = c.addressBurstBytes = 1e12;
+    return c;
+}
 
 } // namespace
 
@@ -77,28 +88,260 @@ TEST(ChatRelay, OnlyTheGamesOwnMarkupPassesThrough) {
     }
 }
 
-TEST(ChatRelay, ASlowReaderIsDroppedAndTheOthersKeepGoing) {
+// The marker of chunk i, at the front of a chunk of `size` bytes.
+std::string markedChunk(size_t i, size_t size) {
+    std::string c = "[" + std::to_string(i) + "]";
+    c.resize(size, 'z');
+    return c;
+}
+
+TEST(ChatRelay, AReaderTooFarBehindLosesTheOldestPiecesWithOneNoticeAndKeepsItsConnection) {
     server::ChatConfig cfg;
     cfg.maxOutBuffer = 64 * 1024;
     cfg.sendBuffer = 16 * 1024;
-    cfg.burst = 1e9; // no rate limit here
-    Relay r(cfg);
+    Relay r(unlimited(cfg));
     Peer sender(r.port), fast(r.port), slow(r.port, 4096);
     ASSERT_TRUE(r.waitConnections(3));
-    const std::string chunk(4000, 'z');
-    size_t sent = 0;
-    // The slow reader never reads; the others read everything as it comes.
-    while (r.relay.stats().slowDropped == 0 && sent < 2000) {
+    // The slow reader reads nothing meanwhile; the others read everything as it comes.
+    size_t sent = 0, afterLoss = 0;
+    while (afterLoss < 20 && sent < 2000) {
+        std::string chunk = markedChunk(sent++, 4000);
         sender.send(chunk);
-        ++sent;
         ASSERT_EQ(sender.read(chunk.size()), chunk) << "after " << sent;
         ASSERT_EQ(fast.read(chunk.size()), chunk) << "after " << sent;
+        if (r.relay.stats().lost > 0)
+            ++afterLoss;
     }
-    EXPECT_EQ(r.relay.stats().slowDropped, 1u);
-    EXPECT_TRUE(r.waitConnections(2));
-    EXPECT_TRUE(slow.drainToClose());
+    ASSERT_GT(r.relay.stats().lost, 0u);
+    std::string last = markedChunk(sent - 1, 4000);
+    std::string got = slow.readUntil(last, 10000);
+    ASSERT_NE(got.find(last), std::string::npos) << "the slow reader gets the newest piece";
+    EXPECT_FALSE(slow.closed());
+    EXPECT_EQ(r.relay.stats().stalled, 0u);
+    EXPECT_EQ(r.relay.stats().connections, 3u);
+    // What it got: the first pieces, one notice of how many it lost, then the newest, in order.
+    auto lost = r.relay.stats().lost;
+    std::string notice = server::chatLostNotice(lost);
+    size_t at = got.find(notice);
+    ASSERT_NE(at, std::string::npos) << "one notice with the count of the lost pieces";
+    EXPECT_EQ(got.find("漏掉了", at + notice.size()), std::string::npos) << "only one notice";
+    size_t before = 0;
+    while (got.compare(before * 4000, 4000, markedChunk(before, 4000)) == 0 &&
+           (before + 1) * 4000 <= at)
+        ++before;
+    EXPECT_EQ(before * 4000, at) << "whole pieces from the first, up to the notice";
+    std::string expectedRest;
+    for (size_t i = before + lost; i < sent; ++i)
+        expectedRest += markedChunk(i, 4000);
+    EXPECT_TRUE(got.substr(at + notice.size()) == expectedRest) << "then the newest, whole";
+    // And the chat goes on for it.
     sender.send("after");
+    EXPECT_EQ(slow.read(5), "after");
     EXPECT_EQ(fast.read(5), "after");
+}
+
+TEST(ChatRelay, OnlyAReaderThatTakesNextToNothingForAStallPeriodIsClosed) {
+    server::ChatConfig cfg;
+    cfg.sendBuffer = 16 * 1024;
+    cfg.greetMs = 0;
+    cfg.stallMs = 60'000;
+    cfg.stallBytes = 16 * 1024;
+    Relay r(unlimited(cfg));
+    Peer sender(r.port), fast(r.port), stuck(r.port, 4096), slow(r.port, 4096);
+    ASSERT_TRUE(r.waitConnections(4));
+    // Far more than the kernel holds for the two that do not keep up, so that text waits for
+    // them all the time.
+    for (size_t i = 0; i < 128; ++i) {
+        std::string chunk = markedChunk(i, 4000);
+        sender.send(chunk);
+        ASSERT_EQ(fast.read(chunk.size()), chunk);
+        ASSERT_EQ(sender.read(chunk.size()), chunk);
+    }
+    auto period = [&](std::int64_t ms) {
+        r.nowMs += ms;
+        r.relay.wake();
+        sender.send("tick"); // and a round of the relay has looked at the clock
+        EXPECT_EQ(fast.read(4), "tick");
+        EXPECT_EQ(sender.read(4), "tick");
+    };
+    period(59'000);
+    EXPECT_EQ(r.relay.stats().connections, 4u) << "59 s without reading is not yet too long";
+    // The slow one reads in each period, more than the kernel holds for it (so the relay has
+    // sent it that much meanwhile); the stuck one never reads. Its kernel takes a few buffers
+    // full in its first period, nothing after.
+    EXPECT_EQ(slow.read(100'000, 10'000).size(), 100'000u);
+    period(1'001);
+    EXPECT_EQ(slow.read(100'000, 10'000).size(), 100'000u);
+    period(60'001);
+    EXPECT_TRUE(stuck.drainToClose());
+    ASSERT_TRUE(r.waitConnections(3));
+    EXPECT_EQ(r.relay.stats().stalled, 1u);
+    EXPECT_FALSE(slow.closed()) << "a slow reader that reads keeps its connection";
+    // Readers with nothing waiting stay however long; the slow one, still behind and now
+    // reading nothing, is closed at the end of its period.
+    period(600'000);
+    EXPECT_TRUE(slow.drainToClose());
+    EXPECT_TRUE(r.waitConnections(2));
+    EXPECT_EQ(r.relay.stats().stalled, 2u);
+}
+
+TEST(ChatRelay, TheByteRateHoldsEachConnectionAndEachAddressAndLosesNothing) {
+    struct Case {
+        const char* what;
+        double burstBytes, addressBurstBytes;
+        std::vector<std::string> sent; // by connections from one address, in turn
+        size_t first;                  // bytes relayed before the clock moves
+    };
+    const Case cases[] = {
+        {"one connection", 100, 1e9, {std::string(150, 'a')}, 100},
+        {"two connections of one address",
+         1e9,
+         100,
+         {std::string(80, 'a'), std::string(80, 'b')},
+         100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server::ChatConfig cfg;
+        cfg.burstBytes = c.burstBytes;
+        cfg.bytesPerSecond = c.burstBytes;
+        cfg.addressBurstBytes = c.addressBurstBytes;
+        cfg.addressBytesPerSecond = c.addressBurstBytes;
+        Relay r(cfg);
+        Peer reader(r.port, 0, "127.0.0.2");
+        std::vector<std::unique_ptr<Peer>> senders;
+        std::string all;
+        for (const std::string& text : c.sent) {
+            senders.push_back(std::make_unique<Peer>(r.port));
+            all += server::filterChatMarkup(text);
+        }
+        const size_t total = all.size();
+        ASSERT_TRUE(r.waitConnections(senders.size() + 1));
+        for (size_t i = 0; i < senders.size(); ++i)
+            senders[i]->send(c.sent[i]);
+        // Every sender of the address is paused once the allowance is spent.
+        ASSERT_TRUE(r.relay.waitFor(
+            [&](const server::ChatStats& s) { return s.throttled >= senders.size(); }, 3000));
+        std::string got = reader.read(c.first);
+        EXPECT_EQ(got.size(), c.first);
+        r.nowMs += 1000;
+        r.relay.wake();
+        got += reader.read(total - got.size());
+        EXPECT_EQ(got.size(), total) << "the rest follows once the allowance is back";
+        std::string sortedGot = got, sortedAll = all;
+        std::sort(sortedGot.begin(), sortedGot.end());
+        std::sort(sortedAll.begin(), sortedAll.end());
+        EXPECT_EQ(sortedGot, sortedAll) << "nothing lost";
+    }
+}
+
+TEST(ChatRelay, AFloodFromOneAddressCostsNoReaderItsConnectionOrALine) {
+    const server::ChatConfig defaults;
+    Relay r; // the defaults, as the server runs
+    constexpr size_t kReaders = 20, kFlooders = 16, kSteps = 40;
+    std::vector<std::unique_ptr<Peer>> readers, flooders;
+    for (size_t i = 0; i < kReaders; ++i)
+        readers.push_back(
+            std::make_unique<Peer>(r.port, 0, ("127.0.0." + std::to_string(i + 2)).c_str()));
+    for (size_t i = 0; i < kFlooders; ++i)
+        flooders.push_back(std::make_unique<Peer>(r.port));
+    ASSERT_TRUE(r.waitConnections(kReaders + kFlooders));
+
+    // The flood: every connection of 127.0.0.1 writes "<" as fast as the relay takes it.
+    std::atomic<bool> flooding{true};
+    std::thread flood([&] {
+        const std::string lt(64 * 1024, '<');
+        std::vector<pollfd> fds;
+        for (auto& f : flooders)
+            fds.push_back({f->fd(), POLLOUT, 0});
+        while (flooding) {
+            if (::poll(fds.data(), fds.size(), 20) <= 0)
+                continue;
+            for (auto& p : fds)
+                if (p.revents & POLLOUT) [[maybe_unused]]
+                    auto n = ::send(p.fd, lt.data(), lt.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        }
+    });
+    // The readers read everything, all the time.
+    std::mutex gotMutex;
+    std::condition_variable gotMore;
+    std::vector<std::string> got(kReaders);
+    std::atomic<bool> reading{true};
+    std::thread reader([&] {
+        std::vector<pollfd> fds;
+        for (auto& p : readers)
+            fds.push_back({p->fd(), POLLIN, 0});
+        char buf[65536];
+        while (reading) {
+            if (::poll(fds.data(), fds.size(), 20) <= 0)
+                continue;
+            for (size_t i = 0; i < kReaders; ++i) {
+                if (!(fds[i].revents & (POLLIN | POLLHUP)))
+                    continue;
+                ssize_t n = ::recv(fds[i].fd, buf, sizeof buf, MSG_DONTWAIT);
+                std::lock_guard lock(gotMutex);
+                if (n == 0)
+                    got[i] += "<closed>";
+                if (n > 0)
+                    got[i].append(buf, static_cast<size_t>(n));
+                if (n == 0)
+                    fds[i].fd = -1;
+            }
+            gotMore.notify_all();
+        }
+    });
+    auto line = [](size_t from, size_t step) {
+        return "<font color='#33aa55'>[ <b>r" + std::to_string(from) + "</b> ]：line " +
+               std::to_string(step) + "</font>";
+    };
+    // 4 s of the relay's time in 100 ms steps; at each step one reader says a line, and every
+    // reader must have it before the clock moves on.
+    bool allArrived = true;
+    for (size_t step = 0; step < kSteps && allArrived; ++step) {
+        std::string l = line(step % kReaders, step);
+        readers[step % kReaders]->send(l);
+        std::unique_lock lock(gotMutex);
+        allArrived = gotMore.wait_for(lock, std::chrono::seconds(20), [&] {
+            for (auto& g : got)
+                if (g.find(l) == std::string::npos)
+                    return false;
+            return true;
+        });
+        lock.unlock();
+        r.nowMs += 100;
+        r.relay.wake();
+    }
+    flooding = false;
+    flood.join();
+    reading = false;
+    reader.join();
+    ASSERT_TRUE(allArrived) << "a line of a reader did not reach every reader";
+
+    const server::ChatStats s = r.relay.stats();
+    EXPECT_EQ(s.connections, kReaders + kFlooders) << "nobody lost his connection";
+    EXPECT_EQ(s.stalled, 0u);
+    EXPECT_GT(s.throttled, 0u);
+    const double seconds = kSteps * 0.1;
+    for (size_t i = 0; i < kReaders; ++i) {
+        SCOPED_TRACE("reader " + std::to_string(i));
+        const std::string& g = got[i];
+        EXPECT_EQ(g.find("<closed>"), std::string::npos);
+        EXPECT_EQ(g.find("漏掉了"), std::string::npos) << "a reader that reads loses nothing";
+        size_t at = 0;
+        for (size_t step = 0; step < kSteps; ++step) {
+            size_t found = g.find(line(step % kReaders, step), at);
+            ASSERT_NE(found, std::string::npos) << "every line, in order; step " << step;
+            at = found;
+        }
+        // The flood reached the readers only as fast as one address may send.
+        size_t flood = 0;
+        for (size_t p = g.find("&lt;"); p != std::string::npos; p = g.find("&lt;", p + 4))
+            ++flood;
+        EXPECT_GT(flood, 0u);
+        EXPECT_LE(static_cast<double>(flood * 4), defaults.addressBurstBytes +
+                                                      defaults.addressBytesPerSecond * seconds +
+                                                      3 * defaults.burstBytes);
+    }
 }
 
 TEST(ChatRelay, TheRateLimitPausesASenderAndLosesNothing) {
@@ -161,9 +404,8 @@ TEST(ChatRelay, SilentConnectionsAreClosed) {
 TEST(ChatRelay, ALineLongerThanOneReadArrivesWholeWithItsTagsAndCharacters) {
     server::ChatConfig cfg;
     cfg.maxRead = 4096;
-    cfg.burst = 1e9;
     cfg.maxOutBuffer = 4 << 20;
-    Relay r(cfg);
+    Relay r(unlimited(cfg));
     Peer a(r.port), b(r.port);
     ASSERT_TRUE(r.waitConnections(2));
     // 19 bytes a piece, so the 4,096-byte reads end inside tags and characters at every offset.
@@ -189,6 +431,11 @@ TEST(ChatMarkupFilter, SplitAnywhereGivesTheSameTextAndNeverCutsACharacter) {
         {"a<img src=x>\xF0\x9F\x98\x80<b>", "a&lt;img src=x>\xF0\x9F\x98\x80<b>"},
         {"1 < 2 <b", "1 &lt; 2 &lt;b"}, // a "<" that never closes is text
         {"\xE4\xB8", "\xE4\xB8"},       // a character that never finishes passes as it came
+        {"<font color='#a1b2c3' size='12' >x</font>", "<font color='#a1b2c3' size='12' >x</font>"},
+        {"<font size='1234' >", "&lt;font size='1234' >"},
+        {"<font color='#a1b2c'>", "&lt;font color='#a1b2c'>"},
+        {"<b " + std::string(70, ' ') + ">", "&lt;b " + std::string(70, ' ') + ">"}, // too long
+        {"<<b>>", "&lt;<b>>"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(server::filterChatMarkup(c.in), c.out) << c.in;

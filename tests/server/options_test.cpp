@@ -13,13 +13,14 @@ using server::parseOptions;
 TEST(Options, AnyOrderAndHelpWins) {
     server::Options o =
         parseOptions({"--threads", "3", "--http", "0.0.0.0:9000", "--db", "/tmp/x.db",
-                      "--chat-per-address", "40", "--hash-cost", "test"});
+                      "--chat-per-address", "40", "--hash-cost", "test", "--hash-queue", "0"});
     EXPECT_EQ(o.threads, 3);
     EXPECT_EQ(o.http.host, "0.0.0.0");
     EXPECT_EQ(o.http.port, 9000);
     EXPECT_EQ(o.db, "/tmp/x.db");
     EXPECT_EQ(o.chatPerAddress, 40u);
     EXPECT_EQ(o.hashCost, server::HashCost::Test);
+    EXPECT_EQ(o.hashQueue, 0u);
     EXPECT_TRUE(parseOptions({"--bogus", "--db", "--help"}).help);
     EXPECT_NE(std::string(server::usageText()).find("--http-per-address"), std::string::npos);
 }

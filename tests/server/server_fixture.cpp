@@ -137,6 +137,23 @@ std::string Peer::read(size_t n, int timeoutMs) {
     return out;
 }
 
+std::string Peer::readUntil(const std::string& end, int timeoutMs) {
+    std::string out;
+    while (out.find(end) == std::string::npos) {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, timeoutMs) <= 0)
+            break;
+        char buf[65536];
+        ssize_t got = ::recv(fd_, buf, sizeof buf, 0);
+        if (got <= 0) {
+            closed_ = true;
+            break;
+        }
+        out.append(buf, static_cast<size_t>(got));
+    }
+    return out;
+}
+
 bool Peer::drainToClose(int timeoutMs) {
     for (;;) {
         pollfd p{fd_, POLLIN, 0};

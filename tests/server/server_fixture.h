@@ -50,9 +50,12 @@ public:
     bool trySend(const std::string& s);
     // Reads until `n` bytes came, the peer closed, or the bounded wait ended.
     std::string read(size_t n, int timeoutMs = 3000);
+    // Reads until what came contains `end`, the peer closed, or the bounded wait ended.
+    std::string readUntil(const std::string& end, int timeoutMs = 3000);
     // Reads everything until the peer closes; false when it did not close in time.
     bool drainToClose(int timeoutMs = 5000);
     bool closed() const { return closed_; }
+    int fd() const { return fd_; }
 
 private:
     int fd_ = -1;

@@ -39,6 +39,10 @@ bool succeeded(const nlohmann::json& r) {
     return !std::isnan(v) && v > 0;
 }
 
+bool busy(const nlohmann::json& r) {
+    return hasResult(r) && mkit::detail::toNumber(member(r, "s")) == kBusy;
+}
+
 double number(const nlohmann::json& r, const char* name) {
     const nlohmann::json& v = member(r, name);
     if (v.is_null())

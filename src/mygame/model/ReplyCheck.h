@@ -18,6 +18,11 @@ bool hasResult(const nlohmann::json& r);
 // `s` reads as a number greater than 0 (the number 1 and the text "1" alike): the one rule of
 // "this call succeeded", for the models and the screens that show their replies.
 bool succeeded(const nlohmann::json& r);
+// The game server's refusal of a registration or login when too many wait for it at once: the
+// player is told to try again (not that his name or password is wrong).
+inline constexpr int kBusy = -503;
+// `s` reads as kBusy.
+bool busy(const nlohmann::json& r);
 // The member as a number; 0 when it is missing or does not read as one.
 double number(const nlohmann::json& r, const char* member);
 // The same, truncated to a whole number and held within the 32-bit range.

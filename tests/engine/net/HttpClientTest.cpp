@@ -129,6 +129,29 @@ TEST_F(Fixture, ACancelledTransferNeverCallsBackAndTheServerCarriesOn) {
     EXPECT_EQ(http.activeCount(), 0u);
 }
 
+TEST_F(Fixture, TransfersToOneHostShareAFewKeptAliveConnections) {
+    server.route("GET", "/pic", HttpTestResponse::text("picture"));
+    server.route("POST", "/call", HttpTestResponse::text("{\"s\":1}"));
+    int done = 0;
+    auto count = [&](HttpReply& r) {
+        EXPECT_TRUE(r.ok) << r.error;
+        ++done;
+    };
+    // Calls one after another, as the game makes them: one connection, kept alive.
+    for (int i = 0; i < 3; ++i) {
+        http.post(server.url("/call"), "{}", "text/xml", count);
+        ASSERT_TRUE(loop.waitUntil([&] { return done == i + 1; }, 5000));
+    }
+    EXPECT_EQ(server.connections(), 1);
+    // A call and the pictures of a site, all at once: they take turns on at most two.
+    http.post(server.url("/call"), "{}", "text/xml", count);
+    for (int i = 0; i < 6; ++i)
+        http.get(server.url("/pic?" + std::to_string(i)), count);
+    ASSERT_TRUE(loop.waitUntil([&] { return done == 10; }, 5000));
+    EXPECT_EQ(server.count(), 10);
+    EXPECT_LE(server.connections(), HttpClient::kMaxHostConnections);
+}
+
 TEST(HttpClientRealTime, RunsOnALoopInRealTimeToo) {
     Loop loop; // real clock: curl's own timers come from the loop's wait
     HttpTestServer server;

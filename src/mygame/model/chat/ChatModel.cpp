@@ -5,6 +5,8 @@
 #include "mygame/net/ServerSettings.h"
 #include "mygame/vc/controlpanel/event/ControllPanelEvent.h"
 
+#include <string_view>
+
 namespace mygame {
 
 const std::string& ChatModel::CHATROOM_SERVER() {
@@ -26,6 +28,29 @@ std::string ChatModel::wireText(const std::string& text) {
             out += c;
     }
     return out;
+}
+
+std::string ChatModel::shownLine(const std::string& text) {
+    if (text.size() <= MAX_LINE_BYTES)
+        return text;
+    std::size_t cut = MAX_LINE_BYTES;
+    // Not inside a character: back to the start of the one the cut falls in.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    // Not inside a tag or an entity: before a "<" or "&" near the cut (as far back as the
+    // longest tag or entity reaches) that is not closed before it.
+    auto unclosed = [&](char opener, char closer, std::size_t reach) {
+        std::string_view head(text.data(), cut);
+        std::size_t from = head.size() > reach ? head.size() - reach : 0;
+        std::size_t at = head.rfind(opener);
+        if (at == std::string_view::npos || at < from ||
+            head.find(closer, at) != std::string_view::npos)
+            return;
+        cut = at;
+    };
+    unclosed('<', '>', 64);
+    unclosed('&', ';', 10);
+    return text.substr(0, cut) + "\xE2\x80\xA6"; // U+2026
 }
 
 std::string ChatModel::red(const std::string& text) {
@@ -93,7 +118,7 @@ void ChatModel::onSecurityError(engine::Event&) {
 void ChatModel::onData(engine::Event&) {
     std::string text = socket_->readUTFBytes();
     if (!text.empty())
-        sendFromChat(text);
+        sendFromChat(shownLine(text));
 }
 
 } // namespace mygame

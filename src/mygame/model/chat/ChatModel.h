@@ -8,11 +8,15 @@
 //
 // Each arrival of data becomes one line; a character split between two arrivals is kept whole
 // (the socket holds the unfinished bytes back) and an arrival is at most 64 KiB, so a flood turns
-// into several lines instead of one unbounded one.
+// into several lines instead of one unbounded one. A received line longer than MAX_LINE_BYTES
+// (far more than a player can type) is cut there, between characters and outside tags and
+// entities, and ends in "…"; the rest of that arrival is dropped. So the chat log never holds more
+// than ten such lines, and drawing it stays cheap whatever a peer sends.
 #include "engine/app/Injector.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/net/TcpSocket.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -46,6 +50,13 @@ public:
     void send(const std::string& text);
     void sendFromChat(const std::string& text) { send(text); }
     void sendToServer(const std::string& text);
+
+    // The longest received line shown whole, in bytes. A typed line of 190 characters, each "<"
+    // written as "&lt;", with name and markup, stays under 1 KiB.
+    static constexpr std::size_t MAX_LINE_BYTES = 2048;
+    // What the chat panel shows of a received line: the line, or its first MAX_LINE_BYTES at
+    // most, cut before an unfinished tag, entity or character, followed by "…".
+    static std::string shownLine(const std::string& text);
 
     // "-" written as the full-width "－", as the chat server expects.
     static std::string wireText(const std::string& text);

@@ -28,6 +28,8 @@ struct PanelText {
     // Every failed call: refused, timed out, an HTTP error, a reply that is no reply or lacks what
     // the model needs.
     static constexpr const char* NETWORK_FAILED = "网络连接失败，请稍后再试。";
+    // A registration or login the server refused because too many came at once.
+    static constexpr const char* SERVER_BUSY = "服务器繁忙，请稍后再试。";
 };
 
 } // namespace mygame

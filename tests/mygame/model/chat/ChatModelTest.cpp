@@ -78,3 +78,53 @@ TEST_F(Chat, EachArrivalIsOneLine) {
     ASSERT_TRUE(loop.waitUntil([&] { return lines.size() == 2; }));
     EXPECT_EQ(lines[1], "<b>one</b><b>two</b>");
 }
+
+TEST_F(Chat, AReceivedLinePastTheBoundIsCutBetweenCharactersAndOutsideTagsAndEntities) {
+    const std::size_t max = ChatModel::MAX_LINE_BYTES;
+    const std::string ellipsis = "\xE2\x80\xA6";
+    struct Case {
+        const char* what;
+        std::string in, shown;
+    };
+    const std::string a(max - 2, 'a');
+    const Case cases[] = {
+        {"at the bound: whole", std::string(max, 'x'), std::string(max, 'x')},
+        {"one byte more: cut", std::string(max + 1, 'x'), std::string(max, 'x') + ellipsis},
+        {"inside a character", a + "中文", a + ellipsis},
+        {"inside a tag", a + "<font color='#aabbcc'>x", a + ellipsis},
+        {"after a whole tag", std::string(max - 3, 'a') + "<b>xyz",
+         std::string(max - 3, 'a') + "<b>" + ellipsis},
+        {"inside an entity", a + "&lt;x", a + ellipsis},
+        {"a bare & far back is text", "&" + std::string(max + 10, 'y'),
+         "&" + std::string(max - 1, 'y') + ellipsis},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChatModel::shownLine(c.in), c.shown) << c.what;
+}
+
+TEST_F(Chat, AFloodWithoutLineEndsShowsBoundedLinesAndTheChatGoesOn) {
+    testsupport::TcpTestRelay relay(false);
+    connectTo(relay.port());
+    ASSERT_TRUE(loop.waitUntil([&] { return connected == 1 && relay.open() == 1; }));
+    std::string flood;
+    while (flood.size() < 1024 * 1024)
+        flood += "<b>名字</b>很长很长的一行";
+    relay.sendToAll(flood);
+    ASSERT_TRUE(loop.waitUntil([&] { return lines.size() > 1; }));
+    // Once the flood has been read, a line of its own arrives whole.
+    bool after = false;
+    for (int i = 0; i < 200 && !after; ++i) {
+        relay.sendToAll("<b>after</b>");
+        std::size_t had = lines.size();
+        ASSERT_TRUE(loop.waitUntil([&] { return lines.size() > had; }));
+        after = lines.back() == "<b>after</b>";
+    }
+    EXPECT_TRUE(after) << "the chat goes on after the flood";
+    std::size_t cut = 0;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        EXPECT_LE(lines[i].size(), ChatModel::MAX_LINE_BYTES + 3) << "line " << i;
+        if (lines[i].size() > 3 && lines[i].compare(lines[i].size() - 3, 3, "\xE2\x80\xA6") == 0)
+            ++cut;
+    }
+    EXPECT_GE(cut, 1024u * 1024 / engine::TcpSocket::kReadChunk) << "each arrival was cut";
+}

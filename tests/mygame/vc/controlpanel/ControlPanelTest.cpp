@@ -6,6 +6,7 @@
 #include "engine/util/Md5.h"
 #include "myapp/shell/AppLayer.h"
 #include "mygame/GameModuleContext.h"
+#include "mygame/model/chat/ChatModel.h"
 #include "mygame/model/map/MapModel.h"
 #include "mygame/model/user/UserModel.h"
 #include "mygame/vc/controlpanel/chat/ChatTextField.h"
@@ -127,6 +128,26 @@ TEST_F(ControlPanels, ChatLinesGoOutEscapedAndTheLogKeepsTheLastTen) {
     ASSERT_EQ(lines.size(), 10u);
     EXPECT_EQ(lines.front(), "line 3");
     EXPECT_EQ(lines.back(), "line 12");
+}
+
+TEST_F(ControlPanels, AVeryLongLineFromAnotherPlayerReachesTheLogCutAndTheChatGoesOn) {
+    ASSERT_TRUE(connected());
+    Peer other(world, "Mei", world.pics + "players/hero05.png");
+    std::string longLine = "<font color='#88cc88'>[ <b>Mei</b> ]：";
+    while (longLine.size() < 12'000)
+        longLine += "很长的一行没有尽头 ";
+    other.say(longLine);
+    ASSERT_TRUE(game->runUntil([&] { return logHas("<b>Mei</b> ]：很长的一行"); }, 5000));
+    auto chat = menu<mygame::ChatTextField>();
+    for (auto& l : log())
+        EXPECT_LE(l.size(), mygame::ChatModel::MAX_LINE_BYTES + 3);
+    // What the field lays out and draws is bounded too: ten lines of the bound at most.
+    EXPECT_LE(chat->ui->text_chat->text_text->text().size(),
+              10 * mygame::ChatModel::MAX_LINE_BYTES);
+    game->h.advance(100); // drawn
+    Peer third(world, "Ann", world.pics + "players/hero03.png");
+    third.say("<font color='#3366cc'>[ <b>Ann</b> ]：还在吗</font>");
+    ASSERT_TRUE(game->runUntil([&] { return logHas("[ <b>Ann</b> ]：还在吗</font>"); }, 5000));
 }
 
 TEST_F(ControlPanels, AnotherPlayerArrivesAndTalks) {

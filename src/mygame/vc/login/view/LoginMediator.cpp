@@ -14,6 +14,7 @@
 #include "mkit/utils/debug/CT.h"
 #include "myapp/shell/AppLayer.h"
 #include "mygame/model/ReplyCheck.h"
+#include "mygame/model/panel/IMessagePanels.h"
 #include "mygame/model/user/UserModel.h"
 #include "mygame/vc/PlayMusic.h"
 #include "mygame/vc/Random.h"
@@ -186,7 +187,9 @@ void LoginMediator::onLoginComplete(UserDataEvent& e) {
         success();
         return;
     }
-    common::PopCenter::POP(engine::make<YesView>("提示", "密码错误或用户名不存在!"));
+    // A server too busy to check the password says so: the password may well be right.
+    common::PopCenter::POP(engine::make<YesView>(
+        "提示", reply::busy(e.result()) ? PanelText::SERVER_BUSY : "密码错误或用户名不存在!"));
 }
 
 void LoginMediator::success() {

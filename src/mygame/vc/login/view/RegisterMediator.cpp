@@ -6,6 +6,7 @@
 #include "mkit/driver/StageDriver.h"
 #include "mygame/Setting.h"
 #include "mygame/model/ReplyCheck.h"
+#include "mygame/model/panel/IMessagePanels.h"
 #include "mygame/model/user/UserModel.h"
 #include "mygame/vc/login/view/LoginView.h"
 #include "mygame/vc/login/view/RegisterView.h"
@@ -153,8 +154,11 @@ void RegisterMediator::onRegisterComplete(UserDataEvent& e) {
     waiting_ = false;
     auto v = view<RegisterView>();
     std::string name = v && v->ui->text_username ? v->ui->text_username->text() : std::string();
-    if (!reply::succeeded(e.result())) {
-        result("用户名 " + name + " 有重复,请重新填写.");
+    auto r = e.result();
+    if (!reply::succeeded(r)) {
+        // A server too busy to register anybody now says so: the name may well be free.
+        result(reply::busy(r) ? std::string(PanelText::SERVER_BUSY)
+                              : "用户名 " + name + " 有重复,请重新填写.");
         return;
     }
     result(name + " 注册完毕！请使用用户名和密码登陆游戏.");

@@ -1,0 +1,125 @@
+// A server too busy to hash one more password: the registration and the login panel say "try
+// again" in the panel's own words (not "name taken" or "wrong password"), the form stays as typed,
+// and the next try, once the server has room, gets in.
+#include "common/center/PopCenter.h"
+#include "mygame/model/panel/IMessagePanels.h"
+#include "mygame/model/user/UserModel.h"
+#include "mygame/vc/login/view/LoginView.h"
+#include "mygame/vc/login/view/RegisterView.h"
+#include "tests/mygame/vc/ScreenWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+using namespace screentest;
+
+namespace {
+
+template <class V> std::shared_ptr<V> panel() {
+    for (auto& p : common::PopCenter::getInstance()->panels())
+        if (auto v = std::dynamic_pointer_cast<V>(p))
+            return v;
+    return nullptr;
+}
+
+// Takes every hashing thread of the server and every place in its queue, until freed. The jobs
+// share their state with it, so they may still wake after it is gone.
+struct BusyPool {
+    struct State {
+        std::mutex m;
+        std::condition_variable cv;
+        int started = 0;
+        bool open = false;
+    };
+    std::shared_ptr<State> state = std::make_shared<State>();
+
+    explicit BusyPool(server::WorkPool& pool) {
+        auto hold = [st = state](server::WorkPool::Start) {
+            std::unique_lock lock(st->m);
+            ++st->started;
+            st->cv.notify_all();
+            st->cv.wait(lock, [&] { return st->open; });
+        };
+        // First every thread (the test server has the default number), then the queue.
+        const int threads = server::HttpConfig{}.hashThreads;
+        for (int i = 0; i < threads; ++i)
+            EXPECT_EQ(pool.submit(hold), server::WorkPool::Submitted::Queued);
+        {
+            std::unique_lock lock(state->m);
+            EXPECT_TRUE(state->cv.wait_for(lock, std::chrono::seconds(10),
+                                           [&] { return state->started == threads; }));
+        }
+        while (pool.submit(hold) == server::WorkPool::Submitted::Queued) {
+        }
+    }
+    ~BusyPool() {
+        std::lock_guard lock(state->m);
+        state->open = true;
+        state->cv.notify_all();
+    }
+};
+
+void dismiss(Game& game) {
+    game.settle();
+    common::PopCenter::getInstance()->panels().back()->showOut();
+    game.settle();
+}
+
+} // namespace
+
+TEST(BusyServer, RegistrationAndLoginSayTryAgainAndTheNextTryGetsIn) {
+    World world;
+    Game game(world);
+    game.toLoginPanel();
+    game.clickButton(panel<mygame::LoginView>()->ui->btn_register);
+    game.settle();
+    auto form = panel<mygame::RegisterView>();
+    ASSERT_TRUE(form);
+    auto& ui = *form->ui;
+    game.typeInto(ui.text_username, "小忙");
+    game.typeInto(ui.text_password, "pw");
+    game.typeInto(ui.text_img, world.picture("ok.png", png(40, 40)));
+    auto answered = [&] {
+        return game.runUntil([&] {
+            auto t = game.topPanelText();
+            return !t.empty() && t != "检测中..." && t != "登录中...";
+        });
+    };
+    {
+        BusyPool busy(world.server->http().hashPool());
+        game.clickButton(ui.btn_register);
+        ASSERT_TRUE(answered());
+        EXPECT_EQ(game.topPanelText(), mygame::PanelText::SERVER_BUSY);
+        EXPECT_EQ(game.topPanelText(), "服务器繁忙，请稍后再试。");
+    }
+    dismiss(game);
+    ASSERT_TRUE(panel<mygame::RegisterView>()) << "the form stays, as typed";
+    EXPECT_EQ(ui.text_username->text(), "小忙");
+    game.clickButton(ui.btn_register);
+    ASSERT_TRUE(answered());
+    EXPECT_EQ(game.topPanelText(), "小忙 注册完毕！请使用用户名和密码登陆游戏.");
+    dismiss(game);
+    if (auto f = panel<mygame::RegisterView>())
+        f->showOut();
+    game.settle();
+
+    auto login = panel<mygame::LoginView>();
+    ASSERT_TRUE(login);
+    game.typeInto(login->ui->text_username, "小忙");
+    game.typeInto(login->ui->text_password, "pw");
+    {
+        BusyPool busy(world.server->http().hashPool());
+        game.clickButton(login->ui->btn_login);
+        ASSERT_TRUE(answered());
+        EXPECT_EQ(game.topPanelText(), "服务器繁忙，请稍后再试。")
+            << "not 密码错误或用户名不存在!: the password is right";
+    }
+    dismiss(game);
+    ASSERT_TRUE(panel<mygame::LoginView>()) << "the login panel stays usable";
+    game.login("小忙", "pw");
+    EXPECT_EQ(game.users()->me()->name, "小忙");
+}

@@ -1,0 +1,185 @@
+// Registration and login wait for the hashing pool in a bounded queue: past it they are refused
+// at once as busy (and a refusal keeps the connection for the next try), one that waited too long
+// for a thread is refused instead of hashed, and the game answers all the while.
+#include "server_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace servertest;
+
+namespace {
+
+// Waits (at most 10 s) for what another thread does.
+bool waitUntil(const std::function<bool()>& done) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool ok = done();
+    while (!ok && std::chrono::steady_clock::now() < end) {
+        std::this_thread::yield();
+        ok = done();
+    }
+    return ok;
+}
+
+// Holds the pool's one thread until opened: the hashing pool is busy while it is shut. The job
+// shares its state with the gate, so it may still wake after the gate is gone.
+struct Gate {
+    struct State {
+        std::mutex m;
+        std::condition_variable cv;
+        bool started = false, open = false;
+    };
+    std::shared_ptr<State> state = std::make_shared<State>();
+
+    void hold(server::WorkPool& pool) {
+        auto job = [st = state](server::WorkPool::Start) {
+            std::unique_lock lock(st->m);
+            st->started = true;
+            st->cv.notify_all();
+            st->cv.wait(lock, [&] { return st->open; });
+        };
+        // The thread may still be finishing the call before (its reply goes out first).
+        ASSERT_TRUE(
+            waitUntil([&] { return pool.submit(job) == server::WorkPool::Submitted::Queued; }));
+        std::unique_lock lock(state->m);
+        ASSERT_TRUE(
+            state->cv.wait_for(lock, std::chrono::seconds(10), [&] { return state->started; }));
+    }
+    void release() {
+        std::lock_guard lock(state->m);
+        state->open = true;
+        state->cv.notify_all();
+    }
+    ~Gate() { release(); }
+};
+
+std::unique_ptr<TestServer> startServer(size_t queue) {
+    return std::make_unique<TestServer>(server::Rules{}, false, [=](server::ServerConfig& c) {
+        c.http.hashThreads = 1;
+        c.http.hashQueue = queue;
+        c.http.hashWaitMs = 8'000;
+    });
+}
+
+json registration(const std::string& name, const std::string& prefix) {
+    return {{"name", name},
+            {"password", "5f4dcc3b5aa765d61d8327deb882cf99"},
+            {"img", prefix + "players/hero01.png"},
+            {"info", ""}};
+}
+
+} // namespace
+
+TEST(HashQueue, PastTheBoundRegistrationIsRefusedBusyAtOnceAndTheGameKeepsAnswering) {
+    auto s = startServer(2);
+    Client player(s->port());
+    player.signUp("player", s->prefix());
+    Gate gate;
+    gate.hold(s->server().http().hashPool());
+
+    // Four at once with the thread taken and room for two: two wait, two are refused at once.
+    constexpr int kBurst = 4;
+    std::vector<std::unique_ptr<Client>> clients;
+    std::mutex m;
+    std::condition_variable answered;
+    std::vector<json> replies(kBurst);
+    int answers = 0;
+    std::vector<std::future<void>> calls;
+    for (int i = 0; i < kBurst; ++i)
+        clients.push_back(std::make_unique<Client>(s->port()));
+    for (int i = 0; i < kBurst; ++i) {
+        calls.push_back(std::async(std::launch::async, [&, i] {
+            json r = clients[i]->call("user/register",
+                                      registration("burst" + std::to_string(i), s->prefix()));
+            std::lock_guard lock(m);
+            replies[i] = r;
+            ++answers;
+            answered.notify_all();
+        }));
+    }
+    {
+        std::unique_lock lock(m);
+        ASSERT_TRUE(answered.wait_for(lock, std::chrono::seconds(10), [&] { return answers == 2; }))
+            << "the refusals come while the pool is still busy";
+    }
+    EXPECT_EQ(s->server().http().hashPool().queued(), 2u);
+    std::vector<int> refused;
+    for (int i = 0; i < kBurst; ++i) {
+        std::lock_guard lock(m);
+        if (replies[i].is_null())
+            continue;
+        EXPECT_EQ(replies[i]["s"], server::code::busy) << replies[i].dump();
+        EXPECT_EQ(replies[i]["error"], "the server is busy, try again in a moment");
+        EXPECT_EQ(clients[i]->lastResult->status, 200) << "a reply the client reads";
+        EXPECT_EQ(clients[i]->lastResult->get_header_value("Retry-After"), "2");
+        refused.push_back(i);
+    }
+    ASSERT_EQ(refused.size(), 2u);
+    // The game answers meanwhile, and a login is refused the same way.
+    EXPECT_GT(player.call("map/get")["s"].get<int>(), 0);
+    Client late(s->port());
+    EXPECT_EQ(late.call("user/login", {{"name", "player"},
+                                       {"password", "5f4dcc3b5aa765d61d8327deb882cf99"}})["s"],
+              server::code::busy);
+
+    gate.release();
+    for (auto& c : calls)
+        c.get();
+    for (int i = 0; i < kBurst; ++i) {
+        bool wasRefused = std::find(refused.begin(), refused.end(), i) != refused.end();
+        if (!wasRefused) {
+            EXPECT_EQ(replies[i]["s"], 1) << "the two that waited are registered";
+        }
+    }
+    // A refused player tries again on the connection he has, and gets in.
+    ASSERT_TRUE(s->server().http().waitForConnections(kBurst + 2, 5000));
+    for (int i : refused)
+        EXPECT_EQ(clients[i]->call("user/register",
+                                   registration("burst" + std::to_string(i), s->prefix()))["s"],
+                  1);
+    EXPECT_TRUE(s->server().http().waitForConnections(kBurst + 2, 5000))
+        << "no second connection for a second try";
+}
+
+TEST(HashQueue, ARegistrationThatWaitedTooLongIsRefusedBusyInsteadOfHashed) {
+    auto s = startServer(8);
+    Gate gate;
+    gate.hold(s->server().http().hashPool());
+    Client c(s->port());
+    auto call = std::async(std::launch::async, [&] {
+        return c.call("user/register", registration("slow", s->prefix()));
+    });
+    ASSERT_TRUE(waitUntil([&] { return s->server().http().hashPool().queued() == 1; }));
+    s->advance(9); // past the 8 s a registration may wait for the pool
+    gate.release();
+    EXPECT_EQ(call.get()["s"], server::code::busy);
+    // Nothing was registered: the name is free.
+    EXPECT_EQ(c.call("user/register", registration("slow", s->prefix()))["s"], 1);
+}
+
+TEST(HashQueue, WithoutAQueueAFreeThreadStillTakesTheCall) {
+    auto s = startServer(0);
+    Client c(s->port());
+    EXPECT_EQ(c.call("user/register", registration("first", s->prefix()))["s"], 1);
+    Gate gate;
+    gate.hold(s->server().http().hashPool());
+    EXPECT_EQ(c.call("user/register", registration("second", s->prefix()))["s"],
+              server::code::busy);
+    gate.release();
+    // Once the thread is back waiting (a moment after the gate opens), the call is taken again.
+    json r;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do
+        r = c.call("user/register", registration("second", s->prefix()));
+    while (r["s"] == server::code::busy && std::chrono::steady_clock::now() < end);
+    EXPECT_EQ(r["s"], 1);
+}
