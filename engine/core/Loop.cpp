@@ -48,6 +48,25 @@ Loop& Loop::current() {
     return *g_current;
 }
 
+namespace {
+double msSince(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+}
+} // namespace
+
+void Loop::handle(const std::string& handlerName, const std::function<void()>& fn) {
+    // A copy: the handler may remove its own entry (a poller re-arming itself), and with it the
+    // text the reference points into.
+    std::string name = handlerName;
+    auto t = std::chrono::steady_clock::now();
+    guard(name, fn);
+    double ms = msSince(t);
+    if (ms > turnSlowestMs_) {
+        turnSlowestMs_ = ms;
+        turnSlowest_ = name;
+    }
+}
+
 bool Loop::exists() {
     return g_current != nullptr;
 }
@@ -162,7 +181,7 @@ void Loop::runTasks() {
         batch.swap(tasks_);
     }
     for (auto& [fn, name] : batch)
-        guard(name, fn);
+        handle(name, fn);
 }
 
 bool Loop::runOneTimer() {
@@ -184,7 +203,7 @@ bool Loop::runOneTimer() {
         } else {
             timers_.erase(t);
         }
-        guard(name, fn);
+        handle(name, fn);
         return true;
     }
     return false;
@@ -196,7 +215,7 @@ void Loop::runFrame() {
     auto snapshot = frameHandlers_;
     for (auto& h : snapshot) {
         if (!h->removed)
-            guard(h->name, h->fn);
+            handle(h->name, h->fn);
     }
 }
 
@@ -233,7 +252,9 @@ void Loop::pollIo(double waitMs) {
         ids.push_back(id);
     }
     int timeout = waitMs <= 0 ? 0 : static_cast<int>(std::min(waitMs, 1000.0) + 0.999);
+    auto polled = std::chrono::steady_clock::now();
     int n = ::poll(pfds.data(), pfds.size(), timeout);
+    waitedMs_ += msSince(polled);
     if (n < 0 && errno != EINTR)
         logError("poll failed");
     if (pfds[0].revents & POLLIN) {
@@ -249,7 +270,7 @@ void Loop::pollIo(double waitMs) {
             continue; // unwatched by an earlier callback
         short rev = pfds[i].revents;
         auto fn = it->second.fn;
-        guard(it->second.name, [&] { fn(rev); });
+        handle(it->second.name, [&] { fn(rev); });
     }
     // Pollers run on every turn (they pump window-system events).
     std::vector<std::uint64_t> pids;
@@ -260,7 +281,7 @@ void Loop::pollIo(double waitMs) {
         if (it == pollers_.end())
             continue;
         auto fn = it->second.fn;
-        guard(it->second.name, fn);
+        handle(it->second.name, fn);
     }
 }
 
@@ -273,8 +294,19 @@ void Loop::turn(double maxWaitMs) {
     }
     if (!virtual_)
         wait = std::min(wait, std::max(0.0, nextDeadline() - now()));
+    auto started = std::chrono::steady_clock::now();
+    waitedMs_ = 0;
+    turnSlowestMs_ = 0;
+    turnSlowest_.clear();
     pollIo(wait);
     runDue();
+    double busy = msSince(started) - waitedMs_;
+    ++stats_.turns;
+    if (busy > stats_.longestMs) {
+        stats_.longestMs = busy;
+        stats_.longestWhat = turnSlowest_;
+        stats_.longestWhatMs = turnSlowestMs_;
+    }
 }
 
 void Loop::run() {

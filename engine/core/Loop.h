@@ -90,6 +90,19 @@ public:
     // Runs fn, logging an exception with the handler's name instead of letting it escape.
     static void guard(const std::string& name, const std::function<void()>& fn);
 
+    // How long the loop's thread went without waiting: the longest turn of real time (I/O,
+    // posted tasks, timers and the frame handled in one go, the wait excluded) since the loop
+    // started or the last reset, and the one handler that took most of that turn. Probes read it
+    // to find hitches; the cost is two clock reads per handler.
+    struct TurnStats {
+        double longestMs = 0;
+        std::string longestWhat; // the slowest handler of that turn
+        double longestWhatMs = 0;
+        std::uint64_t turns = 0;
+    };
+    const TurnStats& turnStats() const { return stats_; }
+    void resetTurnStats() { stats_ = {}; }
+
 private:
     struct Timer {
         TimerId id;
@@ -123,6 +136,8 @@ private:
     void pollIo(double waitMs);
     double nextDeadline() const;
     bool runOneTimer(); // the earliest due timer, if any is due now
+    // guard() with the handler's time noted for the turn statistics.
+    void handle(const std::string& name, const std::function<void()>& fn);
 
     bool virtual_;
     std::chrono::steady_clock::time_point start_;
@@ -150,6 +165,11 @@ private:
 
     Loop* previous_ = nullptr;
     std::uint64_t serial_ = 0;
+
+    TurnStats stats_;
+    double waitedMs_ = 0;       // in poll() during this turn
+    double turnSlowestMs_ = 0;  // the slowest handler of this turn
+    std::string turnSlowest_;
 };
 
 } // namespace engine
