@@ -8,11 +8,12 @@
 // JSON line:
 //   {"loginMs":..., "loginRssMb":..., "moduleMs":..., "frontMs":..., "longestFrameMs":...,
 //    "longestFrameWhat":..., "groundMs":..., "groundRssMb":..., "characters":...}
-// moduleMs: the game module is up; frontMs: the login panel is in front (its fade-in starts);
-// groundMs: from the click to the last portrait drawn. longestFrameMs: the longest the loop's
-// thread went without coming back to wait (so without a frame), from the start to the login panel
-// or, with a log-in, to the ground; longestFrameWhat: the handler that took most of that turn.
-// bench/play/startup.py runs it cold and warm, from a folder and from the server's /client/.
+// mainMs: main() reached (the shared libraries loaded); moduleMs: the game module is up; frontMs:
+// the login panel is in front (its fade-in starts); groundMs: from the click to the last portrait
+// drawn. longestFrameMs: the longest the loop's thread went without coming back to wait (so without
+// a frame), from the start to the login panel or, with a log-in, to the ground; longestFrameWhat:
+// the handler that took most of that turn. bench/play/startup.py runs it cold and warm, from a
+// folder and from the server's /client/.
 #include "BotBoot.h"
 #include "WorldAddress.h"
 #include "common/center/PopCenter.h"
@@ -81,6 +82,7 @@ void collect(const std::shared_ptr<engine::DisplayObject>& o,
 } // namespace
 
 int main(int argc, char** argv) {
+    const double mainMs = sinceProcessStart(); // the libraries loaded and their constructors run
     std::string base, name, password, server, chatHost;
     int chatPort = 8081;
     int characters = 0;
@@ -148,6 +150,7 @@ int main(int argc, char** argv) {
     loop.waitUntil([&] { return loop.frameCount() > frames; }, 1000);
     nlohmann::json out = {{"loginMs", sinceProcessStart()},
                           {"loginRssMb", rssMb()},
+                          {"mainMs", mainMs},
                           {"moduleMs", moduleMs},
                           {"frontMs", frontMs}};
     auto longest = [&] {

@@ -1,6 +1,7 @@
 #include "engine/core/Loop.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/WorkPool.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -27,6 +28,7 @@ Loop::Loop(Time time) : virtual_(time == Time::Virtual), start_(std::chrono::ste
 }
 
 Loop::~Loop() {
+    pool_.reset(); // waits for running jobs; their results are dropped with the tasks below
     // Unlink this loop from the chain of live loops, wherever it stands: loops held by pointers
     // may end in any order, and the current one must never be one that is gone.
     if (g_current == this) {
@@ -146,6 +148,31 @@ void Loop::post(std::function<void()> fn, std::string name) {
     }
     char c = 1;
     [[maybe_unused]] auto n = ::write(wakeFd_[1], &c, 1);
+}
+
+void Loop::setWorkers(int n) {
+    pool_.reset();
+    workers_ = std::max(0, n);
+}
+
+void Loop::offload(std::function<std::function<void()>()> job, std::string name,
+                   const std::string& lane) {
+    int n = workers_;
+    if (n < 0) // decoding a picture or a sound is one core's work; two keep one from the other
+        n = virtual_ ? 0 : 2;
+    if (n == 0) {
+        std::function<void()> result;
+        try {
+            result = job();
+        } catch (const std::exception& e) {
+            result = [what = std::string(e.what())] { throw std::runtime_error(what); };
+        }
+        post(result ? std::move(result) : std::function<void()>([] {}), std::move(name));
+        return;
+    }
+    if (!pool_)
+        pool_ = std::make_unique<WorkPool>(*this, n);
+    pool_->submit(std::move(job), std::move(name), lane);
 }
 
 Loop::FdId Loop::watchFd(int fd, short events, std::function<void(short)> fn, std::string name) {

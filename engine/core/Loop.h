@@ -19,6 +19,8 @@
 
 namespace engine {
 
+class WorkPool;
+
 class Loop {
 public:
     using TimerId = std::uint64_t;
@@ -57,6 +59,16 @@ public:
 
     // The only door from other threads into the loop. Thread-safe.
     void post(std::function<void()> fn, std::string name = "task");
+
+    // Work off the loop's thread (engine/core/WorkPool.h): `job` runs on a worker and returns the
+    // function that hands its result over; that runs on a later turn as a posted task, in the
+    // order the jobs of the same lane were given. A virtual loop runs the job at once, inside
+    // offload(), and still hands the result over on a later turn, so tests stay exact;
+    // setWorkers(n) with n > 0 gives it real workers (and 0 makes a real loop work in place the
+    // same way).
+    void offload(std::function<std::function<void()>()> job, std::string name = "work",
+                 const std::string& lane = "");
+    void setWorkers(int n);
 
     // File descriptors watched with poll(); the callback gets the returned events.
     FdId watchFd(int fd, short events, std::function<void(short)> fn, std::string name = "io");
@@ -166,9 +178,12 @@ private:
     Loop* previous_ = nullptr;
     std::uint64_t serial_ = 0;
 
+    int workers_ = -1; // -1: the default (none in virtual time, a few in real time)
+    std::unique_ptr<WorkPool> pool_;
+
     TurnStats stats_;
-    double waitedMs_ = 0;       // in poll() during this turn
-    double turnSlowestMs_ = 0;  // the slowest handler of this turn
+    double waitedMs_ = 0;      // in poll() during this turn
+    double turnSlowestMs_ = 0; // the slowest handler of this turn
     std::string turnSlowest_;
 };
 
