@@ -4,11 +4,16 @@
 // group loaded, its loading panel gone) with its input on (its fade-in ended), a frame drawn
 // after it.
 // Optionally it then logs in through the panel (typing into its fields and clicking its button)
-// and waits for the ground view with a number of characters. Prints one JSON line:
-//   {"loginMs":..., "loginRssMb":..., "moduleMs":..., "frontMs":..., "groundMs":...,
-//    "groundRssMb":..., "characters":...}
-// moduleMs: the game module is up; frontMs: the login panel is in front (its fade-in starts).
-// bench/play/startup.py runs it cold and warm, from a folder and from the server's /client/.
+// and waits for the ground view with a number of characters, each with its portrait. Prints one
+// JSON line:
+//   {"loginMs":..., "loginRssMb":..., "moduleMs":..., "frontMs":..., "longestFrameMs":...,
+//    "longestFrameWhat":..., "groundMs":..., "groundRssMb":..., "characters":...}
+// mainMs: main() reached (the shared libraries loaded); moduleMs: the game module is up; frontMs:
+// the login panel is in front (its fade-in starts); groundMs: from the click to the last portrait
+// drawn. longestFrameMs: the longest the loop's thread went without coming back to wait (so without
+// a frame), from the start to the login panel or, with a log-in, to the ground; longestFrameWhat:
+// the handler that took most of that turn. bench/play/startup.py runs it cold and warm, from a
+// folder and from the server's /client/.
 #include "BotBoot.h"
 #include "WorldAddress.h"
 #include "common/center/PopCenter.h"
@@ -77,6 +82,7 @@ void collect(const std::shared_ptr<engine::DisplayObject>& o,
 } // namespace
 
 int main(int argc, char** argv) {
+    const double mainMs = sinceProcessStart(); // the libraries loaded and their constructors run
     std::string base, name, password, server, chatHost;
     int chatPort = 8081;
     int characters = 0;
@@ -144,8 +150,15 @@ int main(int argc, char** argv) {
     loop.waitUntil([&] { return loop.frameCount() > frames; }, 1000);
     nlohmann::json out = {{"loginMs", sinceProcessStart()},
                           {"loginRssMb", rssMb()},
+                          {"mainMs", mainMs},
                           {"moduleMs", moduleMs},
                           {"frontMs", frontMs}};
+    auto longest = [&] {
+        out["longestFrameMs"] = loop.turnStats().longestMs;
+        out["longestFrameWhat"] = loop.turnStats().longestWhat;
+        out["longestFrameWhatMs"] = loop.turnStats().longestWhatMs;
+    };
+    longest();
 
     if (!name.empty()) {
         login->ui->text_username->setText(name);
@@ -167,11 +180,12 @@ int main(int argc, char** argv) {
                 return drawn >= characters;
             },
             30000);
-        // Let the portraits' frames settle.
-        loop.waitUntil([] { return false; }, 500);
         out["groundMs"] =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
+        longest();
+        // Let the portraits' frames settle before reading the memory.
+        loop.waitUntil([] { return false; }, 500);
         out["groundRssMb"] = rssMb();
         out["characters"] = shown.size();
         auto me = booted.game->context()->injector()->get<mygame::UserModel>()->me();

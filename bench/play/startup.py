@@ -8,7 +8,12 @@ the town holds 30 characters with the probe's own and its 3 monsters, then times
 process start to the login panel accepting input, booting from the resource folder and from the
 server's /client/ base, each cold (the files it reads dropped from the page cache with
 posix_fadvise, as far as no other process maps them) and warm; and the resident memory at the
-login panel and at the ground view with the 30 characters drawn. Prints the medians.
+login panel and at the ground view with the 30 characters drawn; then logs in through the panel
+RUNS times (the server hashes passwords for real, argon2id interactive) and times the click on 登陆
+to the last of the 30 portraits drawn. `longest frame` is the longest time the client's loop went
+without coming back to wait (no frame can be drawn meanwhile), from its start to the login panel
+taking input and, after a log-in, to the ground; with the handler that took most of it. Prints the
+medians.
 SERVER_CPUS and CLIENT_CPUS (taskset lists, e.g. 0,1 and 2,3) pin the server and the client apart.
 """
 import hashlib
@@ -71,7 +76,7 @@ def main():
     http = f"http://127.0.0.1:{port}"
     srv = subprocess.Popen(pinned("SERVER_CPUS", [
         server, "--http", f"127.0.0.1:{port}", "--chat", f"127.0.0.1:{chat}",
-        "--db", os.path.join(tmp, "v.db"), "--hash-cost", "test", "--img-prefix", f"{http}/pics/",
+        "--db", os.path.join(tmp, "v.db"), "--img-prefix", f"{http}/pics/",
         "--pics", os.path.join(TOP, "server/pics"), "--client", os.path.join(TOP, "assets")]),
         stderr=subprocess.PIPE, text=True)
     try:
@@ -92,7 +97,7 @@ def main():
         results = {}
         for where, base in (("local", os.path.join(TOP, "assets")), ("http", f"{http}/client/")):
             for cache in ("cold", "warm"):
-                times, rss, module, front = [], [], [], []
+                times, rss, module, front, frame = [], [], [], [], []
                 for _ in range(runs):
                     if cache == "cold":
                         drop_cache(cold_files)
@@ -107,19 +112,34 @@ def main():
                     rss.append(j["loginRssMb"])
                     module.append(j["moduleMs"])
                     front.append(j["frontMs"])
+                    frame.append(j["longestFrameMs"])
                 results[(where, cache)] = (statistics.median(times), statistics.median(rss))
                 print(f"{where:5} {cache}: login panel accepting input after "
                       f"{statistics.median(times):7.1f} ms (min {min(times):.1f}, max "
                       f"{max(times):.1f}), resident {statistics.median(rss):.1f} MB; the game "
                       f"module up at {statistics.median(module):.0f} ms, the panel in front at "
-                      f"{statistics.median(front):.0f} ms")
-        out = subprocess.run(client(os.path.join(TOP, "assets"), "--login", "prober", "--password",
-                                    "secret", "--characters", "30"),
-                             env=env, capture_output=True, text=True)
-        j = json.loads(out.stdout.strip().splitlines()[-1])
+                      f"{statistics.median(front):.0f} ms; longest frame: "
+                      f"{statistics.median(frame):.0f} ms (max {max(frame):.0f})")
+        grounds = []
+        for _ in range(runs):
+            out = subprocess.run(client(os.path.join(TOP, "assets"), "--login", "prober",
+                                        "--password", "secret", "--characters", "30"),
+                                 env=env, capture_output=True, text=True)
+            if out.returncode != 0:
+                print(out.stderr, file=sys.stderr)
+                return 1
+            grounds.append(json.loads(out.stdout.strip().splitlines()[-1]))
+        grounds.sort(key=lambda j: j.get("groundMs", 0))
+        j = grounds[len(grounds) // 2]
+        frames = sorted(g["longestFrameMs"] for g in grounds)
+        worst = max(grounds, key=lambda g: g["longestFrameMs"])
         print(f"ground: {j.get('characters')} characters drawn {j.get('groundMs', 0):.0f} ms after "
-              f"the click, resident {j.get('groundRssMb', 0):.1f} MB"
+              f"the click (min {grounds[0].get('groundMs', 0):.0f}, max "
+              f"{grounds[-1].get('groundMs', 0):.0f}), resident {j.get('groundRssMb', 0):.1f} MB"
               + (" (not all characters appeared)" if j.get("groundIncomplete") else ""))
+        print(f"longest frame: {statistics.median(frames):.0f} ms from start to the ground "
+              f"(max {frames[-1]:.0f} ms, in {worst['longestFrameWhat']!r} "
+              f"{worst['longestFrameWhatMs']:.0f} ms)")
     finally:
         srv.terminate()
         srv.wait()

@@ -1,6 +1,7 @@
 #include "engine/core/Loop.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/WorkPool.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -27,6 +28,7 @@ Loop::Loop(Time time) : virtual_(time == Time::Virtual), start_(std::chrono::ste
 }
 
 Loop::~Loop() {
+    pool_.reset(); // waits for running jobs; their results are dropped with the tasks below
     // Unlink this loop from the chain of live loops, wherever it stands: loops held by pointers
     // may end in any order, and the current one must never be one that is gone.
     if (g_current == this) {
@@ -46,6 +48,25 @@ Loop& Loop::current() {
     if (!g_current)
         throw std::logic_error("no engine::Loop exists");
     return *g_current;
+}
+
+namespace {
+double msSince(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+}
+} // namespace
+
+void Loop::handle(const std::string& handlerName, const std::function<void()>& fn) {
+    // A copy: the handler may remove its own entry (a poller re-arming itself), and with it the
+    // text the reference points into.
+    std::string name = handlerName;
+    auto t = std::chrono::steady_clock::now();
+    guard(name, fn);
+    double ms = msSince(t);
+    if (ms > turnSlowestMs_) {
+        turnSlowestMs_ = ms;
+        turnSlowest_ = name;
+    }
 }
 
 bool Loop::exists() {
@@ -129,6 +150,31 @@ void Loop::post(std::function<void()> fn, std::string name) {
     [[maybe_unused]] auto n = ::write(wakeFd_[1], &c, 1);
 }
 
+void Loop::setWorkers(int n) {
+    pool_.reset();
+    workers_ = std::max(0, n);
+}
+
+void Loop::offload(std::function<std::function<void()>()> job, std::string name,
+                   const std::string& lane) {
+    int n = workers_;
+    if (n < 0) // decoding a picture or a sound is one core's work; two keep one from the other
+        n = virtual_ ? 0 : 2;
+    if (n == 0) {
+        std::function<void()> result;
+        try {
+            result = job();
+        } catch (const std::exception& e) {
+            result = [what = std::string(e.what())] { throw std::runtime_error(what); };
+        }
+        post(result ? std::move(result) : std::function<void()>([] {}), std::move(name));
+        return;
+    }
+    if (!pool_)
+        pool_ = std::make_unique<WorkPool>(*this, n);
+    pool_->submit(std::move(job), std::move(name), lane);
+}
+
 Loop::FdId Loop::watchFd(int fd, short events, std::function<void(short)> fn, std::string name) {
     FdId id = nextFd_++;
     fds_[id] = Fd{fd, events, std::move(fn), std::move(name)};
@@ -162,7 +208,7 @@ void Loop::runTasks() {
         batch.swap(tasks_);
     }
     for (auto& [fn, name] : batch)
-        guard(name, fn);
+        handle(name, fn);
 }
 
 bool Loop::runOneTimer() {
@@ -184,7 +230,7 @@ bool Loop::runOneTimer() {
         } else {
             timers_.erase(t);
         }
-        guard(name, fn);
+        handle(name, fn);
         return true;
     }
     return false;
@@ -196,7 +242,7 @@ void Loop::runFrame() {
     auto snapshot = frameHandlers_;
     for (auto& h : snapshot) {
         if (!h->removed)
-            guard(h->name, h->fn);
+            handle(h->name, h->fn);
     }
 }
 
@@ -233,7 +279,9 @@ void Loop::pollIo(double waitMs) {
         ids.push_back(id);
     }
     int timeout = waitMs <= 0 ? 0 : static_cast<int>(std::min(waitMs, 1000.0) + 0.999);
+    auto polled = std::chrono::steady_clock::now();
     int n = ::poll(pfds.data(), pfds.size(), timeout);
+    waitedMs_ += msSince(polled);
     if (n < 0 && errno != EINTR)
         logError("poll failed");
     if (pfds[0].revents & POLLIN) {
@@ -249,7 +297,7 @@ void Loop::pollIo(double waitMs) {
             continue; // unwatched by an earlier callback
         short rev = pfds[i].revents;
         auto fn = it->second.fn;
-        guard(it->second.name, [&] { fn(rev); });
+        handle(it->second.name, [&] { fn(rev); });
     }
     // Pollers run on every turn (they pump window-system events).
     std::vector<std::uint64_t> pids;
@@ -260,7 +308,7 @@ void Loop::pollIo(double waitMs) {
         if (it == pollers_.end())
             continue;
         auto fn = it->second.fn;
-        guard(it->second.name, fn);
+        handle(it->second.name, fn);
     }
 }
 
@@ -273,8 +321,19 @@ void Loop::turn(double maxWaitMs) {
     }
     if (!virtual_)
         wait = std::min(wait, std::max(0.0, nextDeadline() - now()));
+    auto started = std::chrono::steady_clock::now();
+    waitedMs_ = 0;
+    turnSlowestMs_ = 0;
+    turnSlowest_.clear();
     pollIo(wait);
     runDue();
+    double busy = msSince(started) - waitedMs_;
+    ++stats_.turns;
+    if (busy > stats_.longestMs) {
+        stats_.longestMs = busy;
+        stats_.longestWhat = turnSlowest_;
+        stats_.longestWhatMs = turnSlowestMs_;
+    }
 }
 
 void Loop::run() {

@@ -19,6 +19,8 @@
 
 namespace engine {
 
+class WorkPool;
+
 class Loop {
 public:
     using TimerId = std::uint64_t;
@@ -58,6 +60,16 @@ public:
     // The only door from other threads into the loop. Thread-safe.
     void post(std::function<void()> fn, std::string name = "task");
 
+    // Work off the loop's thread (engine/core/WorkPool.h): `job` runs on a worker and returns the
+    // function that hands its result over; that runs on a later turn as a posted task, in the
+    // order the jobs of the same lane were given. A virtual loop runs the job at once, inside
+    // offload(), and still hands the result over on a later turn, so tests stay exact;
+    // setWorkers(n) with n > 0 gives it real workers (and 0 makes a real loop work in place the
+    // same way).
+    void offload(std::function<std::function<void()>()> job, std::string name = "work",
+                 const std::string& lane = "");
+    void setWorkers(int n);
+
     // File descriptors watched with poll(); the callback gets the returned events.
     FdId watchFd(int fd, short events, std::function<void(short)> fn, std::string name = "io");
     void updateFd(FdId id, short events);
@@ -89,6 +101,19 @@ public:
 
     // Runs fn, logging an exception with the handler's name instead of letting it escape.
     static void guard(const std::string& name, const std::function<void()>& fn);
+
+    // How long the loop's thread went without waiting: the longest turn of real time (I/O,
+    // posted tasks, timers and the frame handled in one go, the wait excluded) since the loop
+    // started or the last reset, and the one handler that took most of that turn. Probes read it
+    // to find hitches; the cost is two clock reads per handler.
+    struct TurnStats {
+        double longestMs = 0;
+        std::string longestWhat; // the slowest handler of that turn
+        double longestWhatMs = 0;
+        std::uint64_t turns = 0;
+    };
+    const TurnStats& turnStats() const { return stats_; }
+    void resetTurnStats() { stats_ = {}; }
 
 private:
     struct Timer {
@@ -123,6 +148,8 @@ private:
     void pollIo(double waitMs);
     double nextDeadline() const;
     bool runOneTimer(); // the earliest due timer, if any is due now
+    // guard() with the handler's time noted for the turn statistics.
+    void handle(const std::string& name, const std::function<void()>& fn);
 
     bool virtual_;
     std::chrono::steady_clock::time_point start_;
@@ -150,6 +177,14 @@ private:
 
     Loop* previous_ = nullptr;
     std::uint64_t serial_ = 0;
+
+    int workers_ = -1; // -1: the default (none in virtual time, a few in real time)
+    std::unique_ptr<WorkPool> pool_;
+
+    TurnStats stats_;
+    double waitedMs_ = 0;      // in poll() during this turn
+    double turnSlowestMs_ = 0; // the slowest handler of this turn
+    std::string turnSlowest_;
 };
 
 } // namespace engine

@@ -1,10 +1,13 @@
 #include "engine/loader/Decode.h"
 
+#include "engine/core/WorkPool.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <cairo.h>
 
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 
 namespace engine {
@@ -32,6 +35,9 @@ bool looksLikePicture(std::string_view b) {
 }
 
 std::shared_ptr<BitmapData> decodePicture(std::string_view bytes, const std::string& name) {
+    // SDL keeps a thread's error text in storage it frees only for its own threads.
+    static std::once_flag cleanup;
+    std::call_once(cleanup, [] { WorkPool::atWorkerExit([] { SDL_TLSCleanup(); }); });
     // Only the three formats of the game; SDL_image would also take BMP, TGA, ... which nobody
     // should be sending us.
     if (!looksLikePicture(bytes) || bytes.size() > static_cast<std::size_t>(INT32_MAX))

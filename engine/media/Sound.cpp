@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
+#include "engine/core/WorkPool.h"
 #include "engine/loader/Fetcher.h"
 #include "engine/media/AlsaQuiet.h"
 
@@ -88,25 +89,89 @@ void Mixer::open() {
     }
 }
 
+namespace {
+struct Decoded {
+    std::vector<std::uint8_t> pcm;
+    std::string error; // empty when decoded
+};
+
+// SDL_mixer's decoders in one thread at a time: they are not documented as reentrant.
+std::mutex g_decodeMutex;
+
+// Any thread, once the mixer is open: the whole file as PCM in the mixer's output format.
+Decoded decodePcm(const std::string& bytes, const std::string& name) {
+    // SDL keeps a thread's error text in storage it frees only for its own threads.
+    static std::once_flag cleanup;
+    std::call_once(cleanup, [] { WorkPool::atWorkerExit([] { SDL_TLSCleanup(); }); });
+    Decoded d;
+    if (bytes.empty()) {
+        d.error = "cannot decode sound " + name + ": no data";
+        return d;
+    }
+    std::lock_guard<std::mutex> lock(g_decodeMutex);
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    if (!chunk) {
+        d.error = "cannot decode sound " + name + ": " + Mix_GetError();
+        return d;
+    }
+    d.pcm.assign(chunk->abuf, chunk->abuf + chunk->alen);
+    Mix_FreeChunk(chunk);
+    return d;
+}
+} // namespace
+
 void Sound::decodeFrom(const std::string& bytes) {
     Mixer& m = Mixer::instance();
     m.open();
-    if (bytes.empty())
-        throw std::runtime_error("cannot decode sound " + name_ + ": no data");
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
-    if (!chunk)
-        throw std::runtime_error("cannot decode sound " + name_ + ": " + Mix_GetError());
-    pcm_.assign(chunk->abuf, chunk->abuf + chunk->alen);
-    Mix_FreeChunk(chunk);
+    Decoded d = decodePcm(bytes, name_);
+    if (!d.error.empty())
+        throw std::runtime_error(d.error);
+    pcm_ = std::move(d.pcm);
     bytesPerSecond_ = m.freq_ * m.channelsOut_ * m.bytesPerSample_;
     lengthMs_ = bytesPerSecond_ ? pcm_.size() * 1000.0 / bytesPerSecond_ : 0;
+}
+
+void Sound::decodeOffLoop(std::shared_ptr<const std::string> bytes) {
+    Mixer& m = Mixer::instance();
+    m.open(); // on the loop's thread, before any worker decodes
+    bytesPerSecond_ = m.freq_ * m.channelsOut_ * m.bytesPerSample_;
+    std::weak_ptr<Sound> weak = weak_from_this();
+    Loop::current().offload(
+        [weak, bytes = std::move(bytes), name = name_]() -> std::function<void()> {
+            auto d = std::make_shared<Decoded>(decodePcm(*bytes, name));
+            return [weak, d] {
+                auto self = weak.lock();
+                if (!self)
+                    return;
+                if (!d->error.empty()) {
+                    logError(d->error);
+                    self->failed_ = true;
+                } else {
+                    self->pcm_ = std::move(d->pcm);
+                    self->lengthMs_ = self->bytesPerSecond_
+                                          ? self->pcm_.size() * 1000.0 / self->bytesPerSecond_
+                                          : 0;
+                }
+                self->becameReady();
+            };
+        },
+        "sound decoded " + name_, "sound");
 }
 
 std::shared_ptr<Sound> Sound::decode(const std::string& bytes, const std::string& name) {
     auto s = std::make_shared<Sound>(Key{});
     s->name_ = name;
     s->decodeFrom(bytes);
+    return s;
+}
+
+std::shared_ptr<Sound> Sound::decodeLater(std::shared_ptr<const std::string> bytes,
+                                          const std::string& name) {
+    auto s = std::make_shared<Sound>(Key{});
+    s->name_ = name;
+    s->ready_ = false;
+    s->decodeOffLoop(bytes ? std::move(bytes) : std::make_shared<const std::string>());
     return s;
 }
 
@@ -117,16 +182,8 @@ std::shared_ptr<Sound> Sound::stream(const std::string& source, bool remoteOnly)
     std::weak_ptr<Sound> weak = s;
     FetchHandlers h;
     h.done = [weak](std::string bytes) {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        try {
-            self->decodeFrom(bytes);
-        } catch (const std::exception& e) {
-            logError(e.what());
-            self->failed_ = true;
-        }
-        self->becameReady();
+        if (auto self = weak.lock())
+            self->decodeOffLoop(std::make_shared<const std::string>(std::move(bytes)));
     };
     h.error = [weak](const std::string& message) {
         auto self = weak.lock();

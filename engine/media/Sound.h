@@ -20,10 +20,16 @@ namespace engine {
 class FetchHandle;
 class SoundChannel;
 
-class Sound {
+class Sound : public std::enable_shared_from_this<Sound> {
 public:
     // Decodes a whole file. Throws std::runtime_error("cannot decode sound <name>: <why>").
     static std::shared_ptr<Sound> decode(const std::string& bytes, const std::string& name);
+    // The same off the loop's thread (Loop::offload): the sound is not ready until the decoded
+    // data arrives on a later turn; plays asked for before that start when it does. A sound that
+    // cannot be decoded is logged ("cannot decode sound <name>: <why>") and its plays complete at
+    // once, as a stream's do. The bytes are shared, not copied, and must not change meanwhile.
+    static std::shared_ptr<Sound> decodeLater(std::shared_ptr<const std::string> bytes,
+                                              const std::string& name);
     // A sound that streams from a path or URL: fetched and decoded in the background. Plays asked
     // for before it is ready start as soon as it is; a sound that cannot be fetched or decoded is
     // logged and its plays complete at once.
@@ -49,6 +55,8 @@ private:
     std::string name_;
     double lengthMs_ = 0;
     void decodeFrom(const std::string& bytes);
+    // Starts decoding off the loop; becameReady() follows on a later turn.
+    void decodeOffLoop(std::shared_ptr<const std::string> bytes);
     void becameReady();
 
     std::vector<std::uint8_t> pcm_; // in the mixer's output format

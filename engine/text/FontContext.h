@@ -5,4 +5,12 @@ typedef struct _PangoContext PangoContext;
 
 namespace engine {
 PangoContext* sharedPangoContext();
+
+// Makes the shared context on a thread of its own and lays out a line of CJK text with it, so
+// that reading the font configuration and opening the default faces (a hundred milliseconds or
+// more the first time) overlaps the start-up's file loading instead of stalling the first frame
+// that shows text. sharedPangoContext() waits for it if it is still running; the context is used
+// by the loop's thread only after that. Calling it again, or after the context exists, does
+// nothing.
+void prepareFontsInBackground();
 } // namespace engine

@@ -5,12 +5,16 @@
 #include "common/net/resource/ConfigLoader.h"
 #include "common/system/SysSetting.h"
 #include "engine/display/Stage.h"
+#include "engine/text/FontContext.h"
 #include "mkit/utils/debug/CT.h"
 #include "myapp/ResourceWiring.h"
 
 namespace myapp {
 
 void Launcher::initialize() {
+    // The fonts open while the resource list and the start-up group load, not in the first frame
+    // that shows the login panel.
+    engine::prepareFontsInBackground();
     addEventListener(engine::Event::ADDED_TO_STAGE, engine::bind(this, &Launcher::onAddedToStage));
 }
 

@@ -8,7 +8,9 @@
 
 namespace common {
 namespace {
-// The sound manager's sound of an id, decoded once per loaded file (or streamed).
+// The sound manager's sound of an id, decoded once per loaded file (or streamed). Decoding runs off
+// the loop's thread: a whole music takes tens of milliseconds, longer than a frame, and the login
+// music starts while the login panel fades in. A play asked for meanwhile starts when it is ready.
 std::shared_ptr<engine::Sound> fromSoundManager(const std::string& id) {
     static std::map<std::shared_ptr<engine::SoundBytes>, std::shared_ptr<engine::Sound>> decoded;
     auto bytes = RM::SND()->getSound(id); // raises the manager's error for an unknown id
@@ -16,7 +18,8 @@ std::shared_ptr<engine::Sound> fromSoundManager(const std::string& id) {
         return engine::Sound::stream(bytes->streamFrom);
     auto& sound = decoded[bytes];
     if (!sound)
-        sound = engine::Sound::decode(bytes->bytes, id);
+        sound = engine::Sound::decodeLater(std::shared_ptr<const std::string>(bytes, &bytes->bytes),
+                                           id);
     return sound;
 }
 SoundCenter::SoundSource& source() {

@@ -23,20 +23,36 @@ void MoSoundLoader::doLoad() {
 
 void MoDisplayLoader::doLoad() {
     content_.reset();
-    startFetch([this](std::string bytes) {
-        if (engine::skin::SkinLibrary::looksLikeLibrary(bytes)) {
-            // A faulty symbol costs only itself: the rest of the library is kept and each fault is
-            // traced with its line, so one broken window does not stop the game from starting.
-            std::vector<engine::skin::SkinProblem> problems;
-            auto lib = engine::skin::SkinLibrary::load(bytes, src(), problems);
-            for (const auto& p : problems)
-                CT::trace("皮肤库有误 ", p.text());
-            engine::skin::ClassSpace::application().add(lib);
-            content_ = lib->root();
-        } else {
-            content_ = engine::make<engine::Bitmap>(engine::decodePicture(bytes, src()));
-        }
-    });
+    // What a file holds is read off the loop's thread (a skin library is parsed and its pictures
+    // decoded there); the loop only files the library's symbols or wraps the picture.
+    struct Made {
+        std::shared_ptr<engine::skin::SkinLibrary> lib;
+        std::vector<engine::skin::SkinProblem> problems;
+        std::shared_ptr<engine::BitmapData> picture;
+    };
+    startFetchMade(
+        [name = src()](const std::string& bytes) -> std::any {
+            auto made = std::make_shared<Made>();
+            if (engine::skin::SkinLibrary::looksLikeLibrary(bytes))
+                made->lib = engine::skin::SkinLibrary::load(bytes, name, made->problems);
+            else
+                made->picture = engine::decodePicture(bytes, name);
+            return made;
+        },
+        [this](std::any any) {
+            auto made = std::any_cast<std::shared_ptr<Made>>(std::move(any));
+            if (made->lib) {
+                // A faulty symbol costs only itself: the rest of the library is kept and each
+                // fault is traced with its line, so one broken window does not stop the game from
+                // starting.
+                for (const auto& p : made->problems)
+                    CT::trace("皮肤库有误 ", p.text());
+                engine::skin::ClassSpace::application().add(made->lib);
+                content_ = made->lib->root();
+            } else {
+                content_ = engine::make<engine::Bitmap>(made->picture);
+            }
+        });
 }
 
 } // namespace mkit

@@ -170,6 +170,9 @@ TEST_F(SoundCenterTest, SoundsComeFromTheSoundManagerByResourceId) {
     common::RM::SND()->push(record);
     auto played = center().play("sound_click_test");
     ASSERT_TRUE(played);
+    EXPECT_FALSE(played->sound()->ready()); // decoded off the loop, ready on a later turn
+    loop.advance(0);
+    ASSERT_TRUE(played->sound()->ready());
     EXPECT_NEAR(played->sound()->length(), 120, 2);
     EXPECT_EQ(center().getMoSound("sound_click_test")->sound(), played->sound()); // decoded once
     try {
@@ -177,6 +180,51 @@ TEST_F(SoundCenterTest, SoundsComeFromTheSoundManagerByResourceId) {
         FAIL();
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()), "sound_nowhere的声音文件哪里都没有啊亲!");
+    }
+}
+
+// The sound manager's sounds decode on worker threads (or in place, in virtual time) and play as
+// if decoded at once: the play waits for the data and completes after the sound's length; a file
+// that is no sound is logged and its play completes at once.
+TEST_F(SoundCenterTest, SoundsDecodedOffTheLoopPlayInFullAndBadFilesStillComplete) {
+    SoundCenter::setSoundSource(nullptr);
+    struct Case {
+        int workers;
+        std::string id, bytes;
+        double lengthMs; // 0: no sound
+    } cases[] = {{0, "sound_off0_test", soundtest::wav(300), 300},
+                 {2, "sound_off2_test", soundtest::wav(300), 300},
+                 {0, "sound_bad0_test", "this is no sound", 0},
+                 {2, "sound_bad2_test", "this is no sound", 0}};
+    for (auto& c : cases) {
+        loop.setWorkers(c.workers);
+        engine::LogCapture log;
+        auto record = std::make_shared<common::ResourceVo>();
+        record->id = c.id;
+        record->src = "sound/" + c.id + ".mp3";
+        record->type = "mp3";
+        auto bytes = std::make_shared<engine::SoundBytes>();
+        bytes->bytes = c.bytes;
+        record->setData(bytes);
+        common::RM::SND()->push(record);
+        auto s = center().play(c.id);
+        ASSERT_TRUE(s) << c.id;
+        int done = 0;
+        s->addEventListener(engine::Event::SOUND_COMPLETE, [&](engine::Event&) { ++done; });
+        EXPECT_EQ(center().playing(c.id), 1) << c.id;
+        ASSERT_TRUE(loop.waitUntil([&] { return s->sound()->ready(); })) << c.id;
+        if (c.lengthMs > 0) {
+            EXPECT_FALSE(s->sound()->failed());
+            EXPECT_NEAR(s->sound()->length(), c.lengthMs, 2);
+            loop.advance(c.lengthMs - 20);
+            EXPECT_EQ(done, 0) << c.id;
+            loop.advance(40);
+        } else {
+            EXPECT_TRUE(s->sound()->failed());
+            EXPECT_TRUE(log.contains("cannot decode sound " + c.id)) << log.text();
+        }
+        EXPECT_EQ(done, 1) << c.id;
+        EXPECT_EQ(center().playing(c.id), 0) << c.id;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "mkit/net/base/MoLoader.h"
 
+#include "engine/core/Loop.h"
 #include "mkit/utils/debug/CT.h"
 
 #include <limits>
@@ -87,7 +88,63 @@ void MoLoader::startFetch(std::function<void(std::string)> arrived) {
     fetch_ = engine::Fetcher::fetch(src_, std::move(h), remoteOnly_);
 }
 
+void MoLoader::startFetchMade(std::function<std::any(const std::string&)> make,
+                              std::function<void(std::any)> take) {
+    stopFetch();
+    std::uint64_t serial = fetchSerial_;
+    engine::FetchHandlers h;
+    h.done = [this, serial, make = std::move(make), take = std::move(take)](std::string bytes) {
+        std::weak_ptr<MoLoader> weak = weak_from_this();
+        struct Made {
+            std::any content;
+            std::string error;
+        };
+        auto input = std::make_shared<const std::string>(std::move(bytes));
+        engine::Loop::current().offload(
+            [weak, serial, input, make, take]() -> std::function<void()> {
+                auto made = std::make_shared<Made>();
+                try {
+                    made->content = make(*input);
+                } catch (const std::runtime_error& ex) {
+                    made->error = ex.what();
+                }
+                return [weak, serial, made, take] {
+                    auto self = weak.lock();
+                    if (!self || self->fetchSerial_ != serial)
+                        return; // stopped, restarted or gone meanwhile
+                    self->fetch_.reset();
+                    if (!made->error.empty()) {
+                        engine::IOErrorEvent e(made->error);
+                        self->errorHandler(e);
+                        return;
+                    }
+                    try {
+                        take(std::move(made->content));
+                    } catch (const std::runtime_error& ex) {
+                        engine::IOErrorEvent e(ex.what());
+                        self->errorHandler(e);
+                        return;
+                    }
+                    self->completeHandler();
+                };
+            },
+            "loaded " + src_, "loader");
+    };
+    h.progress = [this](std::int64_t loaded, std::int64_t total) {
+        auto keep = weak_from_this().lock();
+        engine::ProgressEvent e(loaded, total);
+        progressHandler(&e);
+    };
+    h.error = [this](const std::string& text) {
+        auto keep = weak_from_this().lock();
+        engine::IOErrorEvent e(text);
+        errorHandler(e);
+    };
+    fetch_ = engine::Fetcher::fetch(src_, std::move(h), remoteOnly_);
+}
+
 void MoLoader::stopFetch() {
+    ++fetchSerial_;
     if (fetch_) {
         fetch_->cancel();
         fetch_.reset();

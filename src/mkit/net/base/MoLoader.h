@@ -50,6 +50,13 @@ protected:
     // Starts the fetch of src_; `arrived` turns the bytes into content (it may throw
     // std::runtime_error, which becomes an I/O error).
     void startFetch(std::function<void(std::string)> arrived);
+    // The same with the content made off the loop's thread (Loop::offload): `make` turns the bytes
+    // into content on a worker - it must not touch the loader or anything else of the loop's
+    // world, and may throw std::runtime_error, which becomes an I/O error - and `take` keeps the
+    // content on the loop, on a later turn, before completion. Contents of loaders started one
+    // after another arrive in the order their bytes did.
+    void startFetchMade(std::function<std::any(const std::string&)> make,
+                        std::function<void(std::any)> take);
     void stopFetch();
 
 private:
@@ -60,6 +67,7 @@ private:
     std::string src_;
     bool remoteOnly_ = false;
     std::shared_ptr<engine::FetchHandle> fetch_;
+    std::uint64_t fetchSerial_ = 0; // a content made for an earlier fetch is not taken
 };
 
 } // namespace mkit
