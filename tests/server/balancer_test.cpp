@@ -176,7 +176,6 @@ TEST(Balancer, ANodeKilledUnderLoadLosesOnlyTheCallsItHeldAndTheChatReachesEvery
     PgTestDatabase db;
     RedisServer redis;
     TempDir dir;
-    fs::permissions(dir.path, fs::perms::owner_all); // the runtime socket lives here
     writeFile(dir.path / "pics" / "players" / "hero01.png", makePng(4, 3));
     // Players name their pictures under the balancer's address.
     const int lbHttp = freeLoopbackPort(), lbChat = freeLoopbackPort();

@@ -48,6 +48,7 @@ TEST(PgRestart, ANodeReconnectsByItselfWhenPostgreSQLRestarts) {
     c.dbUrl = world;
     c.tables = sourceDir() / "assets";
     c.http.host = "127.0.0.1";
+    c.http.port = 0;
     c.http.pics = c.http.client = dir.path;
     c.chatEnabled = false;
     c.game.hashCost = server::HashCost::Test;
