@@ -3,11 +3,12 @@
 # Unix socket in DIR, without fsync (nothing in it needs to survive a crash), with trust logins for
 # the role "varnok".
 #   scripts/pg-test.sh start DIR   creates and starts it, prints its URL
+#   scripts/pg-test.sh restart DIR stops it (ending every session) and starts it again
 #   scripts/pg-test.sh stop DIR    stops it and removes DIR
 # initdb refuses to run as root, so under root the cluster belongs to the system user varnok-test,
 # created here once.
 set -euo pipefail
-cmd=${1:?start or stop}
+cmd=${1:?start, restart or stop}
 dir=${2:?the cluster folder}
 bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
 [ -x "$bin/initdb" ] || { echo "pg-test: PostgreSQL is not installed (scripts/deps.sh)" >&2; exit 1; }
@@ -32,6 +33,11 @@ start)
     start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
   echo "postgresql:///postgres?host=$dir&port=5432&user=varnok"
   ;;
+restart)
+  # pg_ctl starts it with the options it was started with (postmaster.opts).
+  "${as[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -m fast -w -t 60 restart >/dev/null ||
+    { cat "$dir/server.log" >&2; exit 1; }
+  ;;
 stop)
   if [ -f "$dir/data/postmaster.pid" ]; then
     "${as[@]}" "$bin/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null
@@ -39,7 +45,7 @@ stop)
   rm -rf "$dir"
   ;;
 *)
-  echo "pg-test: start or stop, not $cmd" >&2
+  echo "pg-test: start, restart or stop, not $cmd" >&2
   exit 2
   ;;
 esac

@@ -1,11 +1,11 @@
 // varnok-server: runs the game API, the image site and the chat relay until SIGINT or SIGTERM.
 #include "db/pg_connection.h"
 #include "game/world_copy.h"
+#include "node_config.h"
 #include "options.h"
 #include "varnok_server.h"
 
 #include <csignal>
-#include <cstdlib>
 #include <iostream>
 
 int main(int argc, char** argv) {
@@ -41,32 +41,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr); // the threads started below inherit it
     std::signal(SIGPIPE, SIG_IGN);
 
-    ServerConfig config;
-    if (!opt.chatBus.empty()) {
-        ChatBusConfig bus;
-        bus.redis = *parseRedisUrl(opt.chatBus);
-        // A password given in the environment stays out of the process list.
-        if (const char* password = std::getenv("VARNOK_REDIS_PASSWORD");
-            bus.redis.password.empty() && password && *password)
-            bus.redis.password = password;
-        config.chatBus = bus;
-    }
-    config.db = opt.db;
-    config.dbUrl = opt.dbUrl;
-    config.tables = opt.tables;
-    config.http.host = opt.http.host;
-    config.http.port = opt.http.port;
-    config.http.pics = opt.pics;
-    config.http.client = opt.client;
-    config.chat.host = opt.chat.host;
-    config.chat.port = opt.chat.port;
-    config.game.imgPrefix = opt.imgPrefix;
-    config.game.hashCost = opt.hashCost;
-    config.http.threads = opt.threads;
-    config.http.hashThreads = opt.hashThreads;
-    config.http.hashQueue = opt.hashQueue;
-    config.http.perAddress = opt.httpPerAddress;
-    config.chat.perAddress = opt.chatPerAddress;
+    ServerConfig config = serverConfig(opt);
     try {
         VarnokServer server(config, systemClock());
         server.start();

@@ -1,21 +1,27 @@
 #!/usr/bin/env bash
 # Several game nodes of one world behind HAProxy, on one machine: a throw-away PostgreSQL and
-# Redis, 1, 2 and 4 nodes each pinned to cores of its own, the balancer and the load on others.
+# Redis, 1, 2 and 4 nodes each pinned to cores of its own, the balancer (the shipped
+# server/deploy/haproxy.cfg, its addresses given in the environment) and the load on others.
 # For each node count it drives the world through the balancer with varnok-server-bench (closed
-# loop, then at a player's pace), prints the figures and checks the database afterwards; a last
-# run stops one of the nodes (SIGKILL) half-way through.
+# loop, then at a player's pace) and with varnok-bot (players made of the game client, at their
+# pace, chatting through the balancer's chat port), prints the figures and checks the database
+# afterwards; a last run stops one of the nodes (SIGKILL) half-way through.
 #
-#   bench/scale/scale.sh [BUILD_DIR]      (default build/release; needs varnok-server-bench)
+#   bench/scale/scale.sh [BUILD_DIR]      (default build/release; needs varnok-server-bench and
+#                                          varnok-bot)
 #
 # Cores: node i gets cores 2i and 2i+1 (0-7 for four nodes), PostgreSQL 8-10, HAProxy 11, the
 # load 12-14. Environment: SECONDS_PER_RUN (10), CLIENTS (64), PACED (500, players at
-# --think 500), NODES ("1 2 4").
+# --think 500), BOTS (100 varnok-bot players, each a process; 0: none), NODES ("1 2 4").
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${1:-$root/build/release}
 bench=$build/bench/server/varnok-server-bench
+bot=$build/tools/bot/varnok-bot
 [ -x "$bench" ] || { echo "scale: build $bench first (cmake --build $build --target varnok-server-bench)" >&2; exit 1; }
+bots=${BOTS:-100}
+[ "$bots" = 0 ] || [ -x "$bot" ] || { echo "scale: build $bot first (cmake --build $build --target varnok-bot), or BOTS=0" >&2; exit 1; }
 seconds=${SECONDS_PER_RUN:-10}
 clients=${CLIENTS:-64}
 paced=${PACED:-500}
@@ -33,6 +39,16 @@ cleanup() {
 trap cleanup EXIT
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+# A free port whose next one is free too (a bench node's chat listens on PORT+1).
+free_port2() { python3 -c '
+import socket
+while True:
+    a = socket.socket(); a.bind(("127.0.0.1", 0)); p = a.getsockname()[1]
+    b = socket.socket()
+    try:
+        b.bind(("127.0.0.1", p + 1)); print(p); break
+    except OSError:
+        pass'; }
 wait_port() { for _ in $(seq 1 200); do (exec 3<>/dev/tcp/127.0.0.1/"$1") 2>/dev/null && return 0; sleep 0.05; done; return 1; }
 
 admin=$(taskset -c 8-10 bash "$root/scripts/pg-test.sh" start "$pgdir")
@@ -55,7 +71,8 @@ check_db() {
   psql_q "$url" "SELECT CASE WHEN COUNT(*) = 0 THEN 'sessions ok' ELSE 'ORPHAN SESSIONS' END
                  FROM sessions s LEFT JOIN users u ON u.user_id = s.user_id WHERE u.user_id IS NULL"
   # With the trial rules a player only ever gains gold by beating a monster (2 gold) and starts
-  # with 10: an odd sum would be a payment counted by half.
+  # with 10: an odd sum would be a payment counted by half. (Bots also spend gold on maps.)
+  [ "${BOT_RUN:-0}" = 1 ] && return 0
   psql_q "$url" "SELECT CASE WHEN SUM(gold - 10) % 2 = 0 THEN 'gold paid in whole wins' ELSE 'GOLD ODD' END
                  FROM users WHERE type = '1'"
 }
@@ -66,36 +83,36 @@ run() {
   local db="vs_${n}_$RANDOM"
   psql_q "$admin" "CREATE DATABASE $db" >/dev/null
   local url=${admin/\/postgres\?//$db?}
-  local run_pids=() lines=()
+  local run_pids=() node_ports=()
   local lb_http lb_chat
   lb_http=$(free_port); lb_chat=$(free_port)
+  [ "$n" -le 4 ] || { echo "scale: the shipped balancer has lines for 4 nodes" >&2; return 1; }
   for i in $(seq 0 $((n - 1))); do
     local p
-    p=$(free_port)
+    p=$(free_port2)
     VARNOK_BENCH_DB=$url VARNOK_BENCH_CHAT_BUS=redis://127.0.0.1:$redis_port \
       VARNOK_BENCH_IMG_PREFIX=http://127.0.0.1:$lb_http/pics/ \
       taskset -c $((2 * i)),$((2 * i + 1)) "$bench" --serve "127.0.0.1:$p" --threads 2 \
       --hash-cost test >"$work/node$i.log" 2>&1 &
     run_pids+=($!)
     pids+=($!) # stopped on the way out too, should this run fail
-    lines+=("    server node$i 127.0.0.1:$p")
+    node_ports+=("$p")
     wait_port "$p" || { echo "scale: node$i did not start:" >&2; cat "$work/node$i.log" >&2; return 1; }
   done
-  {
-    sed -n '/^global/,/^frontend game_http/p' "$root/server/deploy/haproxy.cfg" | sed '$d' | sed -e 's/^    log stdout.*/    log stdout format raw local0 emerg/' -e 's/maxconn 20000/maxconn 4000/'
-    echo "frontend game_http"
-    echo "    bind 127.0.0.1:$lb_http"
-    echo "    mode http"
-    echo "    option http-keep-alive"
-    echo "    default_backend game_nodes"
-    echo "backend game_nodes"
-    echo "    mode http"
-    echo "    balance leastconn"
-    echo "    option httpchk GET /pics/players/hero01.png"
-    echo "    default-server check inter 1s fall 2 rise 2 maxconn 512"
-    printf '%s\n' "${lines[@]}"
-  } >"$work/haproxy.cfg"
-  taskset -c 11 haproxy -f "$work/haproxy.cfg" >"$work/haproxy.log" 2>&1 &
+  # The shipped configuration, with this run's addresses; the load comes from one address, so
+  # the per-address caps are lifted.
+  local lb_env=(VARNOK_LB_HTTP=127.0.0.1:$lb_http VARNOK_LB_CHAT=127.0.0.1:$lb_chat
+    VARNOK_LB_ADMIN=$work/haproxy.sock VARNOK_LB_MAXCONN=4000
+    VARNOK_LB_HTTP_PER_ADDRESS=100000 VARNOK_LB_CHAT_PER_ADDRESS=100000)
+  for i in 1 2 3 4; do
+    if [ "$i" -le "$n" ]; then
+      lb_env+=("VARNOK_NODE${i}_HTTP=127.0.0.1:${node_ports[$((i - 1))]}"
+        "VARNOK_NODE${i}_CHAT=127.0.0.1:$((node_ports[$((i - 1))] + 1))")
+    else
+      lb_env+=("VARNOK_NODE${i}_STATE=disabled")
+    fi
+  done
+  env "${lb_env[@]}" taskset -c 11 haproxy -f "$root/server/deploy/haproxy.cfg" -db >"$work/haproxy.log" 2>&1 &
   local lb=$!
   pids+=($lb)
   wait_port "$lb_http" || { cat "$work/haproxy.log" >&2; return 1; }
@@ -106,13 +123,25 @@ run() {
     (sleep "$(echo "$seconds / 2" | bc -l)"; kill -9 "${run_pids[$((n - 1))]}"; echo "   (node$((n - 1)) killed at $(date +%T))") &
     killer=$!
   fi
-  taskset -c 12-14 "$bench" --url "http://127.0.0.1:$lb_http/" --seconds "$seconds" "$@" \
-    2>&1 | grep -E "^(play|game requests|endpoint|map/get|fight/doFight|cores)" || true
+  if [ "$1" = --bots ]; then
+    # Players made of the game client: each registers, walks, changes site, fights, spends points
+    # and chats through the balancer; its summary has the calls' latencies by endpoint.
+    taskset -c 12-14 "$bot" --server "http://127.0.0.1:$lb_http" --chat "127.0.0.1:$lb_chat" \
+      --seconds "$seconds" "$@" 2>&1 |
+      grep -E "^varnok-bot: (map/get|fight/doFight|user/moveSite|summary)" || true
+  else
+    taskset -c 12-14 "$bench" --url "http://127.0.0.1:$lb_http/" --seconds "$seconds" "$@" \
+      2>&1 | grep -E "^(play|game requests|endpoint|map/get|fight/doFight|cores)" || true
+  fi
   [ -z "$killer" ] || wait "$killer" || true
   kill "$lb" 2>/dev/null || true; wait "$lb" 2>/dev/null || true
   for p in "${run_pids[@]}"; do kill "$p" 2>/dev/null || true; done
   for p in "${run_pids[@]}"; do wait "$p" 2>/dev/null || true; done
-  check_db "$url" | sed 's/^/   db: /'
+  if [ "$1" = --bots ]; then
+    BOT_RUN=1 check_db "$url" | sed 's/^/   db: /'
+  else
+    check_db "$url" | sed 's/^/   db: /'
+  fi
 }
 
 if [ "${PACED_ONLY:-0}" != 1 ]; then
@@ -123,6 +152,11 @@ fi
 for n in $nodes_list; do
   run "$n" "$paced players at a player's pace (--think 500)" --clients "$paced" --think 500
 done
+if [ "$bots" != 0 ]; then
+  for n in $nodes_list; do
+    run "$n" "$bots varnok-bot players (--think 500)" --bots "$bots" --think 500
+  done
+fi
 last=$(echo "$nodes_list" | awk '{print $NF}')
 KILL_ONE=1 run "$last" "$paced players at a player's pace, one node killed half-way" --clients "$paced" --think 500
 echo

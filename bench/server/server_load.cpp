@@ -78,7 +78,12 @@ public:
             throw std::runtime_error("mkdtemp failed");
         dir_ = tmpl;
         fs::create_directories(dir_ / "pics" / "players");
-        std::ofstream(dir_ / "pics" / "players" / "hero01.png") << "png";
+        // The portraits the bench's players and varnok-bot's bots (hero01 to hero12) name; only
+        // their presence is checked.
+        for (int i = 1; i <= 12; ++i)
+            std::ofstream(dir_ / "pics" / "players" /
+                          ((i < 10 ? "hero0" : "hero") + std::to_string(i) + ".png"))
+                << "png";
         server::ServerConfig c;
         c.db = dir_ / "bench.db";
         // Several nodes of one world (bench/scale): a shared PostgreSQL and chat bus.

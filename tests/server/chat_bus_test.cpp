@@ -1,92 +1,29 @@
 // The chat of several nodes on one Redis channel: a line said on one node is read on every node,
-// once, in order; only the game's markup passes; with Redis gone each relay still serves its own
-// readers and the game goes on, and the bus comes back with Redis. A throw-away redis-server on a
-// free loopback port.
+// once, in order; only the game's markup passes, and every node reads what the filter of the node
+// it was said on let through; a flood from one address is held by its node's sender limits for
+// the readers of every node; with Redis gone each relay still serves its own readers and the game
+// goes on, and the bus comes back with Redis. A throw-away redis-server on a free loopback port.
 #include "server_fixture.h"
+
+#include "redis_server.h"
+
+#include "chat/chat_markup.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-extern char** environ;
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 using namespace servertest;
 
 namespace {
-
-int freeLoopbackPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
-// redis-server on 127.0.0.1, nothing saved, stopped with the object.
-class RedisServer {
-public:
-    RedisServer() : port_(freeLoopbackPort()) { start(); }
-    ~RedisServer() { kill(); }
-    int port() const { return port_; }
-
-    void start() {
-        int out[2];
-        if (pipe2(out, O_CLOEXEC) != 0)
-            throw std::runtime_error("pipe failed");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        std::vector<std::string> args{
-            "redis-server",    "--port", std::to_string(port_), "--bind", "127.0.0.1",
-            "--save",          "",       "--appendonly",        "no",     "--dir",
-            dir_.path.string()};
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        int rc = posix_spawnp(&pid_, "redis-server", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        out_ = out[0];
-        if (rc != 0)
-            throw std::runtime_error("cannot start redis-server (scripts/deps.sh installs it)");
-        // Ready once it says so on its output.
-        std::string said;
-        while (said.find("Ready to accept connections") == std::string::npos) {
-            pollfd p{out_, POLLIN, 0};
-            char buf[4096];
-            ssize_t n = 0;
-            if (::poll(&p, 1, 10000) <= 0 || (n = ::read(out_, buf, sizeof buf)) <= 0)
-                throw std::runtime_error("redis-server did not start: " + said);
-            said.append(buf, static_cast<size_t>(n));
-        }
-    }
-    void kill() {
-        if (pid_ <= 0)
-            return;
-        ::kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-        ::close(out_);
-    }
-
-private:
-    TempDir dir_;
-    int port_;
-    pid_t pid_ = -1;
-    int out_ = -1;
-};
 
 // A node with its chat on the bus.
 std::unique_ptr<TestServer> node(const RedisServer& redis) {
@@ -168,4 +105,158 @@ TEST(ChatBus, WithoutRedisEachRelayServesItsOwnReadersAndTheBusComesBack) {
     EXPECT_EQ(onB.read(4), "back");
     onA.send("again");
     EXPECT_EQ(onB.read(5), "again");
+}
+
+TEST(ChatBus, WhatTheFilterOfOneNodeLetsThroughIsWhatEveryNodeReads) {
+    RedisServer redis;
+    auto a = node(redis), b = node(redis);
+    ASSERT_TRUE(busUp(*a) && busUp(*b));
+    Peer sender(a->server().chatPort()), onA(a->server().chatPort(), 0, "127.0.0.2"),
+        onB(b->server().chatPort(), 0, "127.0.0.3");
+    ASSERT_TRUE(waitConnections(*a, 2) && waitConnections(*b, 1));
+    // Each text is sent in the parts given, one after another; a tag or a character may be cut.
+    const std::vector<std::vector<std::string>> cases = {
+        {"<img src=x onerror=alert(1)>"},
+        {"<script>alert('x')</script>"},
+        {"<font color='#ff0000'>红</font><b>粗</b>"},
+        {"<fo", "nt color='#00ff00'>a tag cut in two</font>"},
+        {"<b", "x>no tag of the game</b>"},
+        {"\xe4\xbd", "\xa0好, a character cut in two"},
+        {"<font color='red' onclick='steal()'>attributes</font>"},
+        {"<" + std::string(80, 'a') + ">"},
+        {"&lt;b&gt; typed as text"},
+        {"</b></font><B><FONT>"},
+    };
+    for (const auto& parts : cases) {
+        std::string whole;
+        for (const std::string& p : parts)
+            whole += p;
+        SCOPED_TRACE(whole);
+        for (const std::string& p : parts)
+            sender.send(p);
+        const std::string filtered = server::filterChatMarkup(whole);
+        EXPECT_EQ(onA.read(filtered.size()), filtered);
+        EXPECT_EQ(onB.read(filtered.size()), filtered) << "as the relay it was said on let it";
+        // More allowance for the next text (the readers stay within their first 30 s).
+        for (TestServer* n : {a.get(), b.get()}) {
+            n->advance(1);
+            n->server().chat().wake();
+        }
+    }
+    EXPECT_EQ(onB.read(1, 200), "") << "nothing more";
+}
+
+TEST(ChatBus, AFloodFromOneAddressIntoOneNodeSilencesNoReaderOfAnyNode) {
+    const server::ChatConfig limits; // the defaults, as the server runs
+    RedisServer redis;
+    auto a = node(redis), b = node(redis);
+    ASSERT_TRUE(busUp(*a) && busUp(*b));
+    constexpr size_t kReaders = 12, kFlooders = 16, kSteps = 12;
+    // Readers from addresses of their own, half of them on each node; the flood comes from every
+    // connection 127.0.0.1 may hold on node A.
+    std::vector<std::unique_ptr<Peer>> readers, flooders;
+    for (size_t i = 0; i < kReaders; ++i)
+        readers.push_back(std::make_unique<Peer>((i % 2 ? b : a)->server().chatPort(), 0,
+                                                 ("127.0.0." + std::to_string(i + 2)).c_str()));
+    for (size_t i = 0; i < kFlooders; ++i)
+        flooders.push_back(std::make_unique<Peer>(a->server().chatPort()));
+    ASSERT_TRUE(waitConnections(*a, kReaders / 2 + kFlooders) && waitConnections(*b, kReaders / 2));
+
+    std::atomic<bool> flooding{true};
+    std::thread flood([&] {
+        const std::string lt(64 * 1024, '<');
+        std::vector<pollfd> fds;
+        for (auto& f : flooders)
+            fds.push_back({f->fd(), POLLOUT, 0});
+        while (flooding) {
+            if (::poll(fds.data(), fds.size(), 20) <= 0)
+                continue;
+            for (auto& p : fds)
+                if (p.revents & POLLOUT) [[maybe_unused]]
+                    auto n = ::send(p.fd, lt.data(), lt.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        }
+    });
+    // The readers read everything, all the time.
+    std::mutex gotMutex;
+    std::condition_variable gotMore;
+    std::vector<std::string> got(kReaders);
+    std::atomic<bool> reading{true};
+    std::thread reader([&] {
+        std::vector<pollfd> fds;
+        for (auto& p : readers)
+            fds.push_back({p->fd(), POLLIN, 0});
+        char buf[65536];
+        while (reading) {
+            if (::poll(fds.data(), fds.size(), 20) <= 0)
+                continue;
+            for (size_t i = 0; i < kReaders; ++i) {
+                if (!(fds[i].revents & (POLLIN | POLLHUP)))
+                    continue;
+                ssize_t n = ::recv(fds[i].fd, buf, sizeof buf, MSG_DONTWAIT);
+                std::lock_guard lock(gotMutex);
+                if (n == 0) {
+                    got[i] += "<closed>";
+                    fds[i].fd = -1;
+                }
+                if (n > 0)
+                    got[i].append(buf, static_cast<size_t>(n));
+            }
+            gotMore.notify_all();
+        }
+    });
+    auto line = [](size_t from, size_t step) {
+        return "<font color='#33aa55'>[ <b>r" + std::to_string(from) + "</b> ]：line " +
+               std::to_string(step) + "</font>";
+    };
+    // 12 s of the nodes' time in steps of a second; at each step a reader of one node or the
+    // other says a line, and every reader of both must have it before the clocks move on.
+    bool allArrived = true;
+    for (size_t step = 0; step < kSteps && allArrived; ++step) {
+        std::string l = line(step % kReaders, step);
+        readers[step % kReaders]->send(l);
+        std::unique_lock lock(gotMutex);
+        allArrived = gotMore.wait_for(lock, std::chrono::seconds(20), [&] {
+            return std::all_of(got.begin(), got.end(), [&](const std::string& g) {
+                return g.find(l) != std::string::npos;
+            });
+        });
+        lock.unlock();
+        for (TestServer* n : {a.get(), b.get()}) {
+            n->advance(1);
+            n->server().chat().wake();
+        }
+    }
+    flooding = false;
+    flood.join();
+    reading = false;
+    reader.join();
+    ASSERT_TRUE(allArrived) << "a line of a reader did not reach every reader of both nodes";
+
+    EXPECT_EQ(a->server().chat().stats().connections, kReaders / 2 + kFlooders);
+    EXPECT_EQ(b->server().chat().stats().connections, kReaders / 2) << "nobody lost his chat";
+    EXPECT_GT(a->server().chat().stats().throttled, 0u);
+    for (TestServer* n : {a.get(), b.get()}) {
+        EXPECT_EQ(n->server().chat().stats().stalled, 0u);
+        EXPECT_EQ(n->server().chatBus()->stats().unshared, 0u) << "the bus kept up";
+    }
+    for (size_t i = 0; i < kReaders; ++i) {
+        SCOPED_TRACE("reader " + std::to_string(i) + (i % 2 ? " on B" : " on A"));
+        const std::string& g = got[i];
+        EXPECT_EQ(g.find("<closed>"), std::string::npos);
+        EXPECT_EQ(g.find("漏掉了"), std::string::npos) << "a reader that reads loses nothing";
+        size_t at = 0;
+        for (size_t step = 0; step < kSteps; ++step) {
+            size_t found = g.find(line(step % kReaders, step), at);
+            ASSERT_NE(found, std::string::npos) << "every line, in order; step " << step;
+            at = found;
+        }
+        // The flood reached every node only as fast as one address may send on one.
+        size_t flood = 0;
+        for (size_t p = g.find("&lt;"); p != std::string::npos; p = g.find("&lt;", p + 4))
+            ++flood;
+        EXPECT_GT(flood, 0u);
+        EXPECT_LE(static_cast<double>(flood * 4), limits.addressBurstBytes +
+                                                      limits.addressBytesPerSecond * kSteps +
+                                                      3 * limits.burstBytes);
+    }
 }
