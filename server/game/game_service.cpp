@@ -215,8 +215,19 @@ json GameService::transact(const std::string& endpoint, const json& req,
     Store& store = *lease;
     SqlTransaction tx(store.connection(),
                       readsOnly ? SqlConnection::TxKind::read : SqlConnection::TxKind::write);
-    // A fight locks both fighters itself, in the order of their ids.
-    UserRow me = requireSession(token, store, !readsOnly && !fight);
+    // A fight locks both fighters itself, in the order of their ids, and reads them then; the
+    // reads need only the player's id for the ranking, his row for his site.
+    UserRow me;
+    if (fight || plain == Plain::topRank) {
+        me.id = sessionUserId(token, store);
+    } else if (readsOnly) {
+        auto row = store.userById(sessionUserId(token, store));
+        if (!row)
+            fail(code::notLoggedIn, "the session's player no longer exists");
+        me = std::move(*row);
+    } else {
+        me = requireSession(token, store, true);
+    }
     json out;
     switch (plain) {
     case Plain::levelUp:
@@ -229,7 +240,7 @@ json GameService::transact(const std::string& endpoint, const json& req,
         out = doRefreshMap(store, me);
         break;
     case Plain::get:
-        text = siteText(me.siteX, me.siteY, store);
+        text = memoSiteText(me.siteX, me.siteY, store);
         break;
     case Plain::none:
         out = fight ? doFight(store, me, req, text) : (this->*handler)(store, me, req);
@@ -260,6 +271,20 @@ UserRow GameService::requireSession(const std::optional<std::string>& token, Sto
     if (!store.sessionUser(digest, t))
         fail(code::notLoggedIn, "the session is unknown or has expired; log in again");
     fail(code::notLoggedIn, "the session's player no longer exists");
+}
+
+std::int64_t GameService::sessionUserId(const std::optional<std::string>& token, Store& store) {
+    if (!token || token->size() != 64)
+        fail(code::notLoggedIn, "not logged in");
+    const std::string digest = tokenDigest(*token);
+    const std::int64_t t = now();
+    if (auto id = sessions_.find(digest, t))
+        return *id;
+    auto session = store.sessionUser(digest, t);
+    if (!session)
+        fail(code::notLoggedIn, "the session is unknown or has expired; log in again");
+    sessions_.remember(digest, session->userId, session->expires);
+    return session->userId;
 }
 
 // ---- accounts ----------------------------------------------------------------------------
@@ -475,12 +500,17 @@ json GameService::doFight(Store& store, UserRow& me, const json& req, std::strin
     // Both fighters are judged on their locked rows: a fight of the same two on another node
     // waits here and then sees this one's outcome (the cool-down, the beaten monster).
     std::optional<UserRow> found;
+    bool meFound = false;
     for (UserRow& u : store.lockUsers(me.id, targetId)) {
-        if (u.id == me.id)
+        if (u.id == me.id) {
             me = std::move(u);
-        else
+            meFound = true;
+        } else {
             found = std::move(u);
+        }
     }
+    if (!meFound)
+        fail(code::notLoggedIn, "the session's player no longer exists");
     const UserRow meBefore = me;
     std::int64_t t = now();
     if (me.cd > t)
@@ -603,6 +633,29 @@ std::string GameService::siteText(int x, int y, Store& store) {
         map.y = y;
     }
     return siteContentText(store.usersOnSite(x, y, now()), map, config_.imgPrefix);
+}
+
+std::string GameService::memoSiteText(int x, int y, Store& store) {
+    // A site's reply depends on the snapshot and, through the monsters that come back, on the
+    // second; on a read-only connection whose snapshot has not moved since (no commit of any
+    // connection in between), the text written for the same site and second is the reply
+    // again. Many players looking at one site between two fights cost one reading of it.
+    const std::uint64_t version = store.connection().dataVersion();
+    if (version == 0)
+        return siteText(x, y, store);
+    Store::Memo& memo = store.memo();
+    if (memo.version != version) {
+        memo.texts.clear();
+        memo.version = version;
+    }
+    std::string key = formatXY(x, y) + '@' + std::to_string(now());
+    auto it = memo.texts.find(key);
+    if (it != memo.texts.end())
+        return it->second;
+    constexpr size_t kMemoSites = 64;
+    if (memo.texts.size() >= kMemoSites)
+        memo.texts.clear();
+    return memo.texts.emplace(std::move(key), siteText(x, y, store)).first->second;
 }
 
 json GameService::mapSummaries(Store& store) {

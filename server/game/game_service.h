@@ -4,9 +4,10 @@
 // is one transaction of the storage back end, which keeps two requests from interleaving inside a
 // fight, a rank swap or a payment, whether they reach this process or another node of the same
 // world (game/storage.h); the slow password hashing runs outside any transaction. Nothing of the
-// world is kept here between requests.
+// world is kept here between requests but the live sessions, which never change (session_cache.h).
 #include "clock.h"
 #include "game/rules.h"
+#include "game/session_cache.h"
 #include "game/static_tables.h"
 #include "game/storage.h"
 #include "security/passwords.h"
@@ -102,6 +103,8 @@ private:
     std::string picture(const std::string& url, const char* member) const;
     // The player of the session; `lock`: his row stays locked until the transaction ends.
     UserRow requireSession(const std::optional<std::string>& token, Store& store, bool lock);
+    // Only the id of the session's player (the session cache, else one look-up).
+    std::int64_t sessionUserId(const std::optional<std::string>& token, Store& store);
     void spawnMonsters(Store& store, int x, int y);
     void seedWorld(Store& store);
 
@@ -110,6 +113,8 @@ private:
     nlohmann::json siteContent(Store& store, int x, int y);
     // The same, written as client text at once.
     std::string siteText(int x, int y, Store& store);
+    // The same on a read-only connection, written once per snapshot and second.
+    std::string memoSiteText(int x, int y, Store& store);
     nlohmann::json mapSummaries(Store& store);
     std::int64_t now() const;
 
@@ -120,6 +125,7 @@ private:
     std::mutex rngMutex_; // requests run on many threads at once
     std::mt19937_64 rng_;
     std::string dummyHash_; // verified against for unknown names, so timing tells nothing
+    SessionCache sessions_;
 };
 
 } // namespace server

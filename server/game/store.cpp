@@ -306,13 +306,14 @@ void Store::insertSession(const std::string& tokenHash, std::int64_t userId, std
     st.reset();
 }
 
-std::optional<std::int64_t> Store::sessionUser(const std::string& tokenHash, std::int64_t now) {
+std::optional<Store::SessionRow> Store::sessionUser(const std::string& tokenHash,
+                                                    std::int64_t now) {
     SqlStatement& st =
-        db_.prepare("SELECT user_id FROM sessions WHERE token_hash = ?1 AND expires > ?2");
+        db_.prepare("SELECT user_id, expires FROM sessions WHERE token_hash = ?1 AND expires > ?2");
     st.bind(1, tokenHash).bind(2, now);
-    std::optional<std::int64_t> out;
+    std::optional<SessionRow> out;
     if (st.step())
-        out = st.getInt(0);
+        out = SessionRow{st.getInt(0), st.getInt(1)};
     st.reset();
     return out;
 }
