@@ -210,43 +210,50 @@ json GameService::transact(const std::string& endpoint, const json& req,
 
     const bool readsOnly =
         plain == Plain::topRank || plain == Plain::refresh || plain == Plain::get;
-    Storage::Lease lease =
-        storage_.acquire(readsOnly ? Storage::Access::read : Storage::Access::write);
-    Store& store = *lease;
-    SqlTransaction tx(store.connection(),
-                      readsOnly ? SqlConnection::TxKind::read : SqlConnection::TxKind::write);
-    // A fight locks both fighters itself, in the order of their ids, and reads them then; the
-    // reads need only the player's id for the ranking, his row for his site.
-    UserRow me;
-    if (fight || plain == Plain::topRank) {
-        me.id = sessionUserId(token, store);
-    } else if (readsOnly) {
-        auto row = store.userById(sessionUserId(token, store));
-        if (!row)
-            fail(code::notLoggedIn, "the session's player no longer exists");
-        me = std::move(*row);
-    } else {
-        me = requireSession(token, store, true);
-    }
     json out;
-    switch (plain) {
-    case Plain::levelUp:
-        out = doLevelUp(store, me);
-        break;
-    case Plain::topRank:
-        out = doTopRank(store);
-        break;
-    case Plain::refresh:
-        out = doRefreshMap(store, me);
-        break;
-    case Plain::get:
-        text = memoSiteText(me.siteX, me.siteY, store);
-        break;
-    case Plain::none:
-        out = fight ? doFight(store, me, req, text) : (this->*handler)(store, me, req);
-        break;
+    std::optional<FightReport> report;
+    {
+        Storage::Lease lease =
+            storage_.acquire(readsOnly ? Storage::Access::read : Storage::Access::write);
+        Store& store = *lease;
+        SqlTransaction tx(store.connection(),
+                          readsOnly ? SqlConnection::TxKind::read : SqlConnection::TxKind::write);
+        // A fight locks both fighters itself, in the order of their ids, and reads them then; the
+        // reads need only the player's id for the ranking, his row for his site.
+        UserRow me;
+        if (fight || plain == Plain::topRank) {
+            me.id = sessionUserId(token, store);
+        } else if (readsOnly) {
+            auto row = store.userById(sessionUserId(token, store));
+            if (!row)
+                fail(code::notLoggedIn, "the session's player no longer exists");
+            me = std::move(*row);
+        } else {
+            me = requireSession(token, store, true);
+        }
+        switch (plain) {
+        case Plain::levelUp:
+            out = doLevelUp(store, me);
+            break;
+        case Plain::topRank:
+            out = doTopRank(store);
+            break;
+        case Plain::refresh:
+            out = doRefreshMap(store, me);
+            break;
+        case Plain::get:
+            text = memoSiteText(me.siteX, me.siteY, store);
+            break;
+        case Plain::none:
+            out = fight ? doFight(store, me, req, report) : (this->*handler)(store, me, req);
+            break;
+        }
+        tx.commit();
     }
-    tx.commit();
+    // Written once the lease is given back: the next fight need not wait for it.
+    if (report)
+        text = fightText(report->a, report->b, report->turns, report->exp, report->levelUp,
+                         report->winner, config_.imgPrefix);
     return out;
 }
 
@@ -493,7 +500,8 @@ json GameService::doCreateMap(Store& store, UserRow& me, const json& req) {
 
 // ---- fights ------------------------------------------------------------------------------
 
-json GameService::doFight(Store& store, UserRow& me, const json& req, std::string& text) {
+json GameService::doFight(Store& store, UserRow& me, const json& req,
+                          std::optional<FightReport>& report) {
     std::int64_t targetId = idMember(req, "user_id");
     if (targetId == me.id)
         fail(code::selfChallenge, "a player cannot challenge himself");
@@ -561,7 +569,7 @@ json GameService::doFight(Store& store, UserRow& me, const json& req, std::strin
     }
     store.saveUser(me, meBefore);
     store.saveUser(target, *found);
-    text = fightText(meBefore, *found, outcome.turns, exp, levelUp, winner.id, config_.imgPrefix);
+    report = FightReport{meBefore, *found, std::move(outcome.turns), exp, levelUp, winner.id};
     return json();
 }
 

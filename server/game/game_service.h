@@ -6,6 +6,7 @@
 // world (game/storage.h); the slow password hashing runs outside any transaction. Nothing of the
 // world is kept here between requests but the live sessions, which never change (session_cache.h).
 #include "clock.h"
+#include "game/fight.h"
 #include "game/rules.h"
 #include "game/session_cache.h"
 #include "game/static_tables.h"
@@ -88,8 +89,18 @@ private:
                             const std::optional<std::string>& token, std::string& text);
     nlohmann::json doRegister(const nlohmann::json& req);
     nlohmann::json doLogin(const nlohmann::json& req, std::optional<std::string>& newToken);
-    // A fight's reply is written as text; a refusal is a reply object.
-    nlohmann::json doFight(Store& store, UserRow& me, const nlohmann::json& req, std::string& text);
+    // What a fight's reply tells: the fighters as they were before it, the turns, the outcome.
+    struct FightReport {
+        UserRow a;
+        UserRow b;
+        std::vector<FightTurn> turns;
+        int exp = 0;
+        int levelUp = 0;
+        std::int64_t winner = 0;
+    };
+    // A fight's reply is written as text from the report; a refusal is a reply object.
+    nlohmann::json doFight(Store& store, UserRow& me, const nlohmann::json& req,
+                           std::optional<FightReport>& report);
     nlohmann::json doAddPoint(Store& store, UserRow& me, const nlohmann::json& req);
     nlohmann::json doLevelUp(Store& store, UserRow& me);
     nlohmann::json doUpdateInfo(Store& store, UserRow& me, const nlohmann::json& req);

@@ -1,5 +1,6 @@
 #include "game/store.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace server {
@@ -126,6 +127,16 @@ std::optional<UserRow> Store::userById(std::int64_t id) {
 }
 
 std::vector<UserRow> Store::lockUsers(std::int64_t a, std::int64_t b) {
+    if (!rowLocks()) {
+        // One writer at a time (SQLite): nothing to lock, and two look-ups by key cost less than
+        // the IN list (a temporary index) and its ordering.
+        std::vector<UserRow> out;
+        for (std::int64_t id : {std::min(a, b), std::max(a, b)}) {
+            if (auto u = userById(id); u && (out.empty() || out.back().id != id))
+                out.push_back(std::move(*u));
+        }
+        return out;
+    }
     static const std::string plain =
         selectUsers("FROM users WHERE user_id IN (?1, ?2) ORDER BY user_id");
     static const std::string locked = plain + " FOR UPDATE";
