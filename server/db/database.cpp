@@ -1,12 +1,40 @@
 #include "db/database.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
 
 namespace server {
 
 namespace {
 [[noreturn]] void fail(sqlite3* db, std::string_view what) {
     throw DbError(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "no database"));
+}
+
+// Waits for a lock another connection holds, for at most the time-out in milliseconds that `arg`
+// carries. SQLite's own waits start at a millisecond and grow to 100 ms, while the locks here
+// (a checkpoint holding the writers back, the writer's commit) are held for some tens of
+// microseconds: the first retries come after 10 to 500 us, then every millisecond.
+int busyWait(void* arg, int count) {
+    static constexpr std::int64_t kFirst[] = {10, 20, 50, 100, 200, 500};
+    constexpr std::int64_t kSteps = std::size(kFirst);
+    constexpr std::int64_t kFirstTotal = 880; // the sum of kFirst
+    const std::int64_t limitUs =
+        static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(arg)) * 1000;
+    const std::int64_t n = count;
+    std::int64_t slept = 0;
+    for (std::int64_t i = 0; i < std::min(n, kSteps); ++i)
+        slept += kFirst[i];
+    if (n > kSteps)
+        slept = kFirstTotal + (n - kSteps) * 1000;
+    if (slept >= limitUs)
+        return 0;
+    const std::int64_t next = n < kSteps ? kFirst[n] : 1000;
+    ::usleep(static_cast<useconds_t>(std::min(next, limitUs - slept)));
+    return 1;
 }
 } // namespace
 
@@ -83,7 +111,7 @@ Database::Database(const std::string& path) {
     db_.reset(raw);
     if (rc != SQLITE_OK)
         fail(raw, "cannot open database " + path);
-    sqlite3_busy_timeout(raw, 5000);
+    setBusyTimeout(5000);
     execScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;",
                ("set up the database " + path).c_str());
 }
@@ -103,6 +131,13 @@ void Database::execScript(const char* sql, const char* what) {
         sqlite3_free(err);
         throw DbError(std::string("cannot ") + what + ": " + message);
     }
+}
+
+std::uint64_t Database::dataVersion() {
+    Statement& st = prepare("PRAGMA data_version");
+    std::uint64_t v = st.step() ? static_cast<std::uint64_t>(st.getInt(0)) : 0;
+    st.reset();
+    return v;
 }
 
 void Database::execCached(const char* sql, const char* what) {
@@ -128,7 +163,8 @@ Database::CheckpointResult Database::checkpoint(bool restart) {
 }
 
 void Database::setBusyTimeout(int ms) {
-    sqlite3_busy_timeout(db_.get(), ms);
+    sqlite3_busy_handler(db_.get(), &busyWait,
+                         reinterpret_cast<void*>(static_cast<std::intptr_t>(ms)));
 }
 
 std::int64_t Database::lastInsertId() const {

@@ -52,6 +52,8 @@ public:
     // Runs SQL text that holds no outside input; a failure says what was being done (`what`,
     // e.g. "create the schema") and SQLite's reason.
     void execScript(const char* sql, const char* what = "run a script") override;
+    // PRAGMA data_version: changes with every commit of another connection (never 0).
+    std::uint64_t dataVersion() override;
     // BEGIN IMMEDIATE for writes (the write lock at once), a plain BEGIN for reads.
     void begin(TxKind kind) override;
     void commit() override;

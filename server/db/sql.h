@@ -60,6 +60,11 @@ public:
     // Runs SQL text that holds no outside input; a failure says what was being done (`what`).
     virtual void execScript(const char* sql, const char* what = "run a script") = 0;
 
+    // A number that changes whenever another connection has committed a change since the last
+    // call, read inside a transaction: equal numbers mean the same snapshot of the database. 0
+    // where the engine cannot tell (PostgreSQL).
+    virtual std::uint64_t dataVersion() { return 0; }
+
     enum class TxKind { write, read };
     virtual void begin(TxKind kind) = 0;
     virtual void commit() = 0;

@@ -210,32 +210,50 @@ json GameService::transact(const std::string& endpoint, const json& req,
 
     const bool readsOnly =
         plain == Plain::topRank || plain == Plain::refresh || plain == Plain::get;
-    Storage::Lease lease =
-        storage_.acquire(readsOnly ? Storage::Access::read : Storage::Access::write);
-    Store& store = *lease;
-    SqlTransaction tx(store.connection(),
-                      readsOnly ? SqlConnection::TxKind::read : SqlConnection::TxKind::write);
-    // A fight locks both fighters itself, in the order of their ids.
-    UserRow me = requireSession(token, store, !readsOnly && !fight);
     json out;
-    switch (plain) {
-    case Plain::levelUp:
-        out = doLevelUp(store, me);
-        break;
-    case Plain::topRank:
-        out = doTopRank(store);
-        break;
-    case Plain::refresh:
-        out = doRefreshMap(store, me);
-        break;
-    case Plain::get:
-        text = siteText(me.siteX, me.siteY, store);
-        break;
-    case Plain::none:
-        out = fight ? doFight(store, me, req, text) : (this->*handler)(store, me, req);
-        break;
+    std::optional<FightReport> report;
+    {
+        Storage::Lease lease =
+            storage_.acquire(readsOnly ? Storage::Access::read : Storage::Access::write);
+        Store& store = *lease;
+        SqlTransaction tx(store.connection(),
+                          readsOnly ? SqlConnection::TxKind::read : SqlConnection::TxKind::write);
+        // A fight locks both fighters itself, in the order of their ids, and reads them then; the
+        // reads need only the player's id for the ranking, his row for his site.
+        UserRow me;
+        if (fight || plain == Plain::topRank) {
+            me.id = sessionUserId(token, store);
+        } else if (readsOnly) {
+            auto row = store.userById(sessionUserId(token, store));
+            if (!row)
+                fail(code::notLoggedIn, "the session's player no longer exists");
+            me = std::move(*row);
+        } else {
+            me = requireSession(token, store, true);
+        }
+        switch (plain) {
+        case Plain::levelUp:
+            out = doLevelUp(store, me);
+            break;
+        case Plain::topRank:
+            out = doTopRank(store);
+            break;
+        case Plain::refresh:
+            out = doRefreshMap(store, me);
+            break;
+        case Plain::get:
+            text = memoSiteText(me.siteX, me.siteY, store);
+            break;
+        case Plain::none:
+            out = fight ? doFight(store, me, req, report) : (this->*handler)(store, me, req);
+            break;
+        }
+        tx.commit();
     }
-    tx.commit();
+    // Written once the lease is given back: the next fight need not wait for it.
+    if (report)
+        text = fightText(report->a, report->b, report->turns, report->exp, report->levelUp,
+                         report->winner, config_.imgPrefix);
     return out;
 }
 
@@ -260,6 +278,20 @@ UserRow GameService::requireSession(const std::optional<std::string>& token, Sto
     if (!store.sessionUser(digest, t))
         fail(code::notLoggedIn, "the session is unknown or has expired; log in again");
     fail(code::notLoggedIn, "the session's player no longer exists");
+}
+
+std::int64_t GameService::sessionUserId(const std::optional<std::string>& token, Store& store) {
+    if (!token || token->size() != 64)
+        fail(code::notLoggedIn, "not logged in");
+    const std::string digest = tokenDigest(*token);
+    const std::int64_t t = now();
+    if (auto id = sessions_.find(digest, t))
+        return *id;
+    auto session = store.sessionUser(digest, t);
+    if (!session)
+        fail(code::notLoggedIn, "the session is unknown or has expired; log in again");
+    sessions_.remember(digest, session->userId, session->expires);
+    return session->userId;
 }
 
 // ---- accounts ----------------------------------------------------------------------------
@@ -468,19 +500,25 @@ json GameService::doCreateMap(Store& store, UserRow& me, const json& req) {
 
 // ---- fights ------------------------------------------------------------------------------
 
-json GameService::doFight(Store& store, UserRow& me, const json& req, std::string& text) {
+json GameService::doFight(Store& store, UserRow& me, const json& req,
+                          std::optional<FightReport>& report) {
     std::int64_t targetId = idMember(req, "user_id");
     if (targetId == me.id)
         fail(code::selfChallenge, "a player cannot challenge himself");
     // Both fighters are judged on their locked rows: a fight of the same two on another node
     // waits here and then sees this one's outcome (the cool-down, the beaten monster).
     std::optional<UserRow> found;
+    bool meFound = false;
     for (UserRow& u : store.lockUsers(me.id, targetId)) {
-        if (u.id == me.id)
+        if (u.id == me.id) {
             me = std::move(u);
-        else
+            meFound = true;
+        } else {
             found = std::move(u);
+        }
     }
+    if (!meFound)
+        fail(code::notLoggedIn, "the session's player no longer exists");
     const UserRow meBefore = me;
     std::int64_t t = now();
     if (me.cd > t)
@@ -531,7 +569,7 @@ json GameService::doFight(Store& store, UserRow& me, const json& req, std::strin
     }
     store.saveUser(me, meBefore);
     store.saveUser(target, *found);
-    text = fightText(meBefore, *found, outcome.turns, exp, levelUp, winner.id, config_.imgPrefix);
+    report = FightReport{meBefore, *found, std::move(outcome.turns), exp, levelUp, winner.id};
     return json();
 }
 
@@ -603,6 +641,29 @@ std::string GameService::siteText(int x, int y, Store& store) {
         map.y = y;
     }
     return siteContentText(store.usersOnSite(x, y, now()), map, config_.imgPrefix);
+}
+
+std::string GameService::memoSiteText(int x, int y, Store& store) {
+    // A site's reply depends on the snapshot and, through the monsters that come back, on the
+    // second; on a read-only connection whose snapshot has not moved since (no commit of any
+    // connection in between), the text written for the same site and second is the reply
+    // again. Many players looking at one site between two fights cost one reading of it.
+    const std::uint64_t version = store.connection().dataVersion();
+    if (version == 0)
+        return siteText(x, y, store);
+    Store::Memo& memo = store.memo();
+    if (memo.version != version) {
+        memo.texts.clear();
+        memo.version = version;
+    }
+    std::string key = formatXY(x, y) + '@' + std::to_string(now());
+    auto it = memo.texts.find(key);
+    if (it != memo.texts.end())
+        return it->second;
+    constexpr size_t kMemoSites = 64;
+    if (memo.texts.size() >= kMemoSites)
+        memo.texts.clear();
+    return memo.texts.emplace(std::move(key), siteText(x, y, store)).first->second;
 }
 
 json GameService::mapSummaries(Store& store) {

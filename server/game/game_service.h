@@ -4,9 +4,11 @@
 // is one transaction of the storage back end, which keeps two requests from interleaving inside a
 // fight, a rank swap or a payment, whether they reach this process or another node of the same
 // world (game/storage.h); the slow password hashing runs outside any transaction. Nothing of the
-// world is kept here between requests.
+// world is kept here between requests but the live sessions, which never change (session_cache.h).
 #include "clock.h"
+#include "game/fight.h"
 #include "game/rules.h"
+#include "game/session_cache.h"
 #include "game/static_tables.h"
 #include "game/storage.h"
 #include "security/passwords.h"
@@ -87,8 +89,18 @@ private:
                             const std::optional<std::string>& token, std::string& text);
     nlohmann::json doRegister(const nlohmann::json& req);
     nlohmann::json doLogin(const nlohmann::json& req, std::optional<std::string>& newToken);
-    // A fight's reply is written as text; a refusal is a reply object.
-    nlohmann::json doFight(Store& store, UserRow& me, const nlohmann::json& req, std::string& text);
+    // What a fight's reply tells: the fighters as they were before it, the turns, the outcome.
+    struct FightReport {
+        UserRow a;
+        UserRow b;
+        std::vector<FightTurn> turns;
+        int exp = 0;
+        int levelUp = 0;
+        std::int64_t winner = 0;
+    };
+    // A fight's reply is written as text from the report; a refusal is a reply object.
+    nlohmann::json doFight(Store& store, UserRow& me, const nlohmann::json& req,
+                           std::optional<FightReport>& report);
     nlohmann::json doAddPoint(Store& store, UserRow& me, const nlohmann::json& req);
     nlohmann::json doLevelUp(Store& store, UserRow& me);
     nlohmann::json doUpdateInfo(Store& store, UserRow& me, const nlohmann::json& req);
@@ -102,6 +114,8 @@ private:
     std::string picture(const std::string& url, const char* member) const;
     // The player of the session; `lock`: his row stays locked until the transaction ends.
     UserRow requireSession(const std::optional<std::string>& token, Store& store, bool lock);
+    // Only the id of the session's player (the session cache, else one look-up).
+    std::int64_t sessionUserId(const std::optional<std::string>& token, Store& store);
     void spawnMonsters(Store& store, int x, int y);
     void seedWorld(Store& store);
 
@@ -110,6 +124,8 @@ private:
     nlohmann::json siteContent(Store& store, int x, int y);
     // The same, written as client text at once.
     std::string siteText(int x, int y, Store& store);
+    // The same on a read-only connection, written once per snapshot and second.
+    std::string memoSiteText(int x, int y, Store& store);
     nlohmann::json mapSummaries(Store& store);
     std::int64_t now() const;
 
@@ -120,6 +136,7 @@ private:
     std::mutex rngMutex_; // requests run on many threads at once
     std::mt19937_64 rng_;
     std::string dummyHash_; // verified against for unknown names, so timing tells nothing
+    SessionCache sessions_;
 };
 
 } // namespace server

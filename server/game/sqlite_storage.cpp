@@ -1,5 +1,7 @@
 #include "game/sqlite_storage.h"
 
+#include <chrono>
+
 namespace server {
 
 namespace {
@@ -57,8 +59,28 @@ CREATE TABLE sessions (
 CREATE INDEX sessions_expires ON sessions(expires);
 )sql";
 
+// The game's writes hold the lock for some tens of microseconds. A writer that finds it taken
+// tries again for about as long before it sleeps: the lock then changes hands without the futex
+// round of a sleep and a wake-up (which, on a busy machine, also waits for the sleeper's turn
+// on its core).
+std::unique_lock<std::mutex> lockSoon(std::mutex& m) {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kSpin = std::chrono::microseconds(50);
+    const auto until = Clock::now() + kSpin;
+    do {
+        for (int i = 0; i < 32; ++i) {
+            if (m.try_lock())
+                return std::unique_lock<std::mutex>(m, std::adopt_lock);
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+    } while (Clock::now() < until);
+    return std::unique_lock<std::mutex>(m);
+}
+
 struct WriteHold final : Storage::Lease::Held {
-    WriteHold(std::mutex& m, Store& s) : lock(m), target(s) {}
+    WriteHold(std::mutex& m, Store& s) : lock(lockSoon(m)), target(s) {}
     Store& store() override { return target; }
     std::unique_lock<std::mutex> lock;
     Store& target;

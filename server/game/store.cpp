@@ -1,5 +1,6 @@
 #include "game/store.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace server {
@@ -126,6 +127,16 @@ std::optional<UserRow> Store::userById(std::int64_t id) {
 }
 
 std::vector<UserRow> Store::lockUsers(std::int64_t a, std::int64_t b) {
+    if (!rowLocks()) {
+        // One writer at a time (SQLite): nothing to lock, and two look-ups by key cost less than
+        // the IN list (a temporary index) and its ordering.
+        std::vector<UserRow> out;
+        for (std::int64_t id : {std::min(a, b), std::max(a, b)}) {
+            if (auto u = userById(id); u && (out.empty() || out.back().id != id))
+                out.push_back(std::move(*u));
+        }
+        return out;
+    }
     static const std::string plain =
         selectUsers("FROM users WHERE user_id IN (?1, ?2) ORDER BY user_id");
     static const std::string locked = plain + " FOR UPDATE";
@@ -306,13 +317,14 @@ void Store::insertSession(const std::string& tokenHash, std::int64_t userId, std
     st.reset();
 }
 
-std::optional<std::int64_t> Store::sessionUser(const std::string& tokenHash, std::int64_t now) {
+std::optional<Store::SessionRow> Store::sessionUser(const std::string& tokenHash,
+                                                    std::int64_t now) {
     SqlStatement& st =
-        db_.prepare("SELECT user_id FROM sessions WHERE token_hash = ?1 AND expires > ?2");
+        db_.prepare("SELECT user_id, expires FROM sessions WHERE token_hash = ?1 AND expires > ?2");
     st.bind(1, tokenHash).bind(2, now);
-    std::optional<std::int64_t> out;
+    std::optional<SessionRow> out;
     if (st.step())
-        out = st.getInt(0);
+        out = SessionRow{st.getInt(0), st.getInt(1)};
     st.reset();
     return out;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace server {
@@ -90,15 +91,30 @@ public:
     int mapCount();
 
     void insertSession(const std::string& tokenHash, std::int64_t userId, std::int64_t expires);
-    std::optional<std::int64_t> sessionUser(const std::string& tokenHash, std::int64_t now);
+    struct SessionRow {
+        std::int64_t userId = 0;
+        std::int64_t expires = 0;
+    };
+    // The session when it is live at `now`.
+    std::optional<SessionRow> sessionUser(const std::string& tokenHash, std::int64_t now);
     // The user of a live session, in one statement; `lock`: his row is locked as by lockUsers.
     std::optional<UserRow> sessionPlayer(const std::string& tokenHash, std::int64_t now,
                                          bool lock = false);
     void purgeSessions(std::int64_t now);
 
+    // Replies written from this connection's reads, kept while its snapshot stays the same:
+    // `version` is the connection's data version (dataVersion()) when they were written. Only
+    // where the connection can tell (SQLite); see GameService::siteText.
+    struct Memo {
+        std::uint64_t version = 0;
+        std::unordered_map<std::string, std::string> texts;
+    };
+    Memo& memo() { return memo_; }
+
 private:
     bool rowLocks() const { return db_.dialect() == SqlDialect::postgresql; }
     SqlConnection& db_;
+    Memo memo_;
 };
 
 } // namespace server

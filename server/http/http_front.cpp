@@ -4,12 +4,16 @@
 #include "http/static_files.h"
 
 #include <microhttpd.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <stdexcept>
 #include <utility>
@@ -345,13 +349,16 @@ void HttpFront::start() {
     pool_ =
         std::make_unique<WorkPool>(config_.hashThreads, config_.hashNice,
                                    WorkPoolLimits{config_.hashQueue, config_.hashWaitMs}, clock_);
+    // The listening socket stays ours (acceptLoop); MHD gets each connection once accepted, on
+    // the event thread whose turn it is, and is woken for it (ITC).
+    // Turbo: a connection is read and written before asking epoll whether it is ready, which
+    // saves a round of epoll per request on a keep-alive connection.
     unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME |
-                     MHD_USE_ERROR_LOG;
+                     MHD_USE_ERROR_LOG | MHD_USE_NO_LISTEN_SOCKET | MHD_USE_ITC | MHD_USE_TURBO;
     if (listen_.family == AF_INET6)
         flags |= MHD_USE_IPv6;
     std::vector<MHD_OptionItem> options = {
         {MHD_OPTION_EXTERNAL_LOGGER, reinterpret_cast<intptr_t>(&logLine), nullptr},
-        {MHD_OPTION_LISTEN_SOCKET, listen_.fd.get(), nullptr},
         {MHD_OPTION_CONNECTION_LIMIT, config_.maxConnections, nullptr},
         {MHD_OPTION_PER_IP_CONNECTION_LIMIT, config_.perAddress, nullptr},
         // The request deadline (sweep) is the real limit; this only catches a peer that stops
@@ -366,14 +373,15 @@ void HttpFront::start() {
         options.push_back(
             {MHD_OPTION_THREAD_POOL_SIZE, static_cast<intptr_t>(config_.threads), nullptr});
     options.push_back({MHD_OPTION_END, 0, nullptr});
-    int fd = listen_.fd.release(); // MHD closes it when it stops
     daemon_.reset(MHD_start_daemon(flags, 0, nullptr, nullptr, &Hooks::access, this,
                                    MHD_OPTION_ARRAY, options.data(), MHD_OPTION_END));
-    if (!daemon_) {
-        ::close(fd);
+    acceptStop_ = Fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!daemon_ || acceptStop_.get() < 0) {
+        daemon_.reset();
         throw std::runtime_error("cannot start the HTTP server on " + config_.host + ":" +
                                  std::to_string(listen_.port));
     }
+    acceptor_ = std::thread([this] { acceptLoop(); });
     {
         std::lock_guard lock(sweepMutex_);
         sweeping_ = true;
@@ -382,6 +390,14 @@ void HttpFront::start() {
 }
 
 void HttpFront::stop() {
+    if (acceptor_.joinable()) {
+        std::uint64_t one = 1;
+        if (::write(acceptStop_.get(), &one, sizeof one) < 0) {
+            // An eventfd write fails only on overflow, which a single write cannot reach.
+        }
+        acceptor_.join();
+        listen_.fd.reset(); // new connections are refused from here on
+    }
     if (sweeper_.joinable()) {
         {
             std::lock_guard lock(sweepMutex_);
@@ -407,6 +423,42 @@ bool HttpFront::waitForConnections(size_t n, int timeoutMs) {
 size_t HttpFront::peakConnections() {
     std::lock_guard lock(tracksMutex_);
     return peak_;
+}
+
+void HttpFront::acceptLoop() {
+    pollfd fds[2] = {{listen_.fd.get(), POLLIN, 0}, {acceptStop_.get(), POLLIN, 0}};
+    for (;;) {
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            std::cerr << "varnok-server: http: cannot wait for connections: "
+                      << std::strerror(errno) << "\n";
+            return;
+        }
+        if (fds[1].revents)
+            return;
+        for (;;) {
+            sockaddr_storage addr{};
+            socklen_t len = sizeof addr;
+            int fd = ::accept4(listen_.fd.get(), reinterpret_cast<sockaddr*>(&addr), &len,
+                               SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd < 0) {
+                if (errno == EINTR || errno == ECONNABORTED)
+                    continue;
+                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                    // Out of descriptors or memory: the connection waits in the queue; try
+                    // again in a moment rather than spin.
+                    ::poll(nullptr, 0, 10);
+                }
+                break; // EAGAIN: the queue is empty
+            }
+            // MHD takes the socket (and closes it when it refuses it: the limits in all and
+            // per address apply here as for the connections it accepts itself). In its pool,
+            // the event thread is chosen by the socket's number, so successive connections go
+            // to the threads in turn.
+            MHD_add_connection(daemon_.get(), fd, reinterpret_cast<sockaddr*>(&addr), len);
+        }
+    }
 }
 
 void HttpFront::sweep() {

@@ -3,7 +3,10 @@
 // an optional client resource folder under /client/.
 //
 // Event-driven (GNU libmicrohttpd, a few epoll threads): a connection costs a socket and a little
-// memory, not a thread, so idle, slow or half-sent requests never hold up anybody else. Limits:
+// memory, not a thread, so idle, slow or half-sent requests never hold up anybody else. A thread
+// of its own accepts the connections and deals them out to the event threads in turn, so that a
+// few busy connections that arrive together are served by all of them rather than by the one
+// that happened to wake first. Limits:
 // connections in all and per client address, a body limit that counts every byte received
 // (chunked bodies included), and a deadline for each request to arrive whole. Registration and
 // login, which spend most of their time hashing, run on a small pool of their own; their
@@ -83,6 +86,7 @@ private:
     friend struct Hooks;
 
     void sweep();
+    void acceptLoop();
 
     GameService& game_;
     HttpConfig config_;
@@ -102,6 +106,8 @@ private:
     std::condition_variable sweepWake_;
     bool sweeping_ = false;
     std::thread sweeper_;
+    Fd acceptStop_; // an eventfd: written once to end acceptLoop
+    std::thread acceptor_;
 };
 
 // The value of the session cookie in a Cookie header, if any.

@@ -310,6 +310,32 @@ TEST_P(ApiTest, BadBodiesGetFailureRepliesAndChangeNothing) {
     EXPECT_EQ(me, login["user"]);
 }
 
+// The reply of a site may be kept for many players, but never past a change: map/get shows, within
+// the same second, what another player did through the server and what another program wrote
+// to the database.
+TEST_P(ApiTest, MapGetShowsEveryCommitAtOnce) {
+    Client a(srv.port()), b(srv.port());
+    std::string me = idOf(a.signUp("erin", srv.prefix()));
+    std::string other = idOf(b.signUp("finn", srv.prefix()));
+    auto record = [&](const json& site, const std::string& id) {
+        for (const json& u : site["userList"])
+            if (u["user_id"] == id)
+                return u;
+        return json();
+    };
+    for (int round = 0; round < 3; ++round) {
+        json before = a.call("map/get");
+        EXPECT_EQ(a.call("map/get"), before);
+        EXPECT_EQ(b.call("map/get"), before);
+        const std::string position = std::to_string(10 + round) + ",20";
+        ASSERT_EQ(b.call("user/movePosition", {{"position", position}})["s"], 1);
+        EXPECT_EQ(record(a.call("map/get"), other)["position"], position);
+        srv.setUser(me, "exp", 70 + round);
+        EXPECT_EQ(record(a.call("map/get"), me)["exp"], 70 + round);
+        EXPECT_EQ(record(b.call("map/get"), me)["exp"], 70 + round);
+    }
+}
+
 TEST_P(ApiTest, BeatingAMonsterPaysAndItRespawns) {
     const server::Rules& rules = srv.server().game().rules();
     Client c(srv.port());
