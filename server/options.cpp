@@ -162,7 +162,7 @@ Options:
   --threads N           HTTP event threads (default 2)
   --hash-threads N      threads that hash passwords for registration and login (default 2)
   --hash-queue N        registrations and logins that may wait for those threads; more are
-                        answered "busy, try again" at once (default 32)
+                        answered "busy, try again" at once (default 128)
   --http-per-address N  HTTP connections one client address may hold at once (default 256)
   --chat-per-address N  chat connections one client address may hold at once (default 16)
   --help                this text

@@ -28,7 +28,7 @@ struct Options {
     HashCost hashCost = HashCost::Interactive;
     int threads = 2;         // HTTP event threads
     int hashThreads = 2;     // password hashing threads
-    unsigned hashQueue = 32; // registrations and logins waiting for them
+    unsigned hashQueue = 128; // registrations and logins waiting for them
     unsigned httpPerAddress = 256;
     unsigned chatPerAddress = 16;
     bool help = false;
