@@ -3,11 +3,11 @@
 // player is thrown to a random place; the winner stays; and the tip counts a beaten player's
 // protection down by the server clock.
 #include "common/center/PopCenter.h"
+#include "common/view/AppLayer.h"
 #include "common/view/tip/TipDriver.h"
 #include "engine/app/Context.h"
 #include "engine/app/MediatorMap.h"
 #include "mkit/utils/core/SingletonPool.h"
-#include "myapp/shell/AppLayer.h"
 #include "mygame/GameModuleContext.h"
 #include "mygame/Setting.h"
 #include "mygame/model/map/MapModel.h"

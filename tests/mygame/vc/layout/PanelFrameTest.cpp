@@ -5,12 +5,12 @@
 // A text is measured by the pixels it draws, a control by its bounds, both in stage space,
 // against the inner edge of the frame drawn by the window's own symbol.
 #include "common/center/PopCenter.h"
+#include "common/view/AppLayer.h"
 #include "engine/display/BitmapData.h"
 #include "engine/display/Stage.h"
 #include "mkit/MkitSetting.h"
 #include "mkit/ui/UIComponent.h"
 #include "myapp/AppShell.h"
-#include "myapp/shell/AppLayer.h"
 #include "mygame/GameModuleContext.h"
 #include "mygame/model/map/MapModel.h"
 #include "mygame/model/user/UserModel.h"
@@ -126,7 +126,7 @@ template <class V> std::shared_ptr<V> topPanel() {
 }
 
 template <class V> std::shared_ptr<V> onMenu() {
-    for (auto& c : myapp::AppLayer::app()->LAYER_MENU->children())
+    for (auto& c : common::AppLayer::app()->LAYER_MENU->children())
         if (auto v = std::dynamic_pointer_cast<V>(c))
             return v;
     return nullptr;

@@ -5,6 +5,7 @@
 #include "common/center/SoundCenter.h"
 #include "common/effect/effects/AlphaEffect.h"
 #include "common/manager/resource/RM.h"
+#include "common/view/AppLayer.h"
 #include "engine/app/Context.h"
 #include "engine/display/Stage.h"
 #include "engine/tween/Tween.h"
@@ -12,7 +13,6 @@
 #include "mkit/utils/KeyCode.h"
 #include "mkit/utils/Saver.h"
 #include "mkit/utils/debug/CT.h"
-#include "myapp/shell/AppLayer.h"
 #include "mygame/model/ReplyCheck.h"
 #include "mygame/model/panel/IMessagePanels.h"
 #include "mygame/model/user/UserModel.h"
@@ -51,7 +51,7 @@ std::vector<std::string> loginBackgrounds() {
 
 void LoginMediator::inject(engine::app::Injector& in) {
     userModel_ = in.get<UserModel>();
-    appLayer_ = in.getOrNull<myapp::AppLayer>();
+    appLayer_ = in.getOrNull<common::AppLayer>();
 }
 
 std::shared_ptr<LoginView> LoginMediator::loginView() const {

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-namespace myapp {
+namespace common {
 class AppLayer;
 }
 
@@ -51,7 +51,7 @@ private:
     void closeLoading();
 
     std::shared_ptr<UserModel> userModel_;
-    std::shared_ptr<myapp::AppLayer> appLayer_;
+    std::shared_ptr<common::AppLayer> appLayer_;
     std::shared_ptr<mkit::Key> enterKey_;
     bool loaded_ = false;
     bool leaving_ = false;
