@@ -19,9 +19,9 @@
 #include "mygame/model/map/MapModel.h"
 #include "mygame/model/user/UserModel.h"
 #include "mygame/net/ServerSettings.h"
+#include "mygame/ui/panel/YesNoView.h"
+#include "mygame/ui/panel/YesView.h"
 #include "mygame/vc/login/view/LoginView.h"
-#include "mygame/vc/panel/YesNoView.h"
-#include "mygame/vc/panel/YesView.h"
 #include "mynet/controller/HttpRemoteCenter.h"
 #include "server/db/database.h"
 

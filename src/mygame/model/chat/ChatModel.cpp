@@ -2,8 +2,8 @@
 
 #include "mkit/utils/debug/CT.h"
 #include "mygame/model/chat/event/ChatDataEvent.h"
+#include "mygame/model/chat/event/ControllPanelEvent.h"
 #include "mygame/net/ServerSettings.h"
-#include "mygame/vc/controlpanel/event/ControllPanelEvent.h"
 
 #include <string_view>
 

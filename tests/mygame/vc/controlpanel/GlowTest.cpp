@@ -10,7 +10,7 @@
 #include "mygame/vc/charpanel/CharPanelUI.h"
 #include "mygame/vc/charpanel/CharPanelView.h"
 #include "mygame/vc/controlpanel/view/ControllerView.h"
-#include "mygame/vc/fight/event/FightEvent.h"
+#include "mygame/vc/events/FightEvent.h"
 #include "mygame/vc/fight/view/FightView.h"
 #include "tests/mygame/vc/ScreenWorld.h"
 

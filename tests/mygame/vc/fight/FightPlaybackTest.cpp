@@ -2,7 +2,7 @@
 // turn a second, ended with the outcome and closed, which applies the outcome once.
 #include "common/effect/effects/SaturationEffect.h"
 #include "mygame/model/fight/event/FightDataEvent.h"
-#include "mygame/vc/fight/event/FightEvent.h"
+#include "mygame/vc/events/FightEvent.h"
 #include "mygame/vc/fight/view/FightView.h"
 #include "mygame/vc/fight/view/hurt/HurtUI.h"
 #include "tests/mygame/vc/PopupWorld.h"

@@ -12,7 +12,7 @@
 #include "mygame/Setting.h"
 #include "mygame/model/map/MapModel.h"
 #include "mygame/model/user/UserModel.h"
-#include "mygame/vc/fight/event/FightEvent.h"
+#include "mygame/vc/events/FightEvent.h"
 #include "mygame/vc/fight/view/FightView.h"
 #include "mygame/vc/ground/character/CharacterTip.h"
 #include "mygame/vc/ground/character/CharacterTipUI.h"

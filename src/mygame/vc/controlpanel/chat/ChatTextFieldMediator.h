@@ -5,7 +5,7 @@
 #include "engine/app/Injector.h"
 #include "engine/app/Mediator.h"
 #include "mkit/utils/Key.h"
-#include "mygame/vc/controlpanel/event/ControllPanelEvent.h"
+#include "mygame/model/chat/event/ControllPanelEvent.h"
 
 #include <memory>
 #include <string>

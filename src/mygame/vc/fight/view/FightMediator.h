@@ -10,7 +10,7 @@
 #include "engine/app/Injector.h"
 #include "engine/app/Mediator.h"
 #include "engine/core/Loop.h"
-#include "mygame/vc/shared/StageCentre.h"
+#include "mygame/ui/StageCentre.h"
 
 #include <nlohmann/json.hpp>
 

@@ -15,14 +15,14 @@
 #include "mygame/model/map/MapBgmMapper.h"
 #include "mygame/model/map/MapModel.h"
 #include "mygame/model/user/UserModel.h"
-#include "mygame/vc/PlayMusic.h"
+#include "mygame/ui/PlayMusic.h"
+#include "mygame/ui/panel/YesNoView.h"
+#include "mygame/ui/panel/YesView.h"
+#include "mygame/vc/events/GroundEvent.h"
+#include "mygame/vc/events/MapEvent.h"
 #include "mygame/vc/ground/character/CharacterView.h"
-#include "mygame/vc/ground/event/GroundEvent.h"
 #include "mygame/vc/ground/view/GroundView.h"
 #include "mygame/vc/ground/view/MapButton.h"
-#include "mygame/vc/map/event/MapEvent.h"
-#include "mygame/vc/panel/YesNoView.h"
-#include "mygame/vc/panel/YesView.h"
 
 #include <algorithm>
 #include <cmath>

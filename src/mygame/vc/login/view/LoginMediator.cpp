@@ -16,9 +16,9 @@
 #include "mygame/model/ReplyCheck.h"
 #include "mygame/model/panel/IMessagePanels.h"
 #include "mygame/model/user/UserModel.h"
-#include "mygame/vc/PlayMusic.h"
-#include "mygame/vc/Random.h"
-#include "mygame/vc/login/event/LoginEvent.h"
+#include "mygame/ui/PlayMusic.h"
+#include "mygame/ui/Random.h"
+#include "mygame/vc/events/LoginEvent.h"
 #include "mygame/vc/login/view/LoginView.h"
 #include "mygame/vc/login/view/RegisterView.h"
 

@@ -8,8 +8,8 @@
 #include "mkit/display/NetImg.h"
 #include "mkit/utils/Key.h"
 #include "mygame/model/user/event/UserDataEvent.h"
+#include "mygame/ui/panel/YesView.h"
 #include "mygame/vc/login/view/AlphaBlock.h"
-#include "mygame/vc/panel/YesView.h"
 
 #include <memory>
 #include <vector>
