@@ -3,6 +3,7 @@
 #include "mkit/utils/Paster.h"
 #include "mygame/Setting.h"
 #include "mygame/model/ReplyCheck.h"
+#include "mygame/model/ResultCode.h"
 #include "mygame/model/SiteText.h"
 #include "mygame/model/chat/ChatModel.h"
 #include "mygame/model/fight/event/FightDataEvent.h"
@@ -59,13 +60,13 @@ void FightModel::chat(const std::string& line) {
 
 std::string FightModel::failureText(int s) {
     switch (s) {
-    case -2:
+    case code::monsterBeaten:
         return "发起挑战失败，该NPC可能已经被其他玩家击倒。";
-    case -3:
+    case code::targetLeft:
         return "发起挑战失败，目标已离开地图。";
-    case -4:
+    case code::targetProtected:
         return "发起挑战失败，该玩家正处于保护时间中。";
-    case -101:
+    case code::coolingDown:
         return "发起挑战失败，行动时间未冷却。";
     default:
         return "发起挑战失败，" + std::to_string(s);
@@ -110,14 +111,14 @@ void FightModel::onReply(const json& r, const std::shared_ptr<UserVo>& target) {
     bool ok = reply::succeeded(r);
     if (!reply::hasResult(r) || (ok && (!reply::isUserRecord(reply::member(r, "userA")) ||
                                         !reply::isUserRecord(reply::member(r, "userB")) ||
-                                        !reply::member(r, "record").is_array())))
+                                        !reply::isFightTurnList(reply::member(r, "record")))))
         return failed();
     if (!ok) {
         int s = reply::integer(r, "s");
-        if (s == -2 || s == -3) {
+        if (s == code::monsterBeaten || s == code::targetLeft) {
             UserDataEvent e(UserDataEvent::USER_REMOVE, target);
             dispatch(e);
-        } else if (s == -4) {
+        } else if (s == code::targetProtected) {
             target->safeCd = reply::integer(r, "safeCd");
         }
         std::string text = failureText(s);
