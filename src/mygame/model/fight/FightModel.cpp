@@ -1,10 +1,10 @@
 #include "mygame/model/fight/FightModel.h"
 
-#include "mkit/utils/Paster.h"
 #include "mygame/Setting.h"
 #include "mygame/model/ReplyCheck.h"
 #include "mygame/model/ResultCode.h"
 #include "mygame/model/SiteText.h"
+#include "mygame/model/chat/ChatMarkup.h"
 #include "mygame/model/chat/ChatModel.h"
 #include "mygame/model/fight/event/FightDataEvent.h"
 #include "mygame/model/user/UserModel.h"
@@ -21,7 +21,7 @@ namespace {
 const char* const RED = "#FF4D4D";
 
 std::string named(const UserVo& u) {
-    return mkit::Paster::font(u.typeName() + " " + u.name, RED);
+    return chatmarkup::notice(u.typeName() + " " + u.name, RED);
 }
 } // namespace
 
@@ -168,9 +168,9 @@ void FightModel::fightMovieEnded() {
         npcBeaten = true;
         if (lose->level >= win->level) {
             win->mapPoint += Setting::fightWinEarn;
-            chat(mkit::Paster::font("击倒了高等级野怪，获得了 " +
+            chat(chatmarkup::notice("击倒了高等级野怪，获得了 " +
                                         std::to_string(Setting::fightWinEarn) + " 金币！",
-                                    "#ffdd00", {}, true));
+                                    "#ffdd00", true));
         }
     }
     win->exp += f.exp;
@@ -182,18 +182,18 @@ void FightModel::fightMovieEnded() {
     if (iWon) {
         chat(">>挑战 " + named(*lose) + " 成功! 获得经验值:" + std::to_string(f.exp));
         if (rankChanged && chatModel_)
-            chatModel_->sendToServer(mkit::Paster::font(
+            chatModel_->sendToServer(chatmarkup::notice(
                 win->name + " 击败了 " + lose->name + " 排名上升到了 " + std::to_string(win->rank),
-                {}, {}, true));
+                std::nullopt, true));
     } else {
         chat(">>挑战 " + named(*win) + " 失败...");
         if (f.levelUp != 0)
             chat(named(*win) + " 好像变得更强了!");
         if (rankChanged && chatModel_)
-            chatModel_->sendToServer(mkit::Paster::font(lose->name + " 挑战 " + win->name +
+            chatModel_->sendToServer(chatmarkup::notice(lose->name + " 挑战 " + win->name +
                                                             " 失败,排名下降到了 " +
                                                             std::to_string(lose->rank),
-                                                        {}, {}, true));
+                                                        std::nullopt, true));
     }
     FightDataEvent done(FightDataEvent::FIGHT_MOVIE_COMPLETE);
     dispatch(done);

@@ -1,10 +1,10 @@
 #include "mygame/model/map/MapModel.h"
 
 #include "mkit/data/Mapper.h"
-#include "mkit/utils/Paster.h"
 #include "mygame/Setting.h"
 #include "mygame/model/ReplyCheck.h"
 #include "mygame/model/ResultCode.h"
+#include "mygame/model/chat/ChatMarkup.h"
 #include "mygame/model/chat/ChatModel.h"
 #include "mygame/model/map/event/MapDataEvent.h"
 #include "mygame/model/user/UserModel.h"
@@ -222,8 +222,8 @@ void MapModel::onCreateMap(const json& r, const std::shared_ptr<MapVo>& mapVo) {
     }
     addMap(mapVo);
     if (chatModel_)
-        chatModel_->send(mkit::Paster::font(
-            "创建了新地图 " + mapVo->name + "(" + mapVo->site() + ")", "#ffff00", {}, true));
+        chatModel_->send(chatmarkup::notice(
+            "创建了新地图 " + mapVo->name + "(" + mapVo->site() + ")", "#ffff00", true));
 }
 
 } // namespace mygame

@@ -23,12 +23,6 @@ public:
     void onRegister() override;
     void onRemove() override;
 
-    // "<" -> "&lt;", ">" -> "&gt;"; nothing else.
-    static std::string escape(const std::string& text);
-    // "[ <b>name</b> 进入了游戏! ]" and "[ <b>name</b> ]：text" in the player's colour.
-    static std::string joinLine(const std::string& name, int color);
-    static std::string chatLine(const std::string& name, int color, const std::string& text);
-
     std::shared_ptr<mkit::Key> enterKey;
 
 private:

@@ -84,10 +84,7 @@ void GroundMediator::onBgLoaded() {
         return;
     auto& map = *v->mapVo;
     double W = v->bg->width(), H = v->bg->height();
-    if (auto& cur = mapModel_->curMap()) {
-        cur->width = static_cast<int>(W);
-        cur->height = static_cast<int>(H);
-    }
+    mapModel_->setCurMapSize(static_cast<int>(W), static_cast<int>(H));
     if (stage)
         v->setPosition((stage->stageWidth() - v->width()) / 2,
                        (stage->stageHeight() - v->height()) / 2);
