@@ -13,7 +13,7 @@
 #include "mkit/display/NetBitImg.h"
 #include "mkit/driver/StageDriver.h"
 #include "mkit/utils/core/SingletonPool.h"
-#include "mygame/vc/panel/YesView.h"
+#include "mygame/ui/panel/YesView.h"
 
 #include "bench/support/BenchPictures.h"
 

@@ -1,8 +1,8 @@
 #include "myapp/AppShell.h"
 
+#include "common/view/AppLayer.h"
 #include "mkit/MkitSetting.h"
 #include "mkit/utils/debug/CT.h"
-#include "myapp/shell/AppLayer.h"
 #include "myapp/shell/AppShellContext.h"
 #include "mygame/GameModule.h"
 #include "mygame/Setting.h"
@@ -28,7 +28,7 @@ AppShell::~AppShell() {
         context_->dispose();
     // The shared layer goes with the shell that showed it; a later shell starts afresh.
     if (layer_)
-        AppLayer::releaseIf(layer_);
+        common::AppLayer::releaseIf(layer_);
 }
 
 void AppShell::initialize() {
@@ -42,7 +42,7 @@ void AppShell::onAddedToStage(engine::Event&) {
         return;
     mygame::Setting::onMobi = true;
     mkit::CT::trace("shell loaded");
-    layer_ = AppLayer::app();
+    layer_ = common::AppLayer::app();
     auto layer = layer_;
     addChild(layer);
     if (mygame::Setting::onMobi)
@@ -65,7 +65,7 @@ void AppShell::dispose() {
     context_.reset();
     if (layer_) {
         layer_->removeFromParent();
-        AppLayer::releaseIf(layer_);
+        common::AppLayer::releaseIf(layer_);
     }
     layer_.reset();
     removeFromParent();

@@ -7,10 +7,13 @@
 
 #include <memory>
 
+namespace common {
+class AppLayer;
+}
+
 namespace myapp {
 
 class AppShellContext;
-class AppLayer;
 
 class AppShell : public engine::Sprite, public mkit::IDispose {
 public:
@@ -27,7 +30,7 @@ public:
 private:
     void onAddedToStage(engine::Event&);
 
-    std::shared_ptr<AppLayer> layer_;
+    std::shared_ptr<common::AppLayer> layer_;
     std::shared_ptr<AppShellContext> context_;
 };
 

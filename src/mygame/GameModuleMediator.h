@@ -3,16 +3,11 @@
 // panel.
 #include "engine/app/Injector.h"
 #include "engine/app/Mediator.h"
+#include "mygame/vc/events/LoginViewShow.h"
 
-#include <functional>
 #include <memory>
 
 namespace mygame {
-
-// How the login panel is shown; mapped by the login screen's start command.
-struct LoginViewShow {
-    std::function<void()> show;
-};
 
 class GameModuleMediator : public engine::app::Mediator {
 public:

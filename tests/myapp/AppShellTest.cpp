@@ -3,6 +3,7 @@
 #include "myapp/AppShell.h"
 #include "common/center/PopCenter.h"
 #include "common/system/SysSetting.h"
+#include "common/view/AppLayer.h"
 #include "common/view/mouse/CursorDriver.h"
 #include "common/view/tip/TipDriver.h"
 #include "engine/core/Log.h"
@@ -10,7 +11,6 @@
 #include "engine/display/Stage.h"
 #include "mkit/MkitSetting.h"
 #include "mkit/driver/StageDriver.h"
-#include "myapp/shell/AppLayer.h"
 #include "myapp/shell/AppShellContext.h"
 #include "mygame/GameModule.h"
 #include "mygame/GameModuleContext.h"
@@ -94,7 +94,7 @@ TEST_F(Shell, StartsOnlyOnTheStageInTheFixedOrder) {
 
 TEST_F(Shell, SixLayersBottomToTopThenTheTwoModulesWithOneSetOfModels) {
     stage->addChild(shell);
-    auto layer = AppLayer::app();
+    auto layer = common::AppLayer::app();
     ASSERT_EQ(shell->getChildAt(0), layer);
     std::vector<std::string> names;
     for (auto& child : layer->children())
@@ -116,7 +116,7 @@ TEST_F(Shell, SixLayersBottomToTopThenTheTwoModulesWithOneSetOfModels) {
     ASSERT_TRUE(net->context() && game->context());
     EXPECT_EQ(game->context()->contextView(), layer);
     // What the shell registered is visible in the modules.
-    EXPECT_EQ(game->context()->injector()->get<AppLayer>(), layer);
+    EXPECT_EQ(game->context()->injector()->get<common::AppLayer>(), layer);
 
     auto& in = *game->context()->injector();
     auto users = in.get<mygame::UserModel>();

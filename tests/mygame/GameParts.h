@@ -11,14 +11,14 @@
 #include "mkit/driver/SecondDriver.h"
 #include "mygame/Setting.h"
 #include "mygame/model/chat/ChatModel.h"
+#include "mygame/model/chat/event/ControllPanelEvent.h"
 #include "mygame/model/fight/FightModel.h"
 #include "mygame/model/map/MapModel.h"
-#include "mygame/model/panel/PopPanels.h"
 #include "mygame/model/user/UserModel.h"
 #include "mygame/net/IRemote.h"
 #include "mygame/net/ServerSettings.h"
-#include "mygame/vc/controlpanel/event/ControllPanelEvent.h"
-#include "mygame/vc/panel/YesView.h"
+#include "mygame/ui/panel/PopPanels.h"
+#include "mygame/ui/panel/YesView.h"
 #include "tests/mygame/PanelSkin.h"
 
 #include <gtest/gtest.h>

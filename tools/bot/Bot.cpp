@@ -13,12 +13,12 @@
 #include "mygame/GameModule.h"
 #include "mygame/GameModuleContext.h"
 #include "mygame/model/chat/ChatModel.h"
+#include "mygame/model/chat/event/ControllPanelEvent.h"
 #include "mygame/model/fight/FightModel.h"
 #include "mygame/model/map/MapModel.h"
 #include "mygame/model/panel/IMessagePanels.h"
 #include "mygame/model/user/UserModel.h"
 #include "mygame/model/user/event/UserDataEvent.h"
-#include "mygame/vc/controlpanel/event/ControllPanelEvent.h"
 
 #include <algorithm>
 #include <chrono>

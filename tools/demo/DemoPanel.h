@@ -12,7 +12,7 @@
 #include "mkit/ui/controls/MoListItem.h"
 #include "mkit/ui/controls/MoNumStepper.h"
 #include "mygame/ui/FloatButton.h"
-#include "mygame/vc/panel/MessagePanel.h"
+#include "mygame/ui/panel/MessagePanel.h"
 
 #include <string>
 

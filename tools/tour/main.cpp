@@ -5,6 +5,7 @@
 // At each screen it prints "shot NAME" and waits for a line on its standard input, so that the
 // caller can photograph the window; end of input ends the tour.
 #include "common/center/PopCenter.h"
+#include "common/view/AppLayer.h"
 #include "engine/core/Loop.h"
 #include "engine/display/Stage.h"
 #include "engine/loader/Fetcher.h"
@@ -12,21 +13,20 @@
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/text/TextField.h"
 #include "myapp/Launcher.h"
-#include "myapp/shell/AppLayer.h"
 #include "mygame/GameModule.h"
 #include "mygame/GameModuleContext.h"
 #include "mygame/Setting.h"
+#include "mygame/ui/panel/YesNoView.h"
 #include "mygame/vc/charpanel/CharPanelView.h"
 #include "mygame/vc/controlpanel/chat/ChatTextField.h"
 #include "mygame/vc/controlpanel/view/ControllerView.h"
+#include "mygame/vc/events/MapEvent.h"
 #include "mygame/vc/fight/view/FightView.h"
 #include "mygame/vc/ground/character/CharacterView.h"
 #include "mygame/vc/ground/view/GroundView.h"
 #include "mygame/vc/login/view/LoginView.h"
 #include "mygame/vc/login/view/RegisterView.h"
-#include "mygame/vc/map/event/MapEvent.h"
 #include "mygame/vc/map/view/CreateMapView.h"
-#include "mygame/vc/panel/YesNoView.h"
 #include "mygame/vc/toprank/view/TopRankView.h"
 #include "mygame/vc/worldmap/view/WorldMapView.h"
 
@@ -62,13 +62,13 @@ struct Tour {
         return nullptr;
     }
     template <class V> static std::shared_ptr<V> menu() {
-        for (auto& c : myapp::AppLayer::app()->LAYER_MENU->children())
+        for (auto& c : common::AppLayer::app()->LAYER_MENU->children())
             if (auto v = std::dynamic_pointer_cast<V>(c))
                 return v;
         return nullptr;
     }
     static std::shared_ptr<mygame::GroundView> ground() {
-        auto main = myapp::AppLayer::app()->LAYER_MAIN;
+        auto main = common::AppLayer::app()->LAYER_MAIN;
         return main->numChildren()
                    ? std::dynamic_pointer_cast<mygame::GroundView>(main->getChildAt(0))
                    : nullptr;
@@ -362,7 +362,7 @@ int main(int argc, char** argv) {
         // The map form as a free site's edge button opens it.
         t.add([] { return common::PopCenter::getInstance()->panels().empty(); },
               [&] {
-                  for (auto& c : myapp::AppLayer::app()->children())
+                  for (auto& c : common::AppLayer::app()->children())
                       if (auto m = std::dynamic_pointer_cast<mygame::GameModule>(c)) {
                           mygame::MapEvent ask(mygame::MapEvent::START_CREATE_MAP, "1,-1");
                           m->context()->eventDispatcher()->dispatchEvent(ask);
@@ -451,7 +451,7 @@ int main(int argc, char** argv) {
             100,
             [&] {
                 if (!pointed && launcher->state() == myapp::Launcher::State::Added) {
-                    for (auto& c : myapp::AppLayer::app()->children())
+                    for (auto& c : common::AppLayer::app()->children())
                         if (auto m = std::dynamic_pointer_cast<mygame::GameModule>(c))
                             pointChatAt(*m, chatPort);
                     pointed = true;

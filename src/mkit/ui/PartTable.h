@@ -44,8 +44,8 @@
 //
 // plus `c->numbered`: children found by number ("btn_1", "btn_2", ...; "item_1", ...), each with
 // its component class. A class is registered when any linked object file includes its header;
-// a program that must see every class of the client links varnok_client whole
-// (`$<LINK_LIBRARY:WHOLE_ARCHIVE,varnok_client>` in CMake).
+// a program that must see every class of the client links every layer of it whole
+// (`$<LINK_LIBRARY:WHOLE_ARCHIVE,${VARNOK_CLIENT_LAYERS}>` in CMake).
 #include "engine/display/DisplayObject.h"
 
 #include <cstdint>

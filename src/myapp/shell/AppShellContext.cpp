@@ -12,7 +12,7 @@
 namespace myapp {
 
 AppShellContext::AppShellContext(std::shared_ptr<engine::DisplayContainer> shell,
-                                 std::shared_ptr<AppLayer> appLayer)
+                                 std::shared_ptr<common::AppLayer> appLayer)
     : Context(std::move(shell)), appLayer_(std::move(appLayer)) {
     addedFn_ = engine::EventDispatcher::Listener([this](engine::Event& e) { onAdded(e); });
 }
@@ -23,7 +23,7 @@ AppShellContext::~AppShellContext() {
 }
 
 void AppShellContext::startup() {
-    injector()->mapValue<AppLayer>(appLayer_);
+    injector()->mapValue<common::AppLayer>(appLayer_);
     auto shell = contextView();
     if (shell && shell->stage())
         mkit::StageDriver::startup(

@@ -1,8 +1,11 @@
 #include "mygame/model/ReplyCheck.h"
 
 #include "mkit/data/Fields.h"
+#include "mygame/model/ResultCode.h"
 
 #include <cmath>
+#include <optional>
+#include <string>
 
 namespace mygame::reply {
 namespace {
@@ -40,7 +43,7 @@ bool succeeded(const nlohmann::json& r) {
 }
 
 bool busy(const nlohmann::json& r) {
-    return hasResult(r) && mkit::detail::toNumber(member(r, "s")) == kBusy;
+    return hasResult(r) && mkit::detail::toNumber(member(r, "s")) == code::busy;
 }
 
 double number(const nlohmann::json& r, const char* name) {
@@ -70,6 +73,35 @@ bool isUserList(const nlohmann::json& v) {
         return false;
     for (auto& e : v)
         if (!isUserRecord(e))
+            return false;
+    return true;
+}
+
+std::optional<std::string> idText(const nlohmann::json& v) {
+    if (v.is_null())
+        return std::string();
+    if (v.is_string())
+        return v.get<std::string>();
+    if (v.is_number_unsigned())
+        return std::to_string(v.get<unsigned long long>());
+    if (v.is_number_integer())
+        return std::to_string(v.get<long long>());
+    if (v.is_number_float()) {
+        // Truncated to a whole number; one that no 64-bit id can be is no id.
+        double d = std::trunc(v.get<double>());
+        const double limit = std::ldexp(1.0, 63);
+        if (!(d >= -limit && d < limit))
+            return std::nullopt;
+        return std::to_string(static_cast<long long>(d));
+    }
+    return std::string();
+}
+
+bool isFightTurnList(const nlohmann::json& v) {
+    if (!v.is_array())
+        return false;
+    for (auto& turn : v)
+        if (!idText(member(turn, "hurtUser")))
             return false;
     return true;
 }

@@ -7,6 +7,7 @@
 // that never returned.
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 
 namespace mygame::reply {
@@ -18,10 +19,8 @@ bool hasResult(const nlohmann::json& r);
 // `s` reads as a number greater than 0 (the number 1 and the text "1" alike): the one rule of
 // "this call succeeded", for the models and the screens that show their replies.
 bool succeeded(const nlohmann::json& r);
-// The game server's refusal of a registration or login when too many wait for it at once: the
-// player is told to try again (not that his name or password is wrong).
-inline constexpr int kBusy = -503;
-// `s` reads as kBusy.
+// `s` reads as code::busy, the game server's refusal of a registration or login when too many
+// wait for it at once: the player is told to try again (not that his name or password is wrong).
 bool busy(const nlohmann::json& r);
 // The member as a number; 0 when it is missing or does not read as one.
 double number(const nlohmann::json& r, const char* member);
@@ -32,10 +31,16 @@ int integer(const nlohmann::json& r, const char* member);
 bool isUserRecord(const nlohmann::json& v);
 // A list of user records.
 bool isUserList(const nlohmann::json& v);
+// A list of fight turns: each an object (or anything else, which plays as a turn of nothing)
+// whose `hurtUser`, when it is a number, is a whole number a fighter's id can be.
+bool isFightTurnList(const nlohmann::json& v);
 // A list of objects (map summaries).
 bool isMapList(const nlohmann::json& v);
 // An object with `userList` (a list of user records) and `map` (an object).
 bool isSiteContent(const nlohmann::json& v);
+// A fighter's id as text: a text as it is, a number as its whole digits, nothing (null, a list…)
+// as "". No value at all for a number out of the range of an id (no turn can name one).
+std::optional<std::string> idText(const nlohmann::json& v);
 // v[member] when v is an object that has it, otherwise null.
 const nlohmann::json& member(const nlohmann::json& v, const char* name);
 

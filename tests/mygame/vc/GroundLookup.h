@@ -1,6 +1,6 @@
 #pragma once
 // The ground view on the screen and the characters standing on it, as the screen tests find them.
-#include "myapp/shell/AppLayer.h"
+#include "common/view/AppLayer.h"
 #include "mygame/vc/ground/character/CharacterView.h"
 #include "mygame/vc/ground/view/GroundView.h"
 
@@ -12,7 +12,7 @@ namespace screentest {
 // The ground view: the main layer's only child once the player has logged in.
 inline std::shared_ptr<mygame::GroundView> shownGround() {
     return std::dynamic_pointer_cast<mygame::GroundView>(
-        myapp::AppLayer::app()->LAYER_MAIN->getChildAt(0));
+        common::AppLayer::app()->LAYER_MAIN->getChildAt(0));
 }
 
 // The view of the character with this id on the shown ground, or none.

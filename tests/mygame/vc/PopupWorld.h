@@ -18,7 +18,7 @@
 #include "mygame/GameModule.h"
 #include "mygame/GameModuleContext.h"
 #include "mygame/Setting.h"
-#include "mygame/vc/panel/YesView.h"
+#include "mygame/ui/panel/YesView.h"
 #include "mynet/NetModule.h"
 #include "mynet/controller/HttpRemoteCenter.h"
 #include "server/db/database.h"

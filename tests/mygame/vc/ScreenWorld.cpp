@@ -2,6 +2,7 @@
 
 #include "common/center/PopCenter.h"
 #include "common/center/SoundCenter.h"
+#include "common/view/AppLayer.h"
 #include "common/view/mouse/CursorDriver.h"
 #include "common/view/tip/TipDriver.h"
 #include "engine/app/Context.h"
@@ -13,15 +14,14 @@
 #include "mkit/utils/Oncer.h"
 #include "mkit/utils/core/SingletonPool.h"
 #include "myapp/AppShell.h"
-#include "myapp/shell/AppLayer.h"
 #include "mygame/GameModuleContext.h"
 #include "mygame/Setting.h"
 #include "mygame/model/map/MapModel.h"
 #include "mygame/model/user/UserModel.h"
 #include "mygame/net/ServerSettings.h"
+#include "mygame/ui/panel/YesNoView.h"
+#include "mygame/ui/panel/YesView.h"
 #include "mygame/vc/login/view/LoginView.h"
-#include "mygame/vc/panel/YesNoView.h"
-#include "mygame/vc/panel/YesView.h"
 #include "mynet/controller/HttpRemoteCenter.h"
 #include "server/db/database.h"
 
@@ -191,7 +191,7 @@ Game::~Game() {
 }
 
 std::shared_ptr<mygame::GameModule> Game::module() const {
-    auto layer = myapp::AppLayer::app();
+    auto layer = common::AppLayer::app();
     for (auto& child : layer->children())
         if (auto m = std::dynamic_pointer_cast<mygame::GameModule>(child))
             return m;

@@ -1,9 +1,10 @@
 #include "mygame/model/chat/ChatModel.h"
 
 #include "mkit/utils/debug/CT.h"
+#include "mygame/model/chat/ChatMarkup.h"
 #include "mygame/model/chat/event/ChatDataEvent.h"
+#include "mygame/model/chat/event/ControllPanelEvent.h"
 #include "mygame/net/ServerSettings.h"
-#include "mygame/vc/controlpanel/event/ControllPanelEvent.h"
 
 #include <string_view>
 
@@ -53,10 +54,6 @@ std::string ChatModel::shownLine(const std::string& text) {
     return text.substr(0, cut) + "\xE2\x80\xA6"; // U+2026
 }
 
-std::string ChatModel::red(const std::string& text) {
-    return "<font color='#ff0000'>" + text + "</font>";
-}
-
 void ChatModel::startConnecting() {
     if (socket_)
         return; // one connection per run
@@ -102,17 +99,17 @@ void ChatModel::onConnect(engine::Event&) {
 }
 
 void ChatModel::onClose(engine::Event&) {
-    send(red(CLOSED));
+    send(chatmarkup::red(CLOSED));
 }
 
 void ChatModel::onIoError(engine::Event& e) {
     if (auto* io = e.as<engine::IOErrorEvent>())
         mkit::CT::trace("[ChatModel]" + io->text);
-    send(red(FAILED));
+    send(chatmarkup::red(FAILED));
 }
 
 void ChatModel::onSecurityError(engine::Event&) {
-    send(red(SECURITY));
+    send(chatmarkup::red(SECURITY));
 }
 
 void ChatModel::onData(engine::Event&) {

@@ -60,7 +60,6 @@ public:
 
     // "-" written as the full-width "－", as the chat server expects.
     static std::string wireText(const std::string& text);
-    static std::string red(const std::string& text);
 
 private:
     void onConnect(engine::Event&);

@@ -1,9 +1,10 @@
 #include "mygame/model/fight/FightModel.h"
 
-#include "mkit/utils/Paster.h"
 #include "mygame/Setting.h"
 #include "mygame/model/ReplyCheck.h"
+#include "mygame/model/ResultCode.h"
 #include "mygame/model/SiteText.h"
+#include "mygame/model/chat/ChatMarkup.h"
 #include "mygame/model/chat/ChatModel.h"
 #include "mygame/model/fight/event/FightDataEvent.h"
 #include "mygame/model/user/UserModel.h"
@@ -20,7 +21,7 @@ namespace {
 const char* const RED = "#FF4D4D";
 
 std::string named(const UserVo& u) {
-    return mkit::Paster::font(u.typeName() + " " + u.name, RED);
+    return chatmarkup::notice(u.typeName() + " " + u.name, RED);
 }
 } // namespace
 
@@ -59,13 +60,13 @@ void FightModel::chat(const std::string& line) {
 
 std::string FightModel::failureText(int s) {
     switch (s) {
-    case -2:
+    case code::monsterBeaten:
         return "发起挑战失败，该NPC可能已经被其他玩家击倒。";
-    case -3:
+    case code::targetLeft:
         return "发起挑战失败，目标已离开地图。";
-    case -4:
+    case code::targetProtected:
         return "发起挑战失败，该玩家正处于保护时间中。";
-    case -101:
+    case code::coolingDown:
         return "发起挑战失败，行动时间未冷却。";
     default:
         return "发起挑战失败，" + std::to_string(s);
@@ -110,14 +111,14 @@ void FightModel::onReply(const json& r, const std::shared_ptr<UserVo>& target) {
     bool ok = reply::succeeded(r);
     if (!reply::hasResult(r) || (ok && (!reply::isUserRecord(reply::member(r, "userA")) ||
                                         !reply::isUserRecord(reply::member(r, "userB")) ||
-                                        !reply::member(r, "record").is_array())))
+                                        !reply::isFightTurnList(reply::member(r, "record")))))
         return failed();
     if (!ok) {
         int s = reply::integer(r, "s");
-        if (s == -2 || s == -3) {
+        if (s == code::monsterBeaten || s == code::targetLeft) {
             UserDataEvent e(UserDataEvent::USER_REMOVE, target);
             dispatch(e);
-        } else if (s == -4) {
+        } else if (s == code::targetProtected) {
             target->safeCd = reply::integer(r, "safeCd");
         }
         std::string text = failureText(s);
@@ -167,9 +168,9 @@ void FightModel::fightMovieEnded() {
         npcBeaten = true;
         if (lose->level >= win->level) {
             win->mapPoint += Setting::fightWinEarn;
-            chat(mkit::Paster::font("击倒了高等级野怪，获得了 " +
+            chat(chatmarkup::notice("击倒了高等级野怪，获得了 " +
                                         std::to_string(Setting::fightWinEarn) + " 金币！",
-                                    "#ffdd00", {}, true));
+                                    "#ffdd00", true));
         }
     }
     win->exp += f.exp;
@@ -181,18 +182,18 @@ void FightModel::fightMovieEnded() {
     if (iWon) {
         chat(">>挑战 " + named(*lose) + " 成功! 获得经验值:" + std::to_string(f.exp));
         if (rankChanged && chatModel_)
-            chatModel_->sendToServer(mkit::Paster::font(
+            chatModel_->sendToServer(chatmarkup::notice(
                 win->name + " 击败了 " + lose->name + " 排名上升到了 " + std::to_string(win->rank),
-                {}, {}, true));
+                std::nullopt, true));
     } else {
         chat(">>挑战 " + named(*win) + " 失败...");
         if (f.levelUp != 0)
             chat(named(*win) + " 好像变得更强了!");
         if (rankChanged && chatModel_)
-            chatModel_->sendToServer(mkit::Paster::font(lose->name + " 挑战 " + win->name +
+            chatModel_->sendToServer(chatmarkup::notice(lose->name + " 挑战 " + win->name +
                                                             " 失败,排名下降到了 " +
                                                             std::to_string(lose->rank),
-                                                        {}, {}, true));
+                                                        std::nullopt, true));
     }
     FightDataEvent done(FightDataEvent::FIGHT_MOVIE_COMPLETE);
     dispatch(done);

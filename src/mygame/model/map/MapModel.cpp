@@ -1,9 +1,10 @@
 #include "mygame/model/map/MapModel.h"
 
 #include "mkit/data/Mapper.h"
-#include "mkit/utils/Paster.h"
 #include "mygame/Setting.h"
 #include "mygame/model/ReplyCheck.h"
+#include "mygame/model/ResultCode.h"
+#include "mygame/model/chat/ChatMarkup.h"
 #include "mygame/model/chat/ChatModel.h"
 #include "mygame/model/map/event/MapDataEvent.h"
 #include "mygame/model/user/UserModel.h"
@@ -179,11 +180,11 @@ void MapModel::createMap(const std::shared_ptr<MapVo>& mapVo) {
 
 std::string MapModel::createFailureText(int s) {
     switch (s) {
-    case -11:
+    case code::badSite:
         return "地图创建失败，目标位置不在当前地图旁边。";
-    case -12:
+    case code::siteTaken:
         return "地图创建失败，目标位置已经有地图了。";
-    case -13:
+    case code::notEnoughGold:
         return "地图创建失败，没有足够的金币。";
     default:
         return "地图创建失败，" + std::to_string(s);
@@ -221,8 +222,8 @@ void MapModel::onCreateMap(const json& r, const std::shared_ptr<MapVo>& mapVo) {
     }
     addMap(mapVo);
     if (chatModel_)
-        chatModel_->send(mkit::Paster::font(
-            "创建了新地图 " + mapVo->name + "(" + mapVo->site() + ")", "#ffff00", {}, true));
+        chatModel_->send(chatmarkup::notice(
+            "创建了新地图 " + mapVo->name + "(" + mapVo->site() + ")", "#ffff00", true));
 }
 
 } // namespace mygame

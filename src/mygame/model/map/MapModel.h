@@ -52,6 +52,13 @@ public:
 
     const std::map<std::string, std::shared_ptr<MapVo>>& mapDic() const { return mapDic_; }
     const std::shared_ptr<MapVo>& curMap() const { return curMap_; }
+    // The current site's picture has been shown at this size: the site's width and height.
+    void setCurMapSize(int width, int height) {
+        if (curMap_) {
+            curMap_->width = width;
+            curMap_->height = height;
+        }
+    }
     std::shared_ptr<MapVo> createMapVoCache;
 
 private:

@@ -4,8 +4,8 @@
 #include "mkit/utils/Oncer.h"
 #include "mygame/model/user/UserModel.h"
 #include "mygame/model/user/event/UserDataEvent.h"
+#include "mygame/ui/panel/YesView.h"
 #include "mygame/vc/charpanel/CharPanelView.h"
-#include "mygame/vc/panel/YesView.h"
 
 namespace mygame {
 

@@ -7,7 +7,7 @@
 // stepper change or record update, once at the next frame.
 #include "engine/app/Injector.h"
 #include "engine/app/Mediator.h"
-#include "mygame/vc/shared/StageCentre.h"
+#include "mygame/ui/StageCentre.h"
 
 #include <memory>
 

@@ -5,7 +5,7 @@
 #include "mkit/utils/debug/CT.h"
 #include "mygame/vc/charpanel/CharPanelMediator.h"
 #include "mygame/vc/charpanel/CharPanelView.h"
-#include "mygame/vc/controlpanel/ControlPanelOpeners.h"
+#include "mygame/vc/events/ControlPanelOpeners.h"
 
 namespace mygame {
 

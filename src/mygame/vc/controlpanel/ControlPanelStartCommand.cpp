@@ -2,7 +2,6 @@
 
 #include "engine/app/Context.h"
 #include "mkit/utils/debug/CT.h"
-#include "mygame/vc/controlpanel/ControlPanelOpeners.h"
 #include "mygame/vc/controlpanel/chat/ChatTextField.h"
 #include "mygame/vc/controlpanel/chat/ChatTextFieldMediator.h"
 #include "mygame/vc/controlpanel/controller/ControlPanelJoinCommand.h"
@@ -12,7 +11,8 @@
 #include "mygame/vc/controlpanel/view/ControllerView.h"
 #include "mygame/vc/controlpanel/view/MapInfoMediator.h"
 #include "mygame/vc/controlpanel/view/MapInfoView.h"
-#include "mygame/vc/login/event/LoginEvent.h"
+#include "mygame/vc/events/ControlPanelOpeners.h"
+#include "mygame/vc/events/LoginEvent.h"
 
 namespace mygame {
 

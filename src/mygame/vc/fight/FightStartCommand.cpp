@@ -3,9 +3,9 @@
 #include "engine/app/Context.h"
 #include "mkit/utils/debug/CT.h"
 #include "mygame/model/fight/event/FightDataEvent.h"
+#include "mygame/vc/events/FightEvent.h"
 #include "mygame/vc/fight/controller/ShowFightCommand.h"
 #include "mygame/vc/fight/controller/StartFightCommand.h"
-#include "mygame/vc/fight/event/FightEvent.h"
 #include "mygame/vc/fight/view/FightMediator.h"
 #include "mygame/vc/fight/view/FightView.h"
 

@@ -2,6 +2,7 @@
 
 #include "engine/app/Context.h"
 #include "mkit/utils/debug/CT.h"
+#include "mygame/vc/events/LoginEvent.h"
 #include "mygame/vc/ground/character/CharacterMediator.h"
 #include "mygame/vc/ground/character/CharacterView.h"
 #include "mygame/vc/ground/controller/GroundJoinCommand.h"
@@ -9,7 +10,6 @@
 #include "mygame/vc/ground/view/GroundView.h"
 #include "mygame/vc/ground/view/MapButton.h"
 #include "mygame/vc/ground/view/MapButtonMediator.h"
-#include "mygame/vc/login/event/LoginEvent.h"
 
 namespace mygame {
 

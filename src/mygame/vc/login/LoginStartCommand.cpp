@@ -3,7 +3,7 @@
 #include "common/center/PopCenter.h"
 #include "engine/app/Context.h"
 #include "mkit/utils/debug/CT.h"
-#include "mygame/GameModuleMediator.h"
+#include "mygame/vc/events/LoginViewShow.h"
 #include "mygame/vc/login/view/LoginMediator.h"
 #include "mygame/vc/login/view/LoginView.h"
 #include "mygame/vc/login/view/RegisterMediator.h"

@@ -2,8 +2,8 @@
 
 #include "engine/app/Context.h"
 #include "mkit/utils/debug/CT.h"
+#include "mygame/vc/events/MapEvent.h"
 #include "mygame/vc/map/controller/CreateMapCommand.h"
-#include "mygame/vc/map/event/MapEvent.h"
 #include "mygame/vc/map/view/CreateMapMediator.h"
 #include "mygame/vc/map/view/CreateMapView.h"
 

@@ -3,7 +3,7 @@
 #include "common/center/PopCenter.h"
 #include "engine/app/Context.h"
 #include "mkit/utils/debug/CT.h"
-#include "mygame/vc/controlpanel/ControlPanelOpeners.h"
+#include "mygame/vc/events/ControlPanelOpeners.h"
 #include "mygame/vc/toprank/view/TopRankMediator.h"
 #include "mygame/vc/toprank/view/TopRankView.h"
 

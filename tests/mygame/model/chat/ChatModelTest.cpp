@@ -2,7 +2,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
 #include "mygame/model/chat/event/ChatDataEvent.h"
-#include "mygame/vc/controlpanel/event/ControllPanelEvent.h"
+#include "mygame/model/chat/event/ControllPanelEvent.h"
 #include "tests/support/TcpTestRelay.h"
 
 #include <gtest/gtest.h>

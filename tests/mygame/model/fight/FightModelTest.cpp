@@ -182,3 +182,54 @@ TEST_F(Fights, AWinnerThatMatchesNeitherFighterIsTheSecond) {
     EXPECT_EQ(f.userWin()->user_id, "2");
     EXPECT_EQ(f.userLose()->user_id, "1");
 }
+
+// The turns reach the playback as records: the fighter hit by its id (a number as its digits),
+// each damage within 0 and the hit fighter's full hit points, the type as a whole number. A turn
+// naming neither fighter hits the second.
+TEST_F(Fights, TurnsAreReadFromTheReplyIntoRecords) {
+    mygame::FightVo f;
+    f.importData(
+        {{"userA", userRecord("1", "a", {{"hp", 50}})},
+         {"userB", userRecord("2", "b", {{"hp", 40}})},
+         {"winner", "1"},
+         {"record", json::array({{{"hurtUser", 2}, {"damageAd", 9.7}, {"type", 2}},
+                                 {{"hurtUser", "1"}, {"damageAd", "12"}, {"damageAp", 1e12}},
+                                 {{"hurtUser", "77"}, {"damageAd", -3}, {"damageAp", "x"}},
+                                 "no turn"})}});
+    struct Row {
+        std::string hurtUser;
+        int ad, ap, type;
+    } rows[] = {{"2", 9, 0, 2}, {"1", 12, 50, 0}, {"77", 0, 0, 0}, {"", 0, 0, 0}};
+    ASSERT_EQ(f.record.size(), std::size(rows));
+    for (std::size_t i = 0; i < f.record.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(f.record[i].hurtUser, rows[i].hurtUser);
+        EXPECT_EQ(f.record[i].damageAd, rows[i].ad);
+        EXPECT_EQ(f.record[i].damageAp, rows[i].ap);
+        EXPECT_EQ(f.record[i].type, rows[i].type);
+    }
+}
+
+// A turn whose fighter is a number no id can be (beyond 64 bits) is a reply the model cannot
+// read: the call fails like one that never returned, and nothing is played or changed.
+TEST_F(Fights, ATurnNamingAFighterOutOfRangeFailsTheReply) {
+    auto foe = known("2", {});
+    for (double id : {1e30, -1e19, 9.3e18}) {
+        SCOPED_TRACE(id);
+        me->cd = 0;
+        m.fights->fight(foe);
+        m.remote->answer({{"s", 1},
+                          {"userA", userRecord("1", "hero")},
+                          {"userB", userRecord("2", "foe2")},
+                          {"record", json::array({{{"hurtUser", "2"}, {"damageAd", 1}},
+                                                  {{"hurtUser", id}, {"damageAd", 1}}})},
+                          {"winner", "1"},
+                          {"exp", 5},
+                          {"levelUp", 0}});
+        EXPECT_EQ(m.panels->openWaiting(), 0);
+        EXPECT_EQ(m.panels->last(), std::string("提示/") + mygame::PanelText::NETWORK_FAILED);
+        EXPECT_FALSE(m.fights->fightVoCache);
+        EXPECT_EQ(me->cd, 0);
+    }
+    EXPECT_TRUE(m.events.events.empty());
+}

@@ -2,15 +2,15 @@
 // caption, the cool-down clock, and the chat panel with its escaping, its 10-line log and another
 // player who arrives and talks.
 #include "common/center/PopCenter.h"
+#include "common/view/AppLayer.h"
 #include "engine/app/Context.h"
 #include "engine/util/Md5.h"
-#include "myapp/shell/AppLayer.h"
 #include "mygame/GameModuleContext.h"
 #include "mygame/model/chat/ChatModel.h"
+#include "mygame/model/chat/event/ControllPanelEvent.h"
 #include "mygame/model/map/MapModel.h"
 #include "mygame/model/user/UserModel.h"
 #include "mygame/vc/controlpanel/chat/ChatTextField.h"
-#include "mygame/vc/controlpanel/event/ControllPanelEvent.h"
 #include "mygame/vc/controlpanel/view/CdTimeView.h"
 #include "mygame/vc/controlpanel/view/ControllerView.h"
 #include "mygame/vc/controlpanel/view/MapInfoView.h"
@@ -26,7 +26,7 @@ using namespace screentest;
 namespace {
 
 template <class V> std::shared_ptr<V> menu() {
-    for (auto& c : myapp::AppLayer::app()->LAYER_MENU->children())
+    for (auto& c : common::AppLayer::app()->LAYER_MENU->children())
         if (auto v = std::dynamic_pointer_cast<V>(c))
             return v;
     return nullptr;

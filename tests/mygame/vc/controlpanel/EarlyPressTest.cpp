@@ -3,9 +3,9 @@
 // before the first site has arrived. Both do nothing; once the chat has connected and the site
 // has arrived, the same presses work.
 #include "common/center/PopCenter.h"
+#include "common/view/AppLayer.h"
 #include "engine/app/Context.h"
 #include "engine/util/Md5.h"
-#include "myapp/shell/AppLayer.h"
 #include "mygame/GameModuleContext.h"
 #include "mygame/model/map/MapModel.h"
 #include "mygame/vc/controlpanel/chat/ChatTextField.h"
@@ -20,7 +20,7 @@ using namespace screentest;
 namespace {
 
 template <class V> std::shared_ptr<V> menu() {
-    for (auto& c : myapp::AppLayer::app()->LAYER_MENU->children())
+    for (auto& c : common::AppLayer::app()->LAYER_MENU->children())
         if (auto v = std::dynamic_pointer_cast<V>(c))
             return v;
     return nullptr;

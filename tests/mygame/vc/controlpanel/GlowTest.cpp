@@ -1,16 +1,16 @@
 // The character button of the controller bar against the real server: it glows yellow while a
 // level-up is possible, from the next change of the player's record on.
 #include "common/center/PopCenter.h"
+#include "common/view/AppLayer.h"
 #include "engine/app/Context.h"
 #include "engine/render/Filters.h"
-#include "myapp/shell/AppLayer.h"
 #include "mygame/GameModuleContext.h"
 #include "mygame/model/map/MapModel.h"
 #include "mygame/model/user/UserModel.h"
 #include "mygame/vc/charpanel/CharPanelUI.h"
 #include "mygame/vc/charpanel/CharPanelView.h"
 #include "mygame/vc/controlpanel/view/ControllerView.h"
-#include "mygame/vc/fight/event/FightEvent.h"
+#include "mygame/vc/events/FightEvent.h"
 #include "mygame/vc/fight/view/FightView.h"
 #include "tests/mygame/vc/ScreenWorld.h"
 
@@ -21,7 +21,7 @@ using namespace screentest;
 namespace {
 
 std::shared_ptr<mygame::ControllerView> controller() {
-    for (auto& c : myapp::AppLayer::app()->LAYER_MENU->children())
+    for (auto& c : common::AppLayer::app()->LAYER_MENU->children())
         if (auto v = std::dynamic_pointer_cast<mygame::ControllerView>(c))
             return v;
     return nullptr;

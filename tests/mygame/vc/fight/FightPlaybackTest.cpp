@@ -2,7 +2,7 @@
 // turn a second, ended with the outcome and closed, which applies the outcome once.
 #include "common/effect/effects/SaturationEffect.h"
 #include "mygame/model/fight/event/FightDataEvent.h"
-#include "mygame/vc/fight/event/FightEvent.h"
+#include "mygame/vc/events/FightEvent.h"
 #include "mygame/vc/fight/view/FightView.h"
 #include "mygame/vc/fight/view/hurt/HurtUI.h"
 #include "tests/mygame/vc/PopupWorld.h"
@@ -85,16 +85,16 @@ TEST_F(FightPlayback, AWonAndALostFightPlayTurnByTurnToTheirOutcomeAppliedOnce) 
         EXPECT_TRUE(numbers(*view).empty());
         h.advance(100);
         const auto& t0 = f.record[0];
-        bool aHit = t0["hurtUser"].get<std::string>() == f.userA->user_id;
+        bool aHit = t0.hurtUser == f.userA->user_id;
         auto hitCard = aHit ? ui.card_a : ui.card_b;
-        int ad0 = t0["damageAd"].get<int>(), ap0 = t0["damageAp"].get<int>();
+        int ad0 = t0.damageAd, ap0 = t0.damageAp;
         hp[aHit ? 0 : 1] -= ad0 + ap0;
         EXPECT_EQ(hitCard->bar_hp->text_info->text(),
                   std::to_string(std::max(hp[aHit ? 0 : 1], 0)) + "/" +
                       std::to_string(hpMax[aHit ? 0 : 1]));
         auto flying = numbers(*view);
         ASSERT_EQ(flying.size(), 2u);
-        std::string red = (t0["type"].get<int>() == 1 ? "-" : "暴击 -") + std::to_string(ad0);
+        std::string red = (t0.type == 1 ? "-" : "暴击 -") + std::to_string(ad0);
         EXPECT_EQ(flying[0]->text_hp->text(), red);
         EXPECT_NE(flying[1]->text_hp->text().find("-" + std::to_string(ap0)), std::string::npos);
 
@@ -103,8 +103,7 @@ TEST_F(FightPlayback, AWonAndALostFightPlayTurnByTurnToTheirOutcomeAppliedOnce) 
             EXPECT_FALSE(ui.btn_close->visible()) << "turn " << i;
             h.advance(1000);
             const auto& t = f.record[i];
-            hp[t["hurtUser"].get<std::string>() == f.userA->user_id ? 0 : 1] -=
-                t["damageAd"].get<int>() + t["damageAp"].get<int>();
+            hp[t.hurtUser == f.userA->user_id ? 0 : 1] -= t.damageAd + t.damageAp;
         }
         EXPECT_TRUE(ui.btn_close->visible());
         EXPECT_EQ(played["sound_hit"] + played["sound_hit2"] + played["sound_hit3"], int(n));

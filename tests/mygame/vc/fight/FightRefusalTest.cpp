@@ -2,7 +2,7 @@
 // player is told, and the protection end the server names is kept, so the next challenge of the
 // same player is refused at once, with the seconds left, and never sent.
 #include "mkit/driver/ClockDriver.h"
-#include "mygame/vc/fight/event/FightEvent.h"
+#include "mygame/vc/events/FightEvent.h"
 #include "mygame/vc/fight/view/FightView.h"
 #include "tests/mygame/vc/PopupWorld.h"
 

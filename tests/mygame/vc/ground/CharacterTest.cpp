@@ -3,16 +3,16 @@
 // player is thrown to a random place; the winner stays; and the tip counts a beaten player's
 // protection down by the server clock.
 #include "common/center/PopCenter.h"
+#include "common/view/AppLayer.h"
 #include "common/view/tip/TipDriver.h"
 #include "engine/app/Context.h"
 #include "engine/app/MediatorMap.h"
 #include "mkit/utils/core/SingletonPool.h"
-#include "myapp/shell/AppLayer.h"
 #include "mygame/GameModuleContext.h"
 #include "mygame/Setting.h"
 #include "mygame/model/map/MapModel.h"
 #include "mygame/model/user/UserModel.h"
-#include "mygame/vc/fight/event/FightEvent.h"
+#include "mygame/vc/events/FightEvent.h"
 #include "mygame/vc/fight/view/FightView.h"
 #include "mygame/vc/ground/character/CharacterTip.h"
 #include "mygame/vc/ground/character/CharacterTipUI.h"

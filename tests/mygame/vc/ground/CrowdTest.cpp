@@ -2,7 +2,7 @@
 // lands at a random place on it, within [0, picture size - 260), anew at every rebuild, while one
 // at -260 keeps its place; and the characters are stacked by their y, so one standing lower is
 // drawn in front, also after one of them has walked.
-#include "myapp/shell/AppLayer.h"
+#include "common/view/AppLayer.h"
 #include "mygame/model/map/MapModel.h"
 #include "mygame/model/user/UserModel.h"
 #include "mygame/vc/controlpanel/view/ControllerView.h"
@@ -144,7 +144,7 @@ TEST_F(Crowd, CharactersStandInFrontOfThoseAboveThem) {
     // The player walks far up or down the picture: from the next frame on he stands between the
     // same characters as his new y says.
     std::shared_ptr<mygame::ControllerView> bar;
-    for (auto& c : myapp::AppLayer::app()->LAYER_MENU->children())
+    for (auto& c : common::AppLayer::app()->LAYER_MENU->children())
         if (auto v = std::dynamic_pointer_cast<mygame::ControllerView>(c))
             bar = v;
     ASSERT_TRUE(bar);

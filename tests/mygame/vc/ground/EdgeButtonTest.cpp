@@ -2,15 +2,15 @@
 // site has no map, the move look with the map's name once one is created there, by the player
 // (the same button switches, the ground is not rebuilt) or by someone else (seen at a refresh).
 #include "common/center/PopCenter.h"
-#include "myapp/shell/AppLayer.h"
+#include "common/view/AppLayer.h"
 #include "mygame/model/map/MapModel.h"
 #include "mygame/model/user/UserModel.h"
+#include "mygame/ui/panel/YesNoView.h"
+#include "mygame/ui/panel/YesView.h"
 #include "mygame/vc/controlpanel/view/ControllerView.h"
 #include "mygame/vc/ground/view/GroundView.h"
 #include "mygame/vc/ground/view/MapButton.h"
 #include "mygame/vc/map/view/CreateMapView.h"
-#include "mygame/vc/panel/YesNoView.h"
-#include "mygame/vc/panel/YesView.h"
 #include "tests/mygame/vc/GroundLookup.h"
 #include "tests/mygame/vc/ScreenWorld.h"
 
@@ -127,7 +127,7 @@ TEST_F(EdgeButtons, AMapCreatedNextDoorTurnsTheCreateButtonIntoAMoveButton) {
               0);
     expectLook(*button(0), MapButton::CREATE_SKIN, "");
     auto bar = std::dynamic_pointer_cast<mygame::ControllerView>(
-        myapp::AppLayer::app()->LAYER_MENU->getChildAt(0));
+        common::AppLayer::app()->LAYER_MENU->getChildAt(0));
     ASSERT_TRUE(bar);
     game->clickButton(bar->ui->btn_refresh);
     ASSERT_TRUE(game->runUntil([&] {

@@ -2,21 +2,21 @@
 // Esc in position mode, entering a neighbouring site, the creation question's gold check, the
 // 300 ms press rule and a portrait that does not load.
 #include "common/center/PopCenter.h"
+#include "common/view/AppLayer.h"
 #include "common/view/mouse/CursorDriver.h"
 #include "common/view/tip/TipDriver.h"
 #include "engine/app/Context.h"
 #include "engine/util/Md5.h"
 #include "mkit/event/MoEvent.h"
-#include "myapp/shell/AppLayer.h"
 #include "mygame/GameModuleContext.h"
 #include "mygame/model/map/MapModel.h"
 #include "mygame/model/user/UserModel.h"
+#include "mygame/ui/panel/YesNoView.h"
+#include "mygame/ui/panel/YesView.h"
 #include "mygame/vc/controlpanel/view/ControllerView.h"
 #include "mygame/vc/ground/character/CharacterView.h"
 #include "mygame/vc/ground/view/GroundView.h"
 #include "mygame/vc/ground/view/MapButton.h"
-#include "mygame/vc/panel/YesNoView.h"
-#include "mygame/vc/panel/YesView.h"
 #include "tests/mygame/vc/GroundLookup.h"
 #include "tests/mygame/vc/ScreenWorld.h"
 
@@ -58,7 +58,7 @@ struct Ground : ::testing::Test {
         return characterOn(id);
     }
     std::shared_ptr<mygame::ControllerView> controller() const {
-        for (auto& c : myapp::AppLayer::app()->LAYER_MENU->children())
+        for (auto& c : common::AppLayer::app()->LAYER_MENU->children())
             if (auto v = std::dynamic_pointer_cast<mygame::ControllerView>(c))
                 return v;
         return nullptr;
@@ -95,7 +95,7 @@ struct Ground : ::testing::Test {
             for (auto& b : g->btnContainer->children())
                 if (b->getBounds(stage.get()).contains(p.x, p.y))
                     return true;
-            for (auto& w : myapp::AppLayer::app()->LAYER_MENU->children())
+            for (auto& w : common::AppLayer::app()->LAYER_MENU->children())
                 if (w->visible() && w->getBounds(stage.get()).contains(p.x, p.y))
                     return true;
             return false;

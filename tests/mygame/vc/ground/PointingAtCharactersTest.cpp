@@ -11,8 +11,8 @@
 #include "mkit/utils/core/SingletonPool.h"
 #include "mygame/GameModuleContext.h"
 #include "mygame/model/user/UserModel.h"
+#include "mygame/ui/panel/YesNoView.h"
 #include "mygame/vc/ground/character/CharacterTip.h"
-#include "mygame/vc/panel/YesNoView.h"
 #include "tests/mygame/vc/ground/Pointing.h"
 
 #include <gtest/gtest.h>

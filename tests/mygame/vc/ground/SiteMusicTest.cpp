@@ -1,8 +1,8 @@
 // The ground's music against the real server's world: every site update (here the control bar's
 // refresh after the player has been moved on the server) plays the music its map's `bgm` names,
 // and starts it anew even when the music is the same.
+#include "common/view/AppLayer.h"
 #include "mkit/sound/BgmPlayer.h"
-#include "myapp/shell/AppLayer.h"
 #include "mygame/model/map/MapModel.h"
 #include "mygame/model/user/UserModel.h"
 #include "mygame/vc/controlpanel/view/ControllerView.h"
@@ -27,7 +27,7 @@ TEST(SiteMusic, EverySiteUpdatePlaysTheMusicOfItsMap) {
     EXPECT_TRUE(bgm->playing());
 
     std::shared_ptr<mygame::ControllerView> bar;
-    for (auto& v : myapp::AppLayer::app()->LAYER_MENU->children())
+    for (auto& v : common::AppLayer::app()->LAYER_MENU->children())
         if (auto b = std::dynamic_pointer_cast<mygame::ControllerView>(v))
             bar = b;
     ASSERT_TRUE(bar);

@@ -5,30 +5,30 @@
 // A text is measured by the pixels it draws, a control by its bounds, both in stage space,
 // against the inner edge of the frame drawn by the window's own symbol.
 #include "common/center/PopCenter.h"
+#include "common/view/AppLayer.h"
 #include "engine/display/BitmapData.h"
 #include "engine/display/Stage.h"
 #include "mkit/MkitSetting.h"
 #include "mkit/ui/UIComponent.h"
 #include "myapp/AppShell.h"
-#include "myapp/shell/AppLayer.h"
 #include "mygame/GameModuleContext.h"
 #include "mygame/model/map/MapModel.h"
 #include "mygame/model/user/UserModel.h"
+#include "mygame/ui/panel/YesNoView.h"
+#include "mygame/ui/panel/YesView.h"
 #include "mygame/vc/charpanel/CharPanelView.h"
 #include "mygame/vc/controlpanel/chat/ChatTextField.h"
 #include "mygame/vc/controlpanel/view/CdTimeView.h"
 #include "mygame/vc/controlpanel/view/ControllerView.h"
 #include "mygame/vc/controlpanel/view/MapInfoView.h"
-#include "mygame/vc/fight/event/FightEvent.h"
+#include "mygame/vc/events/FightEvent.h"
+#include "mygame/vc/events/MapEvent.h"
 #include "mygame/vc/fight/view/FightView.h"
 #include "mygame/vc/fight/view/hurt/HurtUI.h"
 #include "mygame/vc/ground/character/CharacterMediator.h"
 #include "mygame/vc/login/view/LoginView.h"
 #include "mygame/vc/login/view/RegisterView.h"
-#include "mygame/vc/map/event/MapEvent.h"
 #include "mygame/vc/map/view/CreateMapView.h"
-#include "mygame/vc/panel/YesNoView.h"
-#include "mygame/vc/panel/YesView.h"
 #include "mygame/vc/toprank/view/TopRankView.h"
 #include "mygame/vc/worldmap/view/WorldMapView.h"
 #include "tests/mygame/vc/GroundLookup.h"
@@ -126,7 +126,7 @@ template <class V> std::shared_ptr<V> topPanel() {
 }
 
 template <class V> std::shared_ptr<V> onMenu() {
-    for (auto& c : myapp::AppLayer::app()->LAYER_MENU->children())
+    for (auto& c : common::AppLayer::app()->LAYER_MENU->children())
         if (auto v = std::dynamic_pointer_cast<V>(c))
             return v;
     return nullptr;

@@ -3,7 +3,7 @@
 // have arrived and the listed estimates of those still to come.
 #include "common/center/PopCenter.h"
 #include "common/manager/resource/ConfigManager.h"
-#include "mygame/vc/panel/YesView.h"
+#include "mygame/ui/panel/YesView.h"
 #include "tests/mygame/vc/ScreenWorld.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The login screen against the real server: the loading panel and its percentage, a refused
 // log-in, the remembered name on the next run, and the way to the ground.
 #include "common/center/PopCenter.h"
+#include "common/view/AppLayer.h"
 #include "engine/util/Md5.h"
-#include "myapp/shell/AppLayer.h"
 #include "mygame/model/map/MapModel.h"
 #include "mygame/model/user/UserModel.h"
 #include "mygame/vc/ground/view/GroundView.h"
@@ -69,13 +69,13 @@ TEST(Login, ARefusedLogInRemembersTheNameAndTheNextRunLogsInWithIt) {
     game.h.advance(2000);
     EXPECT_FALSE(loginPanel());
     EXPECT_EQ(game.users()->me()->name, "林小雨");
-    auto main = myapp::AppLayer::app()->LAYER_MAIN;
+    auto main = common::AppLayer::app()->LAYER_MAIN;
     ASSERT_EQ(main->numChildren(), 1);
     auto ground = std::dynamic_pointer_cast<mygame::GroundView>(main->getChildAt(0));
     ASSERT_TRUE(ground);
     EXPECT_GT(ground->bg->width(), 700);
     // The background picture of the login screen is gone with it.
-    EXPECT_EQ(myapp::AppLayer::app()->LAYER_BG->numChildren(), 0);
+    EXPECT_EQ(common::AppLayer::app()->LAYER_BG->numChildren(), 0);
 }
 
 TEST(Login, AnEmptyPasswordIsSentAsTypedAndTheServerDecides) {

@@ -3,9 +3,9 @@
 #include "common/center/PopCenter.h"
 #include "engine/util/Md5.h"
 #include "mygame/model/user/UserModel.h"
+#include "mygame/ui/panel/YesView.h"
 #include "mygame/vc/login/view/LoginView.h"
 #include "mygame/vc/login/view/RegisterView.h"
-#include "mygame/vc/panel/YesView.h"
 #include "tests/mygame/vc/ScreenWorld.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 // and registration replies as a text.
 #include "common/center/PopCenter.h"
 #include "mygame/model/user/UserModel.h"
+#include "mygame/ui/panel/YesView.h"
 #include "mygame/vc/login/view/LoginView.h"
 #include "mygame/vc/login/view/RegisterView.h"
-#include "mygame/vc/panel/YesView.h"
 #include "tests/mygame/vc/ScreenWorld.h"
 #include "tests/support/HttpTestServer.h"
 

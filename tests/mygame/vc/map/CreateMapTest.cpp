@@ -1,6 +1,6 @@
 // Map creation against the real server and its picture site: every refused picture, the server's
 // refusal, and a good map that then stands in the store with the gold taken.
-#include "mygame/vc/map/event/MapEvent.h"
+#include "mygame/vc/events/MapEvent.h"
 #include "mygame/vc/map/view/CreateMapView.h"
 #include "tests/mygame/vc/PopupWorld.h"
 

@@ -2,7 +2,7 @@
 // here-mark on the current site (also after moving), the count, the tips, and the fit of a wide
 // world.
 #include "engine/display/Sprite.h"
-#include "mygame/vc/controlpanel/ControlPanelOpeners.h"
+#include "mygame/vc/events/ControlPanelOpeners.h"
 #include "mygame/vc/worldmap/view/MapBlock.h"
 #include "mygame/vc/worldmap/view/MapTip.h"
 #include "mygame/vc/worldmap/view/WorldMapView.h"

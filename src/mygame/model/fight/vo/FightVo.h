@@ -1,12 +1,14 @@
 #pragma once
 // One fight result as the server computed it. The fighters are records of their own, not the
 // registry's: the playback counts their hit points down.
+#include "mygame/model/fight/vo/FightTurn.h"
 #include "mygame/model/user/vo/UserVo.h"
 
 #include <nlohmann/json.hpp>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace mygame {
 
@@ -14,8 +16,8 @@ class FightVo {
 public:
     std::shared_ptr<UserVo> userA;
     std::shared_ptr<UserVo> userB;
-    // The turns in the order of play: objects with hurtUser, damageAd, damageAp, type.
-    nlohmann::json record = nlohmann::json::array();
+    // The turns in the order of play.
+    std::vector<FightTurn> record;
     std::string winner;
     int exp = 0;
     int levelUp = 0;
@@ -25,7 +27,7 @@ public:
     const std::shared_ptr<UserVo>& userLose() const;
 
     // Fills the result from a successful fight reply, which must hold the fighters (user records)
-    // and `record` (a list); the model checks that first.
+    // and `record` (a list of turns, reply::isFightTurnList); the model checks that first.
     void importData(const nlohmann::json& reply);
 };
 

@@ -4,46 +4,13 @@
 #include "mkit/driver/StageDriver.h"
 #include "mkit/event/KeyEvent.h"
 #include "mkit/utils/KeyCode.h"
-#include "mkit/utils/Paster.h"
+#include "mygame/model/chat/ChatMarkup.h"
 #include "mygame/model/chat/ChatModel.h"
 #include "mygame/model/chat/event/ChatDataEvent.h"
 #include "mygame/model/user/UserModel.h"
 #include "mygame/vc/controlpanel/chat/ChatTextField.h"
 
-#include <cstdio>
-
 namespace mygame {
-
-namespace {
-std::string colorText(int color) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "#%06x", static_cast<unsigned>(color) & 0xFFFFFFu);
-    return buf;
-}
-} // namespace
-
-std::string ChatTextFieldMediator::escape(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else
-            out += c;
-    }
-    return out;
-}
-
-std::string ChatTextFieldMediator::joinLine(const std::string& name, int color) {
-    return mkit::Paster::font("[ <b>" + escape(name) + "</b> 进入了游戏! ]", colorText(color));
-}
-
-std::string ChatTextFieldMediator::chatLine(const std::string& name, int color,
-                                            const std::string& text) {
-    return mkit::Paster::font("[ <b>" + escape(name) + "</b> ]：" + escape(text), colorText(color));
-}
 
 void ChatTextFieldMediator::inject(engine::app::Injector& in) {
     userModel_ = in.get<UserModel>();
@@ -94,7 +61,7 @@ void ChatTextFieldMediator::onConnected(engine::Event&) {
         v->ui->text_input->setText("");
     auto& me = userModel_->me();
     if (me)
-        chatModel_->sendToServer(joinLine(me->name, me->fontColor));
+        chatModel_->sendToServer(chatmarkup::joinLine(me->name, me->fontColor));
 }
 
 void ChatTextFieldMediator::onSendKey(engine::Event&) {
@@ -106,7 +73,7 @@ void ChatTextFieldMediator::send() {
     auto& me = userModel_->me();
     if (!v || !me || !v->ui->text_input)
         return;
-    std::string line = chatLine(me->name, me->fontColor, v->ui->text_input->text());
+    std::string line = chatmarkup::chatLine(me->name, me->fontColor, v->ui->text_input->text());
     v->ui->text_input->setText("");
     chatModel_->sendToServer(line);
 }

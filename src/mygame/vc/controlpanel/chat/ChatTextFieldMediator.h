@@ -5,7 +5,7 @@
 #include "engine/app/Injector.h"
 #include "engine/app/Mediator.h"
 #include "mkit/utils/Key.h"
-#include "mygame/vc/controlpanel/event/ControllPanelEvent.h"
+#include "mygame/model/chat/event/ControllPanelEvent.h"
 
 #include <memory>
 #include <string>
@@ -22,12 +22,6 @@ public:
     void inject(engine::app::Injector& in);
     void onRegister() override;
     void onRemove() override;
-
-    // "<" -> "&lt;", ">" -> "&gt;"; nothing else.
-    static std::string escape(const std::string& text);
-    // "[ <b>name</b> 进入了游戏! ]" and "[ <b>name</b> ]：text" in the player's colour.
-    static std::string joinLine(const std::string& name, int color);
-    static std::string chatLine(const std::string& name, int color, const std::string& text);
 
     std::shared_ptr<mkit::Key> enterKey;
 

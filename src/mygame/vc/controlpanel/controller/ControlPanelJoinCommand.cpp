@@ -1,7 +1,7 @@
 #include "mygame/vc/controlpanel/controller/ControlPanelJoinCommand.h"
 
+#include "common/view/AppLayer.h"
 #include "engine/app/Context.h"
-#include "myapp/shell/AppLayer.h"
 #include "mygame/model/chat/ChatModel.h"
 #include "mygame/vc/controlpanel/chat/ChatTextField.h"
 #include "mygame/vc/controlpanel/view/CdTimeView.h"
@@ -12,7 +12,7 @@ namespace mygame {
 
 void ControlPanelJoinCommand::execute() {
     auto& in = *context().injector();
-    auto layer = in.getOrNull<myapp::AppLayer>();
+    auto layer = in.getOrNull<common::AppLayer>();
     if (!layer || !layer->LAYER_MENU)
         return;
     auto& menu = *layer->LAYER_MENU;

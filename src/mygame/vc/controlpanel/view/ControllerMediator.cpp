@@ -6,9 +6,9 @@
 #include "mkit/utils/Filter.h"
 #include "mygame/model/map/MapModel.h"
 #include "mygame/model/user/UserModel.h"
-#include "mygame/vc/controlpanel/ControlPanelOpeners.h"
 #include "mygame/vc/controlpanel/view/ControllerView.h"
-#include "mygame/vc/ground/event/GroundEvent.h"
+#include "mygame/vc/events/ControlPanelOpeners.h"
+#include "mygame/vc/events/GroundEvent.h"
 
 namespace mygame {
 

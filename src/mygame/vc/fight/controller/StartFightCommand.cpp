@@ -1,7 +1,7 @@
 #include "mygame/vc/fight/controller/StartFightCommand.h"
 
 #include "mygame/model/fight/FightModel.h"
-#include "mygame/vc/fight/event/FightEvent.h"
+#include "mygame/vc/events/FightEvent.h"
 
 namespace mygame {
 

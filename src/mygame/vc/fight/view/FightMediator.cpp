@@ -7,39 +7,14 @@
 #include "common/effect/effects/SaturationEffect.h"
 #include "common/effect/effects/ShakeEffect.h"
 #include "mkit/utils/debug/CT.h"
-#include "mygame/model/ReplyCheck.h"
 #include "mygame/model/fight/FightModel.h"
 #include "mygame/model/user/UserModel.h"
 #include "mygame/vc/fight/view/FightView.h"
 #include "mygame/vc/fight/view/hurt/HurtUI.h"
 
-#include <algorithm>
-
 namespace mygame {
 
 namespace {
-
-const nlohmann::json& at(const nlohmann::json& turn, const char* name) {
-    return reply::member(turn, name);
-}
-
-std::string text(const nlohmann::json& v) {
-    if (v.is_string())
-        return v.get<std::string>();
-    if (v.is_number_integer())
-        return std::to_string(v.get<long long>());
-    if (v.is_number())
-        return std::to_string(static_cast<long long>(v.get<double>()));
-    return {};
-}
-
-// A damage as the card can take it: no number or below 0 is 0, above the full hit points is them.
-int damage(const nlohmann::json& turn, const char* name, int hpMax) {
-    double d = reply::number(turn, name);
-    if (!(d > 0))
-        return 0;
-    return static_cast<int>(std::min<double>(d, std::max(hpMax, 0)));
-}
 
 void playSound(const std::string& name) {
     try {
@@ -104,25 +79,25 @@ void FightMediator::onTurn() {
     const auto& record = view->fightVo->record;
     if (index_ >= record.size())
         return end();
-    const nlohmann::json& turn = record[index_++];
+    const FightTurn& turn = record[index_++];
     showTurn(turn);
     if (index_ >= record.size())
         end();
 }
 
-void FightMediator::showTurn(const nlohmann::json& turn) {
+void FightMediator::showTurn(const FightTurn& turn) {
     auto view = view_.lock();
     FightVo& f = *view->fightVo;
     FightUI& ui = *view->ui;
-    bool aHit = f.userA && text(at(turn, "hurtUser")) == f.userA->user_id;
+    bool aHit = f.userA && turn.hurtUser == f.userA->user_id;
     auto hitUser = aHit ? f.userA : f.userB;
     auto attackUser = aHit ? f.userB : f.userA;
     auto hitCard = aHit ? ui.card_a : ui.card_b;
     if (!hitUser || !attackUser || !hitCard)
         return;
-    int ad = damage(turn, "damageAd", hitUser->hpMax);
-    int ap = damage(turn, "damageAp", hitUser->hpMax);
-    int type = reply::integer(turn, "type");
+    int ad = turn.damageAd;
+    int ap = turn.damageAp;
+    int type = turn.type;
 
     hitUser->hpCur -= ad + ap;
     if (hitCard->bar_hp)

@@ -10,9 +10,8 @@
 #include "engine/app/Injector.h"
 #include "engine/app/Mediator.h"
 #include "engine/core/Loop.h"
-#include "mygame/vc/shared/StageCentre.h"
-
-#include <nlohmann/json.hpp>
+#include "mygame/model/fight/vo/FightTurn.h"
+#include "mygame/ui/StageCentre.h"
 
 #include <memory>
 #include <random>
@@ -38,7 +37,7 @@ public:
 
 private:
     void onTurn();
-    void showTurn(const nlohmann::json& turn);
+    void showTurn(const FightTurn& turn);
     void end();
     void onClose(engine::Event&);
     void stopTimer();

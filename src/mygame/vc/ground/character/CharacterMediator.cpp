@@ -16,11 +16,11 @@
 #include "mygame/model/fight/event/FightDataEvent.h"
 #include "mygame/model/map/MapModel.h"
 #include "mygame/model/user/UserModel.h"
-#include "mygame/vc/Random.h"
-#include "mygame/vc/fight/event/FightEvent.h"
+#include "mygame/ui/Random.h"
+#include "mygame/ui/panel/YesNoView.h"
+#include "mygame/vc/events/FightEvent.h"
 #include "mygame/vc/ground/character/CharacterTip.h"
 #include "mygame/vc/ground/character/CharacterView.h"
-#include "mygame/vc/panel/YesNoView.h"
 
 #include <cmath>
 

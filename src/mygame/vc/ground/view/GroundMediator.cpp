@@ -15,14 +15,14 @@
 #include "mygame/model/map/MapBgmMapper.h"
 #include "mygame/model/map/MapModel.h"
 #include "mygame/model/user/UserModel.h"
-#include "mygame/vc/PlayMusic.h"
+#include "mygame/ui/PlayMusic.h"
+#include "mygame/ui/panel/YesNoView.h"
+#include "mygame/ui/panel/YesView.h"
+#include "mygame/vc/events/GroundEvent.h"
+#include "mygame/vc/events/MapEvent.h"
 #include "mygame/vc/ground/character/CharacterView.h"
-#include "mygame/vc/ground/event/GroundEvent.h"
 #include "mygame/vc/ground/view/GroundView.h"
 #include "mygame/vc/ground/view/MapButton.h"
-#include "mygame/vc/map/event/MapEvent.h"
-#include "mygame/vc/panel/YesNoView.h"
-#include "mygame/vc/panel/YesView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,10 +84,7 @@ void GroundMediator::onBgLoaded() {
         return;
     auto& map = *v->mapVo;
     double W = v->bg->width(), H = v->bg->height();
-    if (auto& cur = mapModel_->curMap()) {
-        cur->width = static_cast<int>(W);
-        cur->height = static_cast<int>(H);
-    }
+    mapModel_->setCurMapSize(static_cast<int>(W), static_cast<int>(H));
     if (stage)
         v->setPosition((stage->stageWidth() - v->width()) / 2,
                        (stage->stageHeight() - v->height()) / 2);

@@ -4,7 +4,7 @@
 #include "engine/display/Stage.h"
 #include "mkit/driver/EnterFrameDriver.h"
 #include "mkit/driver/StageDriver.h"
-#include "mygame/vc/Random.h"
+#include "mygame/ui/Random.h"
 
 namespace mygame {
 

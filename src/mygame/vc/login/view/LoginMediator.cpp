@@ -5,6 +5,7 @@
 #include "common/center/SoundCenter.h"
 #include "common/effect/effects/AlphaEffect.h"
 #include "common/manager/resource/RM.h"
+#include "common/view/AppLayer.h"
 #include "engine/app/Context.h"
 #include "engine/display/Stage.h"
 #include "engine/tween/Tween.h"
@@ -12,13 +13,12 @@
 #include "mkit/utils/KeyCode.h"
 #include "mkit/utils/Saver.h"
 #include "mkit/utils/debug/CT.h"
-#include "myapp/shell/AppLayer.h"
 #include "mygame/model/ReplyCheck.h"
 #include "mygame/model/panel/IMessagePanels.h"
 #include "mygame/model/user/UserModel.h"
-#include "mygame/vc/PlayMusic.h"
-#include "mygame/vc/Random.h"
-#include "mygame/vc/login/event/LoginEvent.h"
+#include "mygame/ui/PlayMusic.h"
+#include "mygame/ui/Random.h"
+#include "mygame/vc/events/LoginEvent.h"
 #include "mygame/vc/login/view/LoginView.h"
 #include "mygame/vc/login/view/RegisterView.h"
 
@@ -51,7 +51,7 @@ std::vector<std::string> loginBackgrounds() {
 
 void LoginMediator::inject(engine::app::Injector& in) {
     userModel_ = in.get<UserModel>();
-    appLayer_ = in.getOrNull<myapp::AppLayer>();
+    appLayer_ = in.getOrNull<common::AppLayer>();
 }
 
 std::shared_ptr<LoginView> LoginMediator::loginView() const {

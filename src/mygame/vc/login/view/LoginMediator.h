@@ -8,13 +8,13 @@
 #include "mkit/display/NetImg.h"
 #include "mkit/utils/Key.h"
 #include "mygame/model/user/event/UserDataEvent.h"
+#include "mygame/ui/panel/YesView.h"
 #include "mygame/vc/login/view/AlphaBlock.h"
-#include "mygame/vc/panel/YesView.h"
 
 #include <memory>
 #include <vector>
 
-namespace myapp {
+namespace common {
 class AppLayer;
 }
 
@@ -51,7 +51,7 @@ private:
     void closeLoading();
 
     std::shared_ptr<UserModel> userModel_;
-    std::shared_ptr<myapp::AppLayer> appLayer_;
+    std::shared_ptr<common::AppLayer> appLayer_;
     std::shared_ptr<mkit::Key> enterKey_;
     bool loaded_ = false;
     bool leaving_ = false;

@@ -5,7 +5,7 @@
 #include "engine/app/Mediator.h"
 #include "mkit/net/MoPictureLoader.h"
 #include "mygame/model/user/event/UserDataEvent.h"
-#include "mygame/vc/panel/YesView.h"
+#include "mygame/ui/panel/YesView.h"
 
 #include <memory>
 

@@ -3,9 +3,9 @@
 #include "common/center/PopCenter.h"
 #include "mygame/model/map/MapModel.h"
 #include "mygame/model/user/UserModel.h"
-#include "mygame/vc/map/event/MapEvent.h"
+#include "mygame/ui/panel/YesView.h"
+#include "mygame/vc/events/MapEvent.h"
 #include "mygame/vc/map/view/CreateMapView.h"
-#include "mygame/vc/panel/YesView.h"
 
 namespace mygame {
 

@@ -4,8 +4,8 @@
 #include "mygame/Setting.h"
 #include "mygame/model/map/MapModel.h"
 #include "mygame/model/map/event/MapDataEvent.h"
+#include "mygame/ui/panel/YesView.h"
 #include "mygame/vc/map/view/CreateMapView.h"
-#include "mygame/vc/panel/YesView.h"
 
 namespace mygame {
 

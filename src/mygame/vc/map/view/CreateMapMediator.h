@@ -9,7 +9,7 @@
 #include "engine/app/Injector.h"
 #include "engine/app/Mediator.h"
 #include "mkit/net/MoPictureLoader.h"
-#include "mygame/vc/shared/StageCentre.h"
+#include "mygame/ui/StageCentre.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 // once it arrives, fading the loading clip out.
 #include "engine/app/Injector.h"
 #include "engine/app/Mediator.h"
-#include "mygame/vc/shared/StageCentre.h"
+#include "mygame/ui/StageCentre.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 // A world larger than the area is scaled down to fit, never up. Drawn once per opening.
 #include "engine/app/Injector.h"
 #include "engine/app/Mediator.h"
-#include "mygame/vc/shared/StageCentre.h"
+#include "mygame/ui/StageCentre.h"
 
 #include <memory>
 

@@ -7,8 +7,8 @@
 // The waiting panel: POP a YesView("提示", "登录中...", false) and keep it; when the reply comes,
 // either showOut() it or turn it into the result with setContent, setCloseble(true) and perhaps a
 // new onYes.
-#include "mygame/vc/panel/MessagePanel.h"
-#include "mygame/vc/panel/YesUI.h"
+#include "mygame/ui/panel/MessagePanel.h"
+#include "mygame/ui/panel/YesUI.h"
 
 namespace mygame {
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-namespace myapp {
+namespace common {
 
 class AppLayer : public engine::Sprite {
 public:
@@ -25,4 +25,4 @@ public:
     std::shared_ptr<engine::Sprite> LAYER_MOUSE;
 };
 
-} // namespace myapp
+} // namespace common

@@ -1,8 +1,8 @@
 #pragma once
 // The confirmation panel: a title, a message, OK and Cancel (always both). Either button closes
 // it, then calls onYes or onNo.
-#include "mygame/vc/panel/MessagePanel.h"
-#include "mygame/vc/panel/YesNoUI.h"
+#include "mygame/ui/panel/MessagePanel.h"
+#include "mygame/ui/panel/YesNoUI.h"
 
 namespace mygame {
 

@@ -1,4 +1,4 @@
-#include "mygame/vc/panel/YesNoView.h"
+#include "mygame/ui/panel/YesNoView.h"
 
 #include "common/view/FF.h"
 

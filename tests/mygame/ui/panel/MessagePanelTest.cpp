@@ -1,5 +1,5 @@
-#include "mygame/vc/panel/YesNoView.h"
-#include "mygame/vc/panel/YesView.h"
+#include "mygame/ui/panel/YesNoView.h"
+#include "mygame/ui/panel/YesView.h"
 
 #include "tests/mygame/PanelSkin.h"
 

@@ -1,4 +1,4 @@
-#include "mygame/vc/panel/YesUI.h"
+#include "mygame/ui/panel/YesUI.h"
 
 namespace mygame {
 

@@ -1,6 +1,6 @@
-#include "myapp/shell/AppLayer.h"
+#include "common/view/AppLayer.h"
 
-namespace myapp {
+namespace common {
 namespace {
 std::shared_ptr<AppLayer>& shared() {
     static std::shared_ptr<AppLayer> layer;
@@ -43,4 +43,4 @@ void AppLayer::releaseIf(const std::shared_ptr<AppLayer>& layer) {
         shared().reset();
 }
 
-} // namespace myapp
+} // namespace common

@@ -1,4 +1,4 @@
-#include "mygame/vc/panel/YesNoUI.h"
+#include "mygame/ui/panel/YesNoUI.h"
 
 namespace mygame {
 

@@ -1,4 +1,4 @@
-#include "mygame/vc/panel/MessagePanel.h"
+#include "mygame/ui/panel/MessagePanel.h"
 
 #include "mkit/driver/StageDriver.h"
 

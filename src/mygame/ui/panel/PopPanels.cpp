@@ -1,7 +1,7 @@
-#include "mygame/model/panel/PopPanels.h"
+#include "mygame/ui/panel/PopPanels.h"
 
 #include "common/center/PopCenter.h"
-#include "mygame/vc/panel/YesView.h"
+#include "mygame/ui/panel/YesView.h"
 
 namespace mygame {
 namespace {

@@ -1,4 +1,4 @@
-#include "mygame/vc/panel/YesView.h"
+#include "mygame/ui/panel/YesView.h"
 
 #include "common/view/FF.h"
 

@@ -1,4 +1,4 @@
-#include "mygame/vc/shared/StageCentre.h"
+#include "mygame/ui/StageCentre.h"
 
 #include "mkit/driver/StageDriver.h"
 

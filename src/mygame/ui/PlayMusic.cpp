@@ -1,4 +1,4 @@
-#include "mygame/vc/PlayMusic.h"
+#include "mygame/ui/PlayMusic.h"
 
 #include "common/center/SoundCenter.h"
 #include "mkit/utils/debug/CT.h"
