@@ -169,9 +169,18 @@ TEST(ChatRelay, OnlyAReaderThatTakesNextToNothingForAStallPeriodIsClosed) {
     // The slow one reads in each period, more than the kernel holds for it (so the relay has
     // sent it that much meanwhile); the stuck one never reads. Its kernel takes a few buffers
     // full in its first period, nothing after.
+    // What the relay sends into the room a read makes goes out in its next rounds, which on a
+    // busy machine may come after the test moves the clock: two rounds at the same time first,
+    // so that those bytes count in the period of the read.
+    auto settle = [&] {
+        period(0);
+        period(0);
+    };
     EXPECT_EQ(slow.read(100'000, 10'000).size(), 100'000u);
+    settle();
     period(1'001);
     EXPECT_EQ(slow.read(100'000, 10'000).size(), 100'000u);
+    settle();
     period(60'001);
     EXPECT_TRUE(stuck.drainToClose());
     ASSERT_TRUE(r.waitConnections(3));

@@ -235,7 +235,10 @@ TEST_F(FightHits, EveryHitTypeShakesFlashesAndNamesItsNumbersAndItsOneSound) {
         // Its own colours again once the flash is over (the shake of a critical hit is down to
         // a pixel by then).
         h.advance(c.flashMs + 2 * kFrameMs);
-        EXPECT_TRUE(testpx::near(h.pixel(int(portrait.x), int(portrait.y)), before, 8))
+        // (Read where the portrait stands now: the frames may fall a little earlier or later
+        // against the turn, so the last pixel of a hard shake may or may not be left.)
+        auto now = engine::headless::Harness::centreOf(*cards[hit]->container_img);
+        EXPECT_TRUE(testpx::near(h.pixel(int(now.x), int(now.y)), before, 8))
             << testpx::hex(before);
         h.advance(3500);
 
