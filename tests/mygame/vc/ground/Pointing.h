@@ -21,6 +21,14 @@ inline engine::Point freeSpot(Game& game) {
     return {-1, -1};
 }
 
+// Moves the pointer off every character: onto a free spot of the ground's picture. (A fixed corner
+// will not do: characters land at random places, and one may stand under the site's caption.)
+inline void pointAway(Game& game) {
+    auto away = freeSpot(game);
+    ASSERT_GE(away.x, 0) << "no free spot on the ground";
+    game.h.mouseMove(away.x, away.y);
+}
+
 // Drags the ground so that the view's centre comes to the middle of the stage.
 inline void bringIntoView(Game& game, const mygame::CharacterView& view) {
     auto from = freeSpot(game);
@@ -40,7 +48,7 @@ inline engine::Point pointOn(Game& game, const mygame::CharacterView& view) {
             h.mouseMove(x - 1, y);
             h.mouseMove(x, y);
             if (h.stage()->objectUnderPoint(x, y).get() == &view) {
-                h.mouseMove(5, 5);
+                pointAway(game);
                 return {x, y};
             }
         }

@@ -107,7 +107,7 @@ TEST_F(PointingAtCharacters, TheTipOfAPlayerAMonsterAndThePlayerHimself) {
             EXPECT_EQ(ui.text_info->text(), c.lines[3]);
             EXPECT_EQ(ui.text_safeCd->text(), "0");
         }
-        game->h.mouseMove(5, 5);
+        pointAway(*game);
         EXPECT_FALSE(characterTip->onStage());
         EXPECT_FALSE(textTip->onStage());
     }
@@ -159,7 +159,7 @@ TEST_F(PointingAtCharacters, AClickAsksTheChallengeQuestionWordForWord) {
         else
             EXPECT_FALSE(challenged);
         game->settle();
-        game->h.mouseMove(5, 5);
+        pointAway(*game);
     }
     bus->removeEventListener("startFight", onFight);
 }
