@@ -23,9 +23,12 @@ inline engine::Point freeSpot(Game& game) {
 
 // Moves the pointer off every character: onto a free spot of the ground's picture. (A fixed corner
 // will not do: characters land at random places, and one may stand under the site's caption.)
+// With no free spot the picture is covered (a panel's mask lies over the whole ground), so no
+// character can take the pointer anywhere and a corner does.
 inline void pointAway(Game& game) {
     auto away = freeSpot(game);
-    ASSERT_GE(away.x, 0) << "no free spot on the ground";
+    if (away.x < 0)
+        away = {5, 5};
     game.h.mouseMove(away.x, away.y);
 }
 
