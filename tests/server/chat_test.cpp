@@ -160,9 +160,14 @@ TEST(ChatRelay, OnlyAReaderThatTakesNextToNothingForAStallPeriodIsClosed) {
     auto period = [&](std::int64_t ms) {
         r.nowMs += ms;
         r.relay.wake();
-        sender.send("tick"); // and a round of the relay has looked at the clock
-        EXPECT_EQ(fast.read(4), "tick");
-        EXPECT_EQ(sender.read(4), "tick");
+        // A round of the relay has looked at the clock: the first tick is read and sent in a
+        // round that ends with the check of the times, the second in a later round, so once the
+        // second is here the first round's check is done and the clock may move again.
+        for (int i = 0; i < 2; ++i) {
+            sender.send("tick");
+            EXPECT_EQ(fast.read(4), "tick");
+            EXPECT_EQ(sender.read(4), "tick");
+        }
     };
     period(59'000);
     EXPECT_EQ(r.relay.stats().connections, 4u) << "59 s without reading is not yet too long";

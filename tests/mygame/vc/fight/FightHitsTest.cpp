@@ -138,6 +138,22 @@ struct FightHits : ScreenWorld {
                                  cards[1]->container_img->colorTransform()}});
     }
 
+    // The colour at the middle of a card's portrait where it stands now, without the flying
+    // numbers, which may pass over it on their random paths.
+    std::uint32_t portraitPixel(int card) {
+        std::vector<std::shared_ptr<HurtUI>> hidden;
+        for (auto& n : rec.numbers)
+            if (auto live = n.ui.lock(); live && live->visible()) {
+                live->setVisible(false);
+                hidden.push_back(live);
+            }
+        auto at = engine::headless::Harness::centreOf(*cards[card]->container_img);
+        std::uint32_t px = h.pixel(int(at.x), int(at.y));
+        for (auto& n : hidden)
+            n->setVisible(true);
+        return px;
+    }
+
     void sample() {
         Recording::Frame f;
         f.at = h.loop().now();
@@ -222,24 +238,22 @@ TEST_F(FightHits, EveryHitTypeShakesFlashesAndNamesItsNumbersAndItsOneSound) {
         if (HasFatalFailure())
             return;
         h.advance(500); // the panel's fade-in
-        auto portrait = engine::headless::Harness::centreOf(*cards[hit]->container_img);
-        std::uint32_t before = h.pixel(int(portrait.x), int(portrait.y));
+        std::uint32_t before = portraitPixel(hit);
 
         // The turn, one second after the panel opened; right after it the portrait is red.
         ASSERT_TRUE(h.advanceUntil([&] { return !rec.numbers.empty(); }, 600));
         EXPECT_EQ(played, (std::map<std::string, int>{{c.sound, 1}}));
-        std::uint32_t flashed = h.pixel(int(portrait.x), int(portrait.y));
+        std::uint32_t flashed = portraitPixel(hit);
         EXPECT_GT(int((flashed >> 16) & 0xff), 200) << testpx::hex(flashed);
         EXPECT_LT(int((flashed >> 8) & 0xff), 60) << testpx::hex(flashed);
         EXPECT_LT(int(flashed & 0xff), 60) << testpx::hex(flashed);
-        // Its own colours again once the flash is over (the shake of a critical hit is down to
-        // a pixel by then).
+        // Its own colours again once the flash is over (read where the portrait stands: the
+        // frames may fall a little earlier or later against the turn, so the last pixel of a
+        // hard shake may or may not be left).
         h.advance(c.flashMs + 2 * kFrameMs);
-        // (Read where the portrait stands now: the frames may fall a little earlier or later
-        // against the turn, so the last pixel of a hard shake may or may not be left.)
-        auto now = engine::headless::Harness::centreOf(*cards[hit]->container_img);
-        EXPECT_TRUE(testpx::near(h.pixel(int(now.x), int(now.y)), before, 8))
-            << testpx::hex(before);
+        std::uint32_t restored = portraitPixel(hit);
+        EXPECT_TRUE(testpx::near(restored, before, 8))
+            << testpx::hex(restored) << " where it was " << testpx::hex(before);
         h.advance(3500);
 
         // One red and one blue number.
