@@ -26,8 +26,8 @@ struct Options {
     std::filesystem::path tables; // default: the repository's assets
     std::string imgPrefix = "http://127.0.0.1:8080/pics/";
     HashCost hashCost = HashCost::Interactive;
-    int threads = 2;         // HTTP event threads
-    int hashThreads = 2;     // password hashing threads
+    int threads = 2;          // HTTP event threads
+    int hashThreads = 2;      // password hashing threads
     unsigned hashQueue = 128; // registrations and logins waiting for them
     unsigned httpPerAddress = 256;
     unsigned chatPerAddress = 16;
