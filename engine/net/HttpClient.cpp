@@ -272,6 +272,11 @@ struct HttpClient::Impl {
         t.reply.status = status;
         t.reply.contentLength = length;
         t.reply.url = t.request.url;
+        for (const std::string& name : t.request.replyHeaders) {
+            curl_header* h = nullptr;
+            if (curl_easy_header(e, name.c_str(), 0, CURLH_HEADER, -1, &h) == CURLHE_OK && h)
+                t.reply.headers.emplace_back(name, h->value);
+        }
         if (code != CURLE_OK) {
             t.reply.ok = false;
             t.reply.error = failureText(code, t.request.url, t.errbuf);

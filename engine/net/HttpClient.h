@@ -44,6 +44,8 @@ struct HttpRequest {
     long connectTimeoutMs = 60000; // to set up the connection; 0: curl's default
     long stallSeconds = 0;         // 0: a transfer may wait for data forever
     long stallBytesPerSecond = 1;
+    // Reply headers to keep in HttpReply::headers (e.g. "ETag"), by name.
+    std::vector<std::string> replyHeaders;
 };
 
 struct HttpReply {
@@ -53,6 +55,8 @@ struct HttpReply {
     std::string error;               // why it failed; empty when ok
     std::int64_t contentLength = -1; // the announced Content-Length, -1 when none
     std::string url;
+    // Those of HttpRequest::replyHeaders that the final reply carried: name as asked, value.
+    std::vector<std::pair<std::string, std::string>> headers;
 };
 
 class HttpClient {
