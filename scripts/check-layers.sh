@@ -2,6 +2,10 @@
 # Fails when a layer includes one above it: engine/ never includes src/, src/mkit/ never
 # includes the service layer or the modules, src/common/ never includes the modules.
 set -euo pipefail
+if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then
+  sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0" | grep -v '^[^#]*pipefail'
+  exit 0
+fi
 cd "$(dirname "$0")/.."
 status=0
 check() { # folder, include pattern, what is forbidden

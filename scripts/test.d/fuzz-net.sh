@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # A short fuzz run of the server reply decoder (libFuzzer + AddressSanitizer, clang).
 set -euo pipefail
+if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then
+  sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0" | grep -v '^[^#]*pipefail'
+  exit 0
+fi
 cd "$(dirname "$0")/../.."
 out=build/fuzz-net
 mkdir -p "$out/corpus"
