@@ -7,6 +7,10 @@
 # in tests/fuzz/inputs/corpus/TARGET. A crash, a leak or a broken invariant fails.
 #   VARNOK_FUZZ_RUNS=N runs each target to N executions instead.
 set -euo pipefail
+if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then
+  sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"
+  exit 0
+fi
 cd "$(dirname "$0")/../.."
 seconds=${VARNOK_FUZZ_SECONDS:-8}
 out=build/fuzz-inputs
