@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -58,7 +59,14 @@ template <class V> void assign(V& field, const nlohmann::json& v) {
         if constexpr (std::is_integral_v<V>) {
             if (!std::isfinite(d))
                 throw FieldError("not a whole number: " + toText(v));
-            field = static_cast<V>(static_cast<long long>(std::trunc(d)));
+            // A number the field cannot hold is refused like one that is no number: converting
+            // it would be undefined (a reply's 1e20 in an int).
+            const double whole = std::trunc(d);
+            const double limit = std::ldexp(1.0, std::numeric_limits<V>::digits);
+            const double lowest = std::is_signed_v<V> ? -limit : 0.0;
+            if (whole < lowest || whole >= limit)
+                throw FieldError("out of range: " + toText(v));
+            field = static_cast<V>(whole);
         } else {
             field = static_cast<V>(d);
         }
