@@ -2,6 +2,10 @@
 # Fails when a tracked C++ file differs from what clang-format makes of it with the repo's
 # .clang-format, and names the files (fix them with `clang-format -i FILE`).
 set -euo pipefail
+if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then
+  sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0" | grep -v '^[^#]*pipefail'
+  exit 0
+fi
 cd "$(dirname "$0")/.."
 count=$(git ls-files '*.cpp' '*.h' '*.hpp' '*.cc' | wc -l)
 report=$(git ls-files -z '*.cpp' '*.h' '*.hpp' '*.cc' |

@@ -5,6 +5,10 @@
 # screens share) and vc/events/ (what one screen sends another), then the screens, one folder
 # each under vc/, peers that never include one another; the module's root files on top.
 set -euo pipefail
+if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then
+  sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0" | grep -v '^[^#]*pipefail'
+  exit 0
+fi
 cd "$(dirname "$0")/.."
 status=0
 fail() { # what is wrong, the offending lines

@@ -5,6 +5,11 @@
 # Ctrl-C, the server is stopped and waited for, so no process stays behind.
 #   run-main.sh BUILD [--demo] [options of the program]
 set -uo pipefail
+if [ "${1:-}" = --help ] || [ "${1:-}" = -h ] || [ $# -eq 0 ]; then
+  sed -n '2,6s/^# \{0,1\}//p' "$0"
+  [ $# -eq 0 ] && exit 2
+  exit 0
+fi
 build=$1; shift
 top=$(cd "$(dirname "$0")/.." && pwd)
 demo=0

@@ -86,6 +86,17 @@ int main(int argc, char** argv) {
     std::string base, name, password, server, chatHost;
     int chatPort = 8081;
     int characters = 0;
+    const char* usage =
+        "Usage: varnok-startup-probe --base DIR|URL [--server URL --chat HOST:PORT]\n"
+        "  [--login NAME --password PASSWORD --characters N]\n"
+        "Boots the desktop client headless in real time and prints, as one JSON line, the\n"
+        "milliseconds from the process's start to the login panel accepting input (and, with\n"
+        "--login, to the ground view with N characters) and the resident memory.\n";
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
+            std::fputs(usage, stdout);
+            return 0;
+        }
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i];
         if (a == "--base")
@@ -106,9 +117,7 @@ int main(int argc, char** argv) {
             characters = std::atoi(argv[i + 1]);
     }
     if (base.empty() || (argc - 1) % 2 != 0) {
-        std::fprintf(stderr,
-                     "Usage: varnok-startup-probe --base DIR|URL [--server URL --chat HOST:PORT]\n"
-                     "  [--login NAME --password PASSWORD --characters N]\n");
+        std::fputs(usage, stderr);
         return 2;
     }
     engine::Mixer::forceNull(true);

@@ -18,6 +18,13 @@ import sys
 
 
 def main():
+    if any(a in ("--help", "-h") for a in sys.argv[1:]):
+        print(__doc__.strip())
+        return
+    if len(sys.argv) != 5:
+        print("usage: check_db.py DATABASE RECORD.json START_GOLD FIGHT_WIN_EARN (see --help)",
+              file=sys.stderr)
+        sys.exit(2)
     db, record, start_gold, earn = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
     with open(record, encoding="utf-8") as f:
         rec = json.load(f)

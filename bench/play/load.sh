@@ -9,6 +9,10 @@
 # the server's view and the checks; the status is 1 when a bot met an unhandled error, a call
 # failed or a check failed.
 set -uo pipefail
+if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then
+  sed -n '2,10s/^# \{0,1\}//p' "$0"
+  exit 0
+fi
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$top/build/rel}
 bots=${2:-200}

@@ -67,6 +67,9 @@ def pinned(variable, command):
 
 
 def main():
+    if any(a in ("--help", "-h") for a in sys.argv[1:]):
+        print(__doc__.strip())
+        return
     build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(TOP, "build/rel")
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
     probe = os.path.join(build, "bench/play/varnok-startup-probe")

@@ -42,7 +42,8 @@ void MediatorMap::dispose() {
     root_.reset();
     auto all = std::move(mediators_);
     mediators_.clear();
-    for (auto& [view, m] : all) {
+    for (auto& entry : all) {
+        auto& m = entry.second; // a plain name: clang 14 captures no structured binding
         Loop::guard("mediator removal", [&] { m->onRemove(); });
         m->eventMap_.unmapListeners();
     }

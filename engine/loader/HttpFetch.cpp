@@ -1,5 +1,6 @@
 #include "engine/loader/HttpFetch.h"
 
+#include "engine/loader/FetchCache.h"
 #include "engine/net/HttpClient.h"
 
 namespace engine::detail {
@@ -35,9 +36,21 @@ std::shared_ptr<FetchHandle> httpGet(const std::string& url, FetchHandlers handl
     request.url = url;
     request.connectTimeoutMs = Fetcher::limits().connectTimeoutMs;
     request.stallSeconds = Fetcher::limits().stallSeconds;
+    // With a cache folder, what is kept is only asked for again if it changed.
+    std::shared_ptr<CachedFile> kept;
+    if (FetchCache::enabled()) {
+        request.replyHeaders = {"ETag", "Last-Modified"};
+        if (auto file = FetchCache::read(url)) {
+            kept = std::make_shared<CachedFile>(std::move(*file));
+            if (!kept->etag.empty())
+                request.headers.emplace_back("If-None-Match", kept->etag);
+            if (!kept->lastModified.empty())
+                request.headers.emplace_back("If-Modified-Since", kept->lastModified);
+        }
+    }
     handle->id_ = client.request(
         std::move(request),
-        [weak, shared](HttpReply& r) {
+        [weak, shared, kept, url](HttpReply& r) {
             auto h = weak.lock();
             if (!h || h->finished_)
                 return;
@@ -47,6 +60,15 @@ std::shared_ptr<FetchHandle> httpGet(const std::string& url, FetchHandlers handl
                 if (local.error)
                     local.error(r.error.empty() ? "HTTP failure for " + r.url : r.error);
                 return;
+            }
+            if (r.status == 304 && kept) {
+                r.body = std::move(kept->body);
+            } else if (FetchCache::enabled() && r.status == 200) {
+                CachedFile file;
+                for (const auto& [name, value] : r.headers)
+                    (name == "ETag" ? file.etag : file.lastModified) = value;
+                file.body = r.body;
+                FetchCache::write(url, file); // not kept is no failure
             }
             auto n = static_cast<std::int64_t>(r.body.size());
             if (local.progress)

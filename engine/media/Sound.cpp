@@ -69,13 +69,16 @@ void Mixer::open() {
         return true;
     };
     quietAlsaLibraryMessages();
-    bool real = !wantsNull() && tryOpen();
+    const bool asked = wantsNull();
+    bool real = !asked && tryOpen();
     if (!real) {
         // Decode through SDL's silent driver and play in loop time.
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
         if (!tryOpen())
             throw std::runtime_error(std::string("cannot start audio decoding: ") + Mix_GetError());
-        logInfo("sound: no audio device in use, sounds play silently");
+        // Said only when a device was wanted: silence that was asked for is no news.
+        if (!asked)
+            logInfo("sound: no audio device in use, sounds play silently");
     }
     null_ = !real;
     opened_ = true;

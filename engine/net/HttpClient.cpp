@@ -278,6 +278,11 @@ struct HttpClient::Impl {
         t.reply.status = status;
         t.reply.contentLength = length;
         t.reply.url = t.request.url;
+        for (const std::string& name : t.request.replyHeaders) {
+            curl_header* h = nullptr;
+            if (curl_easy_header(e, name.c_str(), 0, CURLH_HEADER, -1, &h) == CURLHE_OK && h)
+                t.reply.headers.emplace_back(name, h->value);
+        }
         if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
             t.reply.ok = false;
             t.reply.error = "reply larger than " + std::to_string(t.request.maxReplyBytes) +

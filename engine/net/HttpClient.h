@@ -54,6 +54,8 @@ struct HttpRequest {
     long stallSeconds = 0;         // 0: a transfer may wait for data forever
     long stallBytesPerSecond = 1;
     std::uint64_t maxReplyBytes = 0; // a longer reply body fails the transfer; 0: no limit
+    // Reply headers to keep in HttpReply::headers (e.g. "ETag"), by name.
+    std::vector<std::string> replyHeaders;
 };
 
 struct HttpReply {
@@ -63,6 +65,8 @@ struct HttpReply {
     std::string error;               // why it failed; empty when ok
     std::int64_t contentLength = -1; // the announced Content-Length, -1 when none
     std::string url;
+    // Those of HttpRequest::replyHeaders that the final reply carried: name as asked, value.
+    std::vector<std::pair<std::string, std::string>> headers;
 };
 
 class HttpClient {

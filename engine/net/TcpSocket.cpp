@@ -1,5 +1,7 @@
 #include "engine/net/TcpSocket.h"
 
+#include "engine/text/Utf8.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -15,22 +17,6 @@
 
 namespace engine {
 namespace {
-
-// Length of the unfinished UTF-8 sequence at the end of `s` (0 when it ends on a boundary).
-std::size_t unfinishedTail(const std::string& s) {
-    std::size_t n = s.size();
-    for (std::size_t back = 1; back <= 3 && back <= n; ++back) {
-        unsigned char c = static_cast<unsigned char>(s[n - back]);
-        if ((c & 0xC0) == 0x80)
-            continue; // continuation byte: look further back
-        std::size_t need = (c & 0xE0) == 0xC0   ? 2
-                           : (c & 0xF0) == 0xE0 ? 3
-                           : (c & 0xF8) == 0xF0 ? 4
-                                                : 1;
-        return need > back ? back : 0;
-    }
-    return 0;
-}
 
 std::string errnoText(int e) {
     return std::strerror(e);
@@ -217,7 +203,7 @@ void TcpSocket::onIo(short revents) {
 }
 
 std::string TcpSocket::readUTFBytes() {
-    std::size_t tail = unfinishedTail(in_);
+    std::size_t tail = utf8::unfinishedTail(in_);
     std::string out = in_.substr(0, in_.size() - tail);
     in_.erase(0, in_.size() - tail);
     return out;

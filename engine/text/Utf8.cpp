@@ -120,4 +120,19 @@ std::size_t prevBoundary(std::string_view s, std::size_t byte) {
     return byte;
 }
 
+std::size_t unfinishedTail(std::string_view s) {
+    const std::size_t n = s.size();
+    for (std::size_t back = 1; back <= 3 && back <= n; ++back) {
+        const auto c = static_cast<unsigned char>(s[n - back]);
+        if ((c & 0xC0) == 0x80)
+            continue; // continuation byte: look further back
+        const std::size_t need = (c & 0xE0) == 0xC0   ? 2
+                                 : (c & 0xF0) == 0xE0 ? 3
+                                 : (c & 0xF8) == 0xF0 ? 4
+                                                      : 1;
+        return need > back ? back : 0;
+    }
+    return 0;
+}
+
 } // namespace engine::utf8

@@ -14,6 +14,9 @@ void append(std::string& out, char32_t cp);
 // The same text with every invalid sequence replaced by U+FFFD.
 std::string sanitize(std::string_view s);
 bool valid(std::string_view s);
+// Length of the unfinished sequence at the end of `s`: the first bytes of a character whose rest
+// has not arrived yet (0 when `s` ends on a boundary). A stream reader holds them back.
+std::size_t unfinishedTail(std::string_view s);
 
 // For valid UTF-8 only:
 std::size_t length(std::string_view s);

@@ -3,6 +3,10 @@
 # be long enough to nest far past the depth the decoder accepts: the seeds include replies just
 # within it, just past it and 80,000 levels deep, the dictionary the brackets and their escapes.
 set -euo pipefail
+if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then
+  sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0" | grep -v '^[^#]*pipefail'
+  exit 0
+fi
 cd "$(dirname "$0")/../.."
 out=build/fuzz-net
 mkdir -p "$out/corpus"

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Short libFuzzer runs of the CSV reader, the resource-list reader and the skin-library reader.
 set -euo pipefail
+if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then
+  sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0" | grep -v '^[^#]*pipefail'
+  exit 0
+fi
 cd "$(dirname "$0")/../.."
 out=build/fuzz-resources
 CC=clang CXX=clang++ cmake -S tests/fuzz/resources -B "$out" -DCMAKE_BUILD_TYPE=Debug >/dev/null

@@ -2,6 +2,10 @@
 # A short fuzz run of the reply round trip: server reply writer, then the client's reply decoder,
 # must give back the very text stored (libFuzzer + AddressSanitizer, clang).
 set -euo pipefail
+if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then
+  sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0" | grep -v '^[^#]*pipefail'
+  exit 0
+fi
 cd "$(dirname "$0")/../.."
 out=build/fuzz-server
 mkdir -p "$out/corpus"

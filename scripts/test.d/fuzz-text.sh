@@ -3,6 +3,10 @@
 # Built with clang (-fsanitize=fuzzer,address,undefined) in build/fuzz-text; each target runs
 # for VARNOK_FUZZ_SECONDS (default 10) seconds. A crash, a leak or a broken invariant fails.
 set -euo pipefail
+if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then
+  sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0" | grep -v '^[^#]*pipefail'
+  exit 0
+fi
 cd "$(dirname "$0")/../.."
 seconds=${VARNOK_FUZZ_SECONDS:-10}
 out=build/fuzz-text

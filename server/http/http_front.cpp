@@ -1,12 +1,14 @@
 #include "http/http_front.h"
 
 #include "game/reply_json.h"
+#include "http/conditional.h"
 #include "http/static_files.h"
 
 #include <microhttpd.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,16 +53,38 @@ Reply textReply(unsigned status, std::string text) {
     return r;
 }
 
-Reply fileReply(const std::filesystem::path& root, const std::string& rel) {
+const char* header(MHD_Connection* conn, const char* name) {
+    return MHD_lookup_connection_value(conn, MHD_HEADER_KIND, name);
+}
+
+// A file or generated document that a client may keep: it carries its tag (and the file's date)
+// and is always revalidated; a request that names what the client holds gets a 304, no body.
+Reply validated(MHD_Connection* conn, std::string body, std::string type,
+                std::optional<std::time_t> modified) {
+    Reply r;
+    const std::string tag = contentTag(body);
+    if (notModified(tag, modified, header(conn, MHD_HTTP_HEADER_IF_NONE_MATCH),
+                    header(conn, MHD_HTTP_HEADER_IF_MODIFIED_SINCE)))
+        r.status = MHD_HTTP_NOT_MODIFIED;
+    else
+        r.body = std::move(body);
+    r.type = std::move(type);
+    r.headers.emplace_back("ETag", tag);
+    if (modified)
+        r.headers.emplace_back("Last-Modified", httpDate(*modified));
+    r.headers.emplace_back("Cache-Control", "no-cache");
+    return r;
+}
+
+Reply fileReply(MHD_Connection* conn, const std::filesystem::path& root, const std::string& rel) {
     auto file = resolveUnder(root, rel);
     std::optional<std::string> body;
-    if (file)
+    struct stat st {};
+    if (file && ::stat(file->c_str(), &st) == 0)
         body = readWholeFile(*file);
     if (!body)
         return textReply(MHD_HTTP_NOT_FOUND, "not found\n");
-    Reply r;
-    r.body = std::move(*body);
-    r.type = contentTypeFor(*file);
+    Reply r = validated(conn, std::move(*body), contentTypeFor(*file), st.st_mtime);
     r.headers.emplace_back("X-Content-Type-Options", "nosniff");
     return r;
 }
@@ -76,10 +100,6 @@ MHD_Result send(MHD_Connection* conn, const Reply& reply) {
     MHD_Result queued = MHD_queue_response(conn, reply.status, res);
     MHD_destroy_response(res);
     return queued;
-}
-
-const char* header(MHD_Connection* conn, const char* name) {
-    return MHD_lookup_connection_value(conn, MHD_HEADER_KIND, name);
 }
 
 void logLine(void*, const char* format, va_list args) {
@@ -232,16 +252,16 @@ struct HttpFront::Hooks {
             return send(conn, textReply(MHD_HTTP_METHOD_NOT_ALLOWED, "request refused\n"));
         if (path.rfind("/pics/", 0) == 0) {
             std::string rel = path.substr(6);
-            if (rel == "index.json") {
-                Reply r;
-                r.body = galleryIndex(front.config_.pics, front.config_.imgPrefix).dump();
-                r.headers.emplace_back("Cache-Control", "no-cache");
-                return send(conn, r);
-            }
-            return send(conn, fileReply(front.config_.pics, rel));
+            if (rel == "index.json")
+                return send(
+                    conn,
+                    validated(conn,
+                              galleryIndex(front.config_.pics, front.config_.imgPrefix).dump(),
+                              kJsonType, std::nullopt));
+            return send(conn, fileReply(conn, front.config_.pics, rel));
         }
         if (path.rfind("/client/", 0) == 0 && !front.config_.client.empty())
-            return send(conn, fileReply(front.config_.client, path.substr(8)));
+            return send(conn, fileReply(conn, front.config_.client, path.substr(8)));
         return send(conn, textReply(MHD_HTTP_NOT_FOUND, "not found\n"));
     }
 

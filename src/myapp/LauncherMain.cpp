@@ -1,11 +1,14 @@
 #include "myapp/LauncherMain.h"
 
+#include "common/center/SoundSettings.h"
 #include "common/system/SysSetting.h"
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
 #include "engine/display/Stage.h"
+#include "engine/loader/FetchCache.h"
 #include "engine/loader/Fetcher.h"
 #include "engine/media/Sound.h"
+#include "engine/net/HttpClient.h"
 #include "engine/platform/headless/Headless.h"
 #include "engine/platform/sdl/SdlPlatform.h"
 
@@ -38,11 +41,14 @@ void usage(const LauncherKind& k, std::FILE* out) {
         "Usage: %s [options]\n"
         "%s\n\n"
         "  --base DIR|URL     where config.xml and the resources are (default: the\n"
-        "                     install folder's assets)\n"
+        "                     install folder's assets); from a URL, the files are kept in\n"
+        "                     ${XDG_CACHE_HOME:-~/.cache}/varnok and fetched again only\n"
+        "                     when they changed\n"
         "  --headless         no window: boot in virtual time, render offscreen\n"
         "  --frames N         with --headless: frames to render after the module is up (30)\n"
         "  --screenshot PATH  with --headless: write the last frame as PNG\n"
-        "  --mute             no sound\n"
+        "  --mute             no sound in this run (in the game Ctrl+M mutes and unmutes and\n"
+        "                     Ctrl+Up/Down change the volume; those are kept for the next start)\n"
         "%s"
         "  --help             this text\n",
         k.program.c_str(),
@@ -69,6 +75,7 @@ std::string defaultBase() {
 // Parses the command line; none after printing what is wrong (or the help, into `help`).
 std::optional<Options> parse(int argc, char** argv, const LauncherKind& k, bool& help) {
     Options o;
+    bool framed = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         // The next argument, unless there is none or it is an option itself (never a value:
@@ -104,6 +111,7 @@ std::optional<Options> parse(int argc, char** argv, const LauncherKind& k, bool&
                 return std::nullopt;
             }
             o.frames = static_cast<int>(n);
+            framed = true;
         } else if (a == "--screenshot") {
             auto v = value("--screenshot");
             if (!v)
@@ -111,7 +119,10 @@ std::optional<Options> parse(int argc, char** argv, const LauncherKind& k, bool&
             o.screenshot = *v;
         } else if (a == "--size" && !k.web) {
             auto v = value("--size");
-            if (!v || std::sscanf(v->c_str(), "%dx%d", &o.width, &o.height) != 2 ||
+            if (!v)
+                return std::nullopt;
+            char tail = 0;
+            if (std::sscanf(v->c_str(), "%5dx%5d%c", &o.width, &o.height, &tail) != 2 ||
                 o.width < Launcher::MIN_WIDTH || o.height < Launcher::MIN_HEIGHT ||
                 o.width > 8192 || o.height > 8192) {
                 std::fprintf(stderr, "%s: --size needs WxH of at least %dx%d, e.g. 1000x650\n",
@@ -124,9 +135,13 @@ std::optional<Options> parse(int argc, char** argv, const LauncherKind& k, bool&
             return std::nullopt;
         }
     }
-    if ((!o.screenshot.empty()) && !o.headless) {
-        std::fprintf(stderr, "%s: --screenshot needs --headless\n", k.program.c_str());
-        return std::nullopt;
+    // Options that only mean something in virtual time are refused, not ignored, in a window.
+    for (auto [given, name] :
+         {std::pair{!o.screenshot.empty(), "--screenshot"}, std::pair{framed, "--frames"}}) {
+        if (given && !o.headless) {
+            std::fprintf(stderr, "%s: %s needs --headless\n", k.program.c_str(), name);
+            return std::nullopt;
+        }
     }
     if (o.base.empty())
         o.base = defaultBase();
@@ -141,12 +156,22 @@ void setUpStage(engine::Stage& stage, const LauncherKind& k) {
     }
 }
 
+// The player's volume and mute, kept from the last run, and their keys; --mute mutes this run
+// only, whatever was kept.
+void applySound(const Options& o, const std::shared_ptr<engine::Stage>& stage) {
+    common::SoundSettings::load();
+    if (o.mute)
+        engine::Mixer::instance().setMuted(true);
+    common::SoundSettings::installKeys(stage);
+}
+
 int runHeadless(const Options& o, const LauncherKind& k) {
     // Virtual time has no use for a sound device: sounds decode and play silently.
     engine::Mixer::forceNull(true);
     int w = k.web ? 900 : o.width, h = k.web ? 600 : o.height;
     engine::headless::Headless engine(w, h, k.web ? 0xaaaaaa : Launcher::BACKDROP);
     setUpStage(*engine.stage(), k);
+    applySound(o, engine.stage());
     auto launcher = k.create();
     std::string failure;
     launcher->onFailure = [&](const std::string& m) { failure = m; };
@@ -164,6 +189,11 @@ int runHeadless(const Options& o, const LauncherKind& k) {
         return 1;
     }
     engine.frames(o.frames);
+    // A run never ends with a transfer cut short: the files the game asked for arrive (and are
+    // kept, from a web base) before the last frame is drawn.
+    if (engine.loop().waitUntil([] { return engine::HttpClient::shared().activeCount() == 0; },
+                                60000))
+        engine.frames(1);
     if (!o.screenshot.empty()) {
         try {
             engine.screenshot(o.screenshot);
@@ -231,6 +261,7 @@ int runWindow(const Options& o, const LauncherKind& k) {
         engine::Loop loop;
         auto stage = engine::make<engine::Stage>(wo.width, wo.height);
         setUpStage(*stage, k);
+        applySound(o, stage);
         auto launcher = k.create();
         launcher->onFailure = [&](const std::string& m) {
             std::fprintf(stderr, "%s: %s\n", k.program.c_str(), m.c_str());
@@ -258,8 +289,9 @@ int runLauncher(int argc, char** argv, const LauncherKind& kind) {
     if (!o)
         return 2;
     engine::Fetcher::setBase(o->base);
-    if (o->mute)
-        engine::Mixer::instance().setMuted(true);
+    // From a web base, what was fetched is kept and only asked for again if it changed.
+    if (engine::Fetcher::isHttp(o->base))
+        engine::FetchCache::setFolder(engine::FetchCache::defaultFolder());
     return o->headless ? runHeadless(*o, kind) : runWindow(*o, kind);
 }
 

@@ -30,10 +30,32 @@ port=$(sed -nE 's|.*game API on http://[^:]+:([0-9]+)/.*|\1|p' <<<"$line")
 out=$(bash "$top/scripts/run-ports.sh" "$port:game API" 2>&1)
 status=$?
 [ $status -eq 1 ] || fail "a taken port gave status $status"
-grep -q "port $port (game API) is taken by varnok-server (pid $srv)" <<<"$out" ||
+grep -q "port $port (game API) on 127.0.0.1 is taken by varnok-server (pid $srv)" <<<"$out" ||
   fail "the message does not name the port and its holder: $out"
 
 kill "$srv" && wait "$srv" 2>/dev/null
 srv=
 bash "$top/scripts/run-ports.sh" "$port:game API" || fail "a free port was reported taken"
+
+# Only the address ./run binds counts: the same port held on 127.0.0.5 is no obstacle, while one
+# held on the wildcard address is.
+for listen in 127.0.0.5 0.0.0.0; do
+  mkfifo "$dir/log-$listen"
+  "$server" --http "$listen:$port" --chat "$listen:0" --db "$dir/v.db" --hash-cost test \
+    2>"$dir/log-$listen" &
+  srv=$!
+  exec 4<"$dir/log-$listen"
+  read -r -t 60 line <&4 || fail "the server did not start on $listen"
+  cat <&4 >/dev/null &
+  exec 4<&-
+  out=$(bash "$top/scripts/run-ports.sh" "$port:game API" 2>&1)
+  status=$?
+  kill "$srv" && wait "$srv" 2>/dev/null
+  srv=
+  if [ $listen = 127.0.0.5 ]; then
+    [ $status -eq 0 ] || fail "a port held on 127.0.0.5 was reported taken: $out"
+  else
+    [ $status -eq 1 ] || fail "a port held on 0.0.0.0 was not reported taken"
+  fi
+done
 echo "ok: the taken port is named with its holder"

@@ -214,54 +214,6 @@ Surface iconLife() {
     return s;
 }
 
-// The window icon: a crossed sword over a shield with the letter V.
-Surface appIcon(int size) {
-    Ctx c;
-    auto s = canvas(size, size, 128, c);
-    cairo_t* cr = c.get();
-    roundRect(cr, 4, 4, 120, 120, 26);
-    auto bg = linear(0, 4, 0, 124);
-    stop(bg, 0, hex(0x3A4A8A));
-    stop(bg, 1, hex(0x141A3A));
-    cairo_set_source(cr, bg.get());
-    cairo_fill_preserve(cr);
-    source(cr, hex(0xE8C050));
-    cairo_set_line_width(cr, 4);
-    cairo_stroke(cr);
-    glow(cr, 64, 60, 56, hex(0x80A0FF), 0.35);
-    // sword behind
-    cairo_save(cr);
-    cairo_translate(cr, 64, 64);
-    cairo_rotate(cr, -M_PI / 4);
-    cairo_move_to(cr, -5, 30);
-    cairo_line_to(cr, -5, -46);
-    cairo_line_to(cr, 0, -54);
-    cairo_line_to(cr, 5, -46);
-    cairo_line_to(cr, 5, 30);
-    cairo_close_path(cr);
-    ink(cr, hex(0xE0E8F0), 3, 1.4);
-    cairo_rectangle(cr, -16, 30, 32, 7);
-    ink(cr, hex(0xE0A030), 3);
-    cairo_rectangle(cr, -4, 37, 8, 14);
-    ink(cr, hex(0x6A3A20), 3);
-    cairo_restore(cr);
-    // shield
-    cairo_move_to(cr, 36, 36);
-    cairo_curve_to(cr, 54, 30, 74, 30, 92, 36);
-    cairo_curve_to(cr, 94, 70, 82, 90, 64, 102);
-    cairo_curve_to(cr, 46, 90, 34, 70, 36, 36);
-    cairo_close_path(cr);
-    ink(cr, hex(0xB8303A), 4, 1.3);
-    cairo_move_to(cr, 48, 46);
-    cairo_line_to(cr, 64, 84);
-    cairo_line_to(cr, 80, 46);
-    source(cr, hex(0xF4D070));
-    cairo_set_line_width(cr, 9);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-    cairo_stroke(cr);
-    return s;
-}
-
 // Panel texture: dark leather with stitched edge, tileable in the middle (nine-slice ready).
 Surface panel() {
     auto s = makeSurface(128, 128);
@@ -396,6 +348,54 @@ Surface parchment() {
 }
 
 } // namespace
+
+// The window icon: a crossed sword over a shield with the letter V.
+Surface appIcon(int size) {
+    Ctx c;
+    auto s = canvas(size, size, 128, c);
+    cairo_t* cr = c.get();
+    roundRect(cr, 4, 4, 120, 120, 26);
+    auto bg = linear(0, 4, 0, 124);
+    stop(bg, 0, hex(0x3A4A8A));
+    stop(bg, 1, hex(0x141A3A));
+    cairo_set_source(cr, bg.get());
+    cairo_fill_preserve(cr);
+    source(cr, hex(0xE8C050));
+    cairo_set_line_width(cr, 4);
+    cairo_stroke(cr);
+    glow(cr, 64, 60, 56, hex(0x80A0FF), 0.35);
+    // sword behind
+    cairo_save(cr);
+    cairo_translate(cr, 64, 64);
+    cairo_rotate(cr, -M_PI / 4);
+    cairo_move_to(cr, -5, 30);
+    cairo_line_to(cr, -5, -46);
+    cairo_line_to(cr, 0, -54);
+    cairo_line_to(cr, 5, -46);
+    cairo_line_to(cr, 5, 30);
+    cairo_close_path(cr);
+    ink(cr, hex(0xE0E8F0), 3, 1.4);
+    cairo_rectangle(cr, -16, 30, 32, 7);
+    ink(cr, hex(0xE0A030), 3);
+    cairo_rectangle(cr, -4, 37, 8, 14);
+    ink(cr, hex(0x6A3A20), 3);
+    cairo_restore(cr);
+    // shield
+    cairo_move_to(cr, 36, 36);
+    cairo_curve_to(cr, 54, 30, 74, 30, 92, 36);
+    cairo_curve_to(cr, 94, 70, 82, 90, 64, 102);
+    cairo_curve_to(cr, 46, 90, 34, 70, 36, 36);
+    cairo_close_path(cr);
+    ink(cr, hex(0xB8303A), 4, 1.3);
+    cairo_move_to(cr, 48, 46);
+    cairo_line_to(cr, 64, 84);
+    cairo_line_to(cr, 80, 46);
+    source(cr, hex(0xF4D070));
+    cairo_set_line_width(cr, 9);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    cairo_stroke(cr);
+    return s;
+}
 
 void addSkinJobs(const std::string& root, const AddJob& add) {
     const std::string skin = root + "/assets-src/skin/";

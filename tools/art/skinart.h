@@ -7,5 +7,7 @@
 namespace art {
 
 void addSkinJobs(const std::string& root, const AddJob& add);
+// The window icon, size x size pixels: a crossed sword over a shield with the letter V.
+Surface appIcon(int size);
 
 } // namespace art

@@ -1,7 +1,7 @@
 // varnok-demo: shows what the engine can do in one window (see DemoScene.h).
 //
 //   varnok-demo [--frames N] [--screenshot PATH] [--headless] [--assets DIR] [--mute] [--panel]
-//               [--picture URL]
+//               [--picture URL] [--size WxH]
 //
 // --frames N        run N frames, then exit (without it the window stays until closed; the
 //                   headless engine runs 30 frames)
@@ -11,6 +11,7 @@
 // --mute            play every sound at volume 0
 // --panel           open the toolkit's panel at start (the fifth bar button opens it too)
 // --picture URL     the picture the panel fetches (http(s); default: the local picture site)
+// --size WxH        the window's (and stage's) size; the scene keeps its own at the top left
 #include "DemoScene.h"
 
 #include "engine/core/Log.h"
@@ -38,6 +39,7 @@ struct Options {
     bool panel = false;
     std::string picture = demo::DemoScene::kPicture;
     std::string assets = VARNOK_DEMO_ASSETS;
+    int width = demo::DemoScene::kWidth, height = demo::DemoScene::kHeight;
 };
 
 constexpr const char* kUsage =
@@ -51,6 +53,7 @@ constexpr const char* kUsage =
     "  --panel            open the toolkit's panel at start (the fifth bar button opens it too)\n"
     "  --picture URL      the picture the panel fetches (http(s); default: the local picture\n"
     "                     site)\n"
+    "  --size WxH         the window's size (100 to 8192 each way; the scene's own by default)\n"
     "  --help             this text\n";
 
 // Returns the options, or an error message.
@@ -108,6 +111,17 @@ std::optional<Options> parse(int argc, char** argv, std::string& error) {
                 error = "--screenshot needs a file name";
                 return std::nullopt;
             }
+        } else if (a == "--size") {
+            const char* v = value(a);
+            if (!v)
+                return std::nullopt;
+            char tail = 0;
+            if (std::sscanf(v, "%5dx%5d%c", &o.width, &o.height, &tail) != 2 || o.width < 100 ||
+                o.height < 100 || o.width > 8192 || o.height > 8192) {
+                error = "--size needs WxH from 100 to 8192, e.g. 1000x650, not '" + std::string(v) +
+                        "'";
+                return std::nullopt;
+            }
         } else if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             std::exit(0);
@@ -126,7 +140,7 @@ void save(engine::Stage& stage, const std::string& path) {
 }
 
 int runHeadless(const Options& o) {
-    engine::headless::Headless h(demo::DemoScene::kWidth, demo::DemoScene::kHeight, 0x000000);
+    engine::headless::Headless h(o.width, o.height, 0x000000);
     h.platform().setTitle("Varnok engine demo");
     auto scene = engine::make<demo::DemoScene>(o.assets);
     scene->setPictureUrl(o.picture);
@@ -145,15 +159,15 @@ int runHeadless(const Options& o) {
 
 int runWindow(const Options& o) {
     engine::Loop loop;
-    auto platform = engine::sdl::SdlPlatform::open(
-        {"Varnok engine demo", demo::DemoScene::kWidth, demo::DemoScene::kHeight, false, "",
-         SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED});
+    auto platform =
+        engine::sdl::SdlPlatform::open({"Varnok engine demo", o.width, o.height, false, "",
+                                        SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED});
     // Closes the window however this function ends.
     struct Close {
         std::shared_ptr<engine::sdl::SdlPlatform> p;
         ~Close() { p->close(); }
     } closer{platform};
-    auto stage = engine::make<engine::Stage>(demo::DemoScene::kWidth, demo::DemoScene::kHeight);
+    auto stage = engine::make<engine::Stage>(o.width, o.height);
     stage->setColor(0x000000);
     auto scene = engine::make<demo::DemoScene>(o.assets);
     scene->setPictureUrl(o.picture);

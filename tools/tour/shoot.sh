@@ -6,6 +6,10 @@
 #
 #   tools/tour/shoot.sh BUILD_DIR [OUT_DIR]
 set -euo pipefail
+if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then
+  sed -n '2,7s/^# \{0,1\}//p' "$0"
+  exit 0
+fi
 build=${1:?build folder, e.g. build/rel}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=${2:-$root/docs/screens}

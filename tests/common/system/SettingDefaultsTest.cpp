@@ -44,7 +44,11 @@ TEST(Settings, StartWithTheirDefaults) {
         {"SysSetting.baseTextTipUIName", SysSetting::baseTextTipUIName, "skin.TextTipUI"},
         {"SysSetting.popMaskAlpha", text(SysSetting::popMaskAlpha), "0.4"},
         {"MkitSetting.bitMouseAccuracy", text(MkitSetting::bitMouseAccuracy), "3"},
+#ifdef NDEBUG
+        {"MkitSetting.traceMode", text(MkitSetting::traceMode), "false"}, // release: quiet
+#else
         {"MkitSetting.traceMode", text(MkitSetting::traceMode), "true"},
+#endif
         {"MkitSetting.UIScale", text(MkitSetting::UIScale), "1"},
     };
     for (auto& c : cases)

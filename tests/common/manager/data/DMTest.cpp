@@ -125,6 +125,19 @@ TEST(Mapper, FillsByNameAndType) {
     EXPECT_EQ(vars["ad"], "int");
     EXPECT_EQ(vars["def"], "String");
 
+    // A number an int cannot hold is skipped like any member that cannot be converted.
+    for (const nlohmann::json& big : {nlohmann::json(4.4e19), nlohmann::json(-1e300),
+                                      nlohmann::json("3e10"), nlohmann::json(2147483648.0)}) {
+        PointVo q;
+        q.ad = 3;
+        mkit::Mapper::fillVariables(q, {{"ad", big}, {"hp", 1}});
+        EXPECT_EQ(q.ad, 3) << big.dump();
+        EXPECT_DOUBLE_EQ(q.hp, 1) << big.dump();
+    }
+    PointVo edge;
+    mkit::Mapper::fillVariables(edge, {{"ad", -2147483648.0}});
+    EXPECT_EQ(edge.ad, -2147483647 - 1);
+
     PointVo target, source;
     source.ad = 0;
     source.hp = 4;

@@ -6,6 +6,10 @@ void ControllerView::initialize() {
     setName("ControllerView");
     ui = engine::make<ControllerUI>();
     addChild(ui);
+    // The sound control sits in the free top right corner of the name plate.
+    sound = engine::make<SoundControl>();
+    sound->setPosition(180, 14);
+    addChild(sound);
 }
 
 void ControllerView::importUser(const UserVo& user) {

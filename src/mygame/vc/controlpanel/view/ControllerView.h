@@ -3,6 +3,7 @@
 #include "mkit/display/MoSprite.h"
 #include "mygame/model/user/vo/UserVo.h"
 #include "mygame/vc/controlpanel/view/ControllerUI.h"
+#include "mygame/vc/controlpanel/view/SoundControl.h"
 
 namespace mygame {
 
@@ -12,6 +13,7 @@ public:
     // Name, "LV:", "RANK:", "金币:" and the experience towards the next level.
     void importUser(const UserVo& user);
     std::shared_ptr<ControllerUI> ui;
+    std::shared_ptr<SoundControl> sound;
 };
 
 } // namespace mygame
