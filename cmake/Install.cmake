@@ -80,13 +80,13 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/varnok-server.service
 # Trees that build the project's libraries shared (./test's) install them beside the programs.
 if(VARNOK_LIBRARY_KIND STREQUAL "SHARED")
   set(private_libs ${CMAKE_INSTALL_LIBDIR}/varnok)
-  install(TARGETS varnok_engine varnok_engine_sdl varnok_engine_headless varnok_client
-          LIBRARY DESTINATION ${private_libs} COMPONENT client)
+  set(client_libs varnok_engine varnok_engine_sdl varnok_engine_headless varnok_mkit varnok_common
+      varnok_mynet varnok_mygame varnok_myapp)
+  install(TARGETS ${client_libs} LIBRARY DESTINATION ${private_libs} COMPONENT client)
   install(TARGETS varnok_server_lib LIBRARY DESTINATION ${private_libs} COMPONENT server)
   set_target_properties(varnok varnok-web varnok-server PROPERTIES
     INSTALL_RPATH "$ORIGIN/../${private_libs}")
-  set_target_properties(varnok_engine varnok_engine_sdl varnok_engine_headless varnok_client
-    varnok_server_lib PROPERTIES INSTALL_RPATH "$ORIGIN")
+  set_target_properties(${client_libs} varnok_server_lib PROPERTIES INSTALL_RPATH "$ORIGIN")
 endif()
 
 # The packages.

@@ -8,6 +8,10 @@
 # initdb refuses to run as root, so under root the cluster belongs to the system user varnok-test,
 # created here once.
 set -euo pipefail
+if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then
+  sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+  exit 0
+fi
 cmd=${1:?start, restart or stop}
 dir=${2:?the cluster folder}
 bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
