@@ -6,6 +6,7 @@
 #include "game/game_service.h"
 #include "game/reply_json.h"
 #include "game/static_tables.h"
+#include "game/storage.h"
 #include "http/http_front.h"
 
 #include <cstddef>
@@ -25,7 +26,7 @@ namespace {
 struct World {
     std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                 ("varnok-fuzz-server-" + std::to_string(::getpid()));
-    std::unique_ptr<server::Database> db;
+    std::unique_ptr<server::Storage> db;
     std::unique_ptr<server::GameService> game;
     std::string session;
     std::int64_t now = 1'800'000'000'000;
@@ -33,7 +34,7 @@ struct World {
     World() {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        db = std::make_unique<server::Database>((dir / "v.db").string());
+        db = server::openStorage((dir / "v.db").string());
         server::GameConfig config;
         config.hashCost = server::HashCost::Test;
         config.seed = 7;
