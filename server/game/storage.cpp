@@ -7,16 +7,16 @@
 
 namespace server {
 
-std::unique_ptr<Storage> openStorage(const std::string& spec) {
-    if (isPostgresUrl(spec))
-        return std::make_unique<PgStorage>(spec);
-    return std::make_unique<SqliteStorage>(spec);
+std::unique_ptr<Storage> openStorage(const std::string& where) {
+    if (isPostgresUrl(where))
+        return std::make_unique<PgStorage>(where);
+    return std::make_unique<SqliteStorage>(where);
 }
 
-std::unique_ptr<SqlConnection> openConnection(const std::string& spec) {
-    if (isPostgresUrl(spec))
-        return std::make_unique<PgConnection>(spec);
-    return std::make_unique<Database>(spec);
+std::unique_ptr<SqlConnection> openConnection(const std::string& where) {
+    if (isPostgresUrl(where))
+        return std::make_unique<PgConnection>(where);
+    return std::make_unique<Database>(where);
 }
 
 } // namespace server

@@ -43,10 +43,10 @@ public:
     virtual std::string describe() const = 0;
 };
 
-// The back end `spec` names: a postgresql:// URL, or else the path of a SQLite file.
-std::unique_ptr<Storage> openStorage(const std::string& spec);
+// The back end `where` names: a postgresql:// URL, or else the path of a SQLite file.
+std::unique_ptr<Storage> openStorage(const std::string& where);
 
-// A connection of the back end `spec` names, for tools and tests.
-std::unique_ptr<SqlConnection> openConnection(const std::string& spec);
+// A connection of the back end `where` names, for tools and tests.
+std::unique_ptr<SqlConnection> openConnection(const std::string& where);
 
 } // namespace server
