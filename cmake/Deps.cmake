@@ -15,6 +15,22 @@ if(VARNOK_BENCH)
   find_package(benchmark REQUIRED)
 endif()
 
+# Links TARGET with every object of the given project libraries, so that classes that register
+# themselves from their own object file are all there even when nothing names them. A static
+# library's objects are added to the target itself (the archives stay on the link line for the
+# rest, where the linker then finds every symbol already defined): linking the archives
+# themselves with --whole-archive brought a layer in twice when it also came in through the layer
+# above it. A shared library is loaded whole anyway, so it is simply linked.
+function(varnok_link_whole target)
+  foreach(lib ${ARGN})
+    get_target_property(kind ${lib} TYPE)
+    if(kind STREQUAL "STATIC_LIBRARY")
+      target_sources(${target} PRIVATE $<TARGET_OBJECTS:${lib}>)
+    endif()
+    target_link_libraries(${target} PRIVATE ${lib})
+  endforeach()
+endfunction()
+
 # Adds a gtest executable named NAME from the given sources, linked with LIBS, registered in CTest.
 function(varnok_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})

@@ -60,7 +60,8 @@ std::shared_ptr<Mediator> MediatorMap::createMediator(const std::shared_ptr<Disp
         return nullptr;
     if (auto existing = retrieveMediator(view.get()))
         return existing;
-    auto it = maps_.find(std::type_index(typeid(*view)));
+    const DisplayObject& shown = *view;
+    auto it = maps_.find(std::type_index(typeid(shown)));
     if (it == maps_.end())
         return nullptr;
     auto make = it->second;

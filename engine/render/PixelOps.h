@@ -3,6 +3,7 @@
 // They work on whole rows with integer math and never allocate per pixel.
 #include "engine/display/ColorTransform.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace engine::pixel {

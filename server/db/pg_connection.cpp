@@ -180,7 +180,8 @@ PgStatement& PgConnection::prepare(const std::string& sql) {
     if (it == cache_.end()) {
         int params = 0;
         std::string text = dollarParams(sql, params);
-        std::string name = "s" + std::to_string(cache_.size());
+        std::string name = "s";
+        name += std::to_string(cache_.size());
         Result r(PQprepare(conn_.get(), name.c_str(), text.c_str(), 0, nullptr));
         check(r.get(), "cannot prepare statement");
         it = cache_.emplace(sql, std::make_unique<PgStatement>(*this, name, params)).first;

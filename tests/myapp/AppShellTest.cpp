@@ -21,6 +21,7 @@
 #include "mygame/net/IRemote.h"
 #include "mynet/NetModule.h"
 #include "mynet/NetModuleContext.h"
+#include "tests/support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ struct Shell : ::testing::Test {
 } // namespace
 
 TEST_F(Shell, StartsOnlyOnTheStageInTheFixedOrder) {
-    engine::LogCapture log;
+    fixtures::TraceCapture log;
     EXPECT_FALSE(shell->context());
     EXPECT_FALSE(mygame::Setting::onMobi);
     stage->addChild(shell);

@@ -13,6 +13,7 @@
 #include "mygame/net/ServerSettings.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -139,7 +140,7 @@ TEST(Boot, FailuresEndWithAMessage) {
         fixtures::TempDir tmp;
         makeAssets(tmp.path);
         c.spoil(tmp.path);
-        engine::LogCapture log;
+        fixtures::TraceCapture log;
         Boot b(tmp.str(), true);
         ASSERT_TRUE(b.run()) << c.name;
         EXPECT_NE(b.failure.find(c.expect), std::string::npos) << c.name << ": " << b.failure;
@@ -246,7 +247,7 @@ TEST(Boot, AStartUpFileThatNeverArrivesFailsAfterItsRetries) {
     const int retries = common::SysSetting::maxRetry;
     engine::Fetcher::setLimits({2000, 1}); // stalled after one second without data
     common::SysSetting::maxRetry = 1;
-    engine::LogCapture log;
+    fixtures::TraceCapture log;
     Boot b(server.url("/"));
     const bool ended = b.run();
     engine::Fetcher::setLimits(limits);

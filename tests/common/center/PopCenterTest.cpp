@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/headless/Harness.h"
 #include "mkit/driver/StageDriver.h"
+#include "tests/support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -232,7 +233,7 @@ TEST(PopCenterStartup, WithoutAStartedStageDriverTheCentreTracesAndStaysUnstarte
     if (auto c = mkit::Singleton::getInstance<PopCenter>())
         c->destory();
     ASSERT_EQ(mkit::StageDriver::stage(), nullptr);
-    engine::LogCapture log;
+    fixtures::TraceCapture log;
     auto layer = engine::make<engine::Sprite>();
     PopCenter::getInstance()->startup(layer);
     EXPECT_TRUE(log.contains("[PopCenter]启用PopCenter需先启动StageDriver"));

@@ -5,6 +5,7 @@
 #include "common/system/SysSetting.h"
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
+#include "tests/support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -152,7 +153,7 @@ TEST_F(SoundCenterTest, StopThenPlayAndPlayDuringAStopsFadeOut) {
 }
 
 TEST_F(SoundCenterTest, AMissingMusicIsTracedAndChangesNothing) {
-    engine::LogCapture log;
+    fixtures::TraceCapture log;
     bgm().play(nullptr);
     EXPECT_TRUE(log.contains("[BgmPlayer]播放了为空的BGM!"));
     EXPECT_FALSE(bgm().playing());
@@ -198,7 +199,7 @@ TEST_F(SoundCenterTest, SoundsDecodedOffTheLoopPlayInFullAndBadFilesStillComplet
                  {2, "sound_bad2_test", "this is no sound", 0}};
     for (auto& c : cases) {
         loop.setWorkers(c.workers);
-        engine::LogCapture log;
+        fixtures::TraceCapture log;
         auto record = std::make_shared<common::ResourceVo>();
         record->id = c.id;
         record->src = "sound/" + c.id + ".mp3";
@@ -229,7 +230,7 @@ TEST_F(SoundCenterTest, SoundsDecodedOffTheLoopPlayInFullAndBadFilesStillComplet
 }
 
 TEST_F(SoundCenterTest, MusicThatCannotBeFetchedEndsInsteadOfRepeatingForever) {
-    engine::LogCapture log;
+    fixtures::TraceCapture log;
     auto missing = engine::Sound::stream("/nonexistent/varnok/bgm.mp3");
     int stops = 0;
     bgm().play(std::make_shared<MoSound>("sound_bgm_missing", missing), [&] { ++stops; });

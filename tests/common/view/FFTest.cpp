@@ -6,6 +6,7 @@
 #include "engine/skin/SkinLibrary.h"
 #include "mkit/display/BitFactory.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ std::shared_ptr<SkinLibrary> loadTestLibrary() {
 TEST(FF, Lookups) {
     engine::Loop loop(engine::Loop::Time::Virtual);
     loadTestLibrary();
-    engine::LogCapture log;
+    fixtures::TraceCapture log;
     EXPECT_EQ(common::FF::getMC("skin.Nothing"), nullptr);
     EXPECT_TRUE(log.contains("没有找到名为[skin.Nothing]的MovieClip"));
     auto a = common::FF::getMC("skin.Box", true), b = common::FF::getMC("skin.Box");

@@ -5,6 +5,7 @@
 #include "engine/skin/SkinLibrary.h"
 #include "mkit/display/struct/FrameCollector.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ std::shared_ptr<SkinLibrary> loadTestLibrary() {
 TEST(BitFactory, CachesAndFallbacks) {
     engine::Loop loop(engine::Loop::Time::Virtual);
     loadTestLibrary();
-    engine::LogCapture log;
+    fixtures::TraceCapture log;
     auto c1 = mkit::BitFactory::createBitFrameCollector("skin.Anim");
     EXPECT_EQ(mkit::BitFactory::createBitFrameCollector("skin.Anim"), c1);
     EXPECT_NE(mkit::BitFactory::createBitFrameCollector("skin.Anim", "other"), c1);

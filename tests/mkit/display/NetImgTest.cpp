@@ -2,6 +2,7 @@
 #include "mkit/display/BitFactory.h"
 #include "mkit/display/NetBitImg.h"
 #include "mkit/display/NetBitmap.h"
+#include "tests/support/TraceCapture.h"
 
 #include "engine/core/Log.h"
 #include "engine/platform/headless/Harness.h"
@@ -85,7 +86,7 @@ TEST_F(Net, FailedLoadsShowTheErrorMarkTraceTheAddressAndStillComplete) {
         {"pics/relative.png", 0, 0, true},
         {site.url("/pics/missing.png", "quiet"), 0, 0, false},
     };
-    engine::LogCapture log;
+    fixtures::TraceCapture log;
     int n = 0;
     for (auto& c : cases) {
         auto img = image<NetImg>(c.url, c.w, c.h, c.errorTip);
@@ -170,7 +171,7 @@ TEST_F(Net, NetBitmapCachesForLaterImagesOrStaysEmptyAndSilentOnFailure) {
     EXPECT_EQ(again->bitmapData(), bmp->bitmapData());
     EXPECT_EQ(site.server.count(), fetched);
 
-    engine::LogCapture log;
+    fixtures::TraceCapture log;
     auto broken =
         engine::make<NetBitmap>(site.url("/pics/text.png", "bmp"), true, [&] { ++called; });
     ASSERT_TRUE(h.loop().waitUntil([&] { return log.contains("NetBitmap加载出错."); }));

@@ -6,6 +6,7 @@
 #include "mkit/net/MoDisplayLoader.h"
 #include "mkit/net/MoPictureLoader.h"
 #include "tests/mkit/display/PictureServer.h"
+#include "tests/support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ TEST(MoLoaderOffLoop, PicturesDecodedOnWorkersAreTheSameAndFailuresStillArrive) 
                  {"/pics/text.png", true, "not a picture: "},
                  {"/pics/none.png", false, "HTTP 404 for "}};
     for (auto& c : cases) {
-        engine::LogCapture log;
+        fixtures::TraceCapture log;
         std::shared_ptr<mkit::MoLoader> l =
             c.display ? std::shared_ptr<mkit::MoLoader>(std::make_shared<mkit::MoDisplayLoader>())
                       : std::make_shared<mkit::MoPictureLoader>();

@@ -6,6 +6,7 @@
 #include "mkit/net/MoStringLoader.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ TEST(MoLoader, ErrorsAreTracedAndReported) {
                  {"text.png", true, "not a picture: text.png"},
                  {"http://127.0.0.1:1/x", false, "connection refused"}};
     for (auto& c : cases) {
-        engine::LogCapture log;
+        fixtures::TraceCapture log;
         std::shared_ptr<mkit::MoLoader> l =
             c.display ? std::shared_ptr<mkit::MoLoader>(std::make_shared<mkit::MoDisplayLoader>())
                       : std::make_shared<mkit::MoStringLoader>();
@@ -87,7 +88,7 @@ TEST(MoDisplayLoader, ASkinWithAFaultySymbolKeepsTheRestAndTracesTheFault) {
                     "<clip name='t.good'><frame><rect width='4' height='4' fill='#000000'/>"
                     "</frame></clip>\n</skin>");
     engine::Fetcher::setBase(tmp.str());
-    engine::LogCapture log;
+    fixtures::TraceCapture log;
     auto l = std::make_shared<mkit::MoDisplayLoader>();
     bool done = false;
     l->load("lenient.skin", [&] { done = true; });

@@ -7,6 +7,7 @@
 #include "mkit/MkitSetting.h"
 #include "mkit/ui/controls/MoButton.h"
 #include "mkit/ui/controls/MoSwitch.h"
+#include "tests/support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,7 @@ struct UIScaleOf {
 TEST(UIComponent, BindsPartsNestedFirstInTheirPlaceWithTheirTransform) {
     engine::headless::Harness h(300, 200);
     UIScaleOf scale(1.1);
-    engine::LogCapture log;
+    fixtures::TraceCapture log;
     events.clear();
     auto skin = uitest::clip("skin.test.Window");
     auto child = skin->getChildByName("btn_yes");
@@ -112,7 +113,7 @@ TEST(UIComponent, BindsPartsNestedFirstInTheirPlaceWithTheirTransform) {
 
 TEST(UIComponent, APartOfTheWrongKindIsTracedAndLeftEmpty) {
     engine::headless::Harness h;
-    engine::LogCapture log;
+    fixtures::TraceCapture log;
     auto odd = engine::make<Odd>(uitest::clip("skin.test.Window"));
     EXPECT_FALSE(odd->text_title);
     EXPECT_TRUE(log.contains("皮肤部件类型不符 skin.test.Window text_title"));
@@ -134,7 +135,7 @@ TEST(UIComponent, ASkinInsideAContainerGivesTheComponentItsPlace) {
 
 TEST(UIComponent, NoSkinIsTracedAndBindsNothing) {
     engine::headless::Harness h;
-    engine::LogCapture log;
+    fixtures::TraceCapture log;
     auto w = engine::make<TestWindow>();
     EXPECT_FALSE(log.contains("皮肤设置不能为空!")); // none given at construction: no skin
     events.clear();

@@ -1,6 +1,7 @@
 #include "mkit/utils/Saver.h"
 #include "engine/core/Log.h"
 #include "engine/storage/LocalStorage.h"
+#include "tests/support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ TEST_F(Storage, ValuesSurviveAsJsonRecordsAndUnknownOnesAreNone) {
 TEST_F(Storage, ACorruptRecordReadsAsEmptyIsReportedAndIsReplacedByTheNextSave) {
     fs::create_directories(dir);
     std::ofstream(dir / "vnk.json") << "{\"username\": \"half";
-    engine::LogCapture log;
+    fixtures::TraceCapture log;
     EXPECT_EQ(Saver::get("vnk", "username"), std::nullopt);
     EXPECT_TRUE(log.contains("vnk"));
     EXPECT_TRUE(log.contains("not a JSON object"));
@@ -54,7 +55,7 @@ TEST_F(Storage, ACorruptRecordReadsAsEmptyIsReportedAndIsReplacedByTheNextSave) 
 }
 
 TEST_F(Storage, RecordNamesCannotLeaveTheFolder) {
-    engine::LogCapture log;
+    fixtures::TraceCapture log;
     Saver::save("../evil", "k", 1);
     EXPECT_FALSE(fs::exists(dir.parent_path() / "evil.json"));
     EXPECT_TRUE(log.contains("not saved"));

@@ -12,6 +12,7 @@
 #include "mynet/NetModule.h"
 #include "mynet/controller/HttpRemoteCenter.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,7 @@ TEST_F(Pipeline, ACallReachesTheServerAndItsDecodedReplyComesBackWithTheSessionC
         return r;
     });
     server.route("POST", target("map/get"), HttpTestResponse::text(R"({"userList":[],"map":{}})"));
-    LogCapture log;
+    fixtures::TraceCapture log;
     auto request = std::make_shared<json>(json{{"name", "小明"}, {"password", md5Hex("secret")}});
     std::optional<json> reply;
     remote->send(mygame::RemoteList::login, request, [&](const json& r) { reply = r; });
@@ -123,7 +124,7 @@ TEST_F(Pipeline, WaitingCallsStartLastInFirstOutOneAtATime) {
 TEST_F(Pipeline, ACallWithoutAnswerTimesOutAfter15sTellsTheModelAndTheLineMovesOn) {
     server.route("POST", target("slow"), HttpTestResponse::held(R"({"s":1})"));
     server.route("POST", target("next"), HttpTestResponse::text(R"({"s":2})"));
-    LogCapture log;
+    fixtures::TraceCapture log;
     bool slowCompleted = false;
     std::string slowError;
     std::optional<json> nextReply;
@@ -179,7 +180,7 @@ TEST_F(Pipeline, AReplyTooDeepOrTooLargeToHoldIsAFailureAndTheLineMovesOn) {
         auto answer = HttpTestResponse::text(c.body);
         answer.sendLength = c.sendLength;
         server.route("POST", target(c.path), answer);
-        LogCapture log;
+        fixtures::TraceCapture log;
         bool completed = false;
         std::string error;
         std::optional<json> next;

@@ -1,4 +1,5 @@
 #include "mygame/ui/FloatButton.h"
+#include "tests/support/TraceCapture.h"
 
 #include "engine/core/Log.h"
 #include "engine/skin/SkinLibrary.h"
@@ -42,7 +43,7 @@ TEST(FloatButton, EveryPressPlaysTheButtonSoundAndFloatsTheCaptionOnePixel) {
         [](const std::string& id) -> std::shared_ptr<engine::Sound> {
             throw std::runtime_error("没有id为" + id + "的资源");
         });
-    engine::LogCapture log;
+    fixtures::TraceCapture log;
     s.h.click(120, 110);
     EXPECT_EQ(clicks, 2);
     EXPECT_TRUE(log.contains("[FloatButton]没有id为sound_button1的资源")) << log.text();

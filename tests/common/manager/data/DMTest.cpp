@@ -4,6 +4,7 @@
 #include "engine/loader/Decode.h"
 #include "mkit/data/Mapper.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ struct Strict : mkit::Fields<Strict> {
 TEST(DM, LookupsByKey) {
     importTable("pointInfo", "point.csv");
     importTable("levelInfo", "level.csv");
-    engine::LogCapture log;
+    fixtures::TraceCapture log;
     EXPECT_EQ(DM::get("pointInfo", "def")["hp"], "10");
     EXPECT_EQ(DM::get("pointInfo", "levelup")["ad"], "1");
     EXPECT_EQ(DM::get("pointInfo", "def")["type"], "def"); // the key column is kept
@@ -69,7 +70,7 @@ TEST(DM, InjectionConvertsAndTracesWhatCannotBe) {
     EXPECT_DOUBLE_EQ(p.hp, 10);
     EXPECT_EQ(p.def, "1");
     EXPECT_EQ(p.untouched, 7);
-    engine::LogCapture log;
+    fixtures::TraceCapture log;
     Strict s;
     DM::get("pointInfo", "dex", &s);
     EXPECT_EQ(s.hp, 3);
@@ -90,7 +91,7 @@ TEST(DM, InjectionConvertsAndTracesWhatCannotBe) {
 
 TEST(DM, MultiKeyTables) {
     importTable("monsters", "multikey.csv", "2");
-    engine::LogCapture log;
+    fixtures::TraceCapture log;
     EXPECT_EQ(DM::get("monsters", "north,bear")["name"], "Brown");
     EXPECT_EQ(DM::get("monsters", "north,bear")["kind"], "bear");
     auto partial = DM::get("monsters", "south,bear");
@@ -99,7 +100,7 @@ TEST(DM, MultiKeyTables) {
 }
 
 TEST(DM, ANonCsvResourceIsTracedAndIgnored) {
-    engine::LogCapture log;
+    fixtures::TraceCapture log;
     auto r = std::make_shared<ResourceVo>();
     r->id = "x";
     r->type = "xml";
@@ -171,7 +172,7 @@ TEST(Mapper, NumbersOutOfRangeOrNotFiniteAndTextsTooDeepTakeTheDefaultWithATrace
             c.data["def"] =
                 nlohmann::json::parse(std::string(100000, '[') + std::string(100000, ']'));
         }
-        engine::LogCapture log;
+        fixtures::TraceCapture log;
         PointVo p;
         mkit::Mapper::fillVariables(p, c.data);
         EXPECT_EQ(p.ad, -1);

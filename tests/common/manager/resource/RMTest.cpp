@@ -6,6 +6,7 @@
 #include "engine/loader/Fetcher.h"
 #include "mkit/display/BitFactory.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ std::shared_ptr<ResourceVo> res(std::string id, std::string src, std::string typ
 } // namespace
 
 TEST(Managers, PushReplaceRemoveAndMissingIds) {
-    engine::LogCapture log;
+    fixtures::TraceCapture log;
     auto m = RM::BYTE();
     auto a = res("x", "1", "byte");
     a->setData(std::string("first"));
@@ -60,7 +61,7 @@ TEST(Managers, PicturesGoToTheBitmapCacheAndAWrongTypeIsAnError) {
     EXPECT_EQ(a->bitmapData(), px);
     EXPECT_EQ(b->bitmapData(), px);
     {
-        engine::LogCapture log;
+        fixtures::TraceCapture log;
         EXPECT_EQ(RM::PIC()->getPIC("nope"), nullptr);
         EXPECT_TRUE(log.contains("没有id为nope的资源"));
     }
@@ -79,7 +80,7 @@ TEST(Managers, PicturesGoToTheBitmapCacheAndAWrongTypeIsAnError) {
 }
 
 TEST(SndManager, LookupOrder) {
-    engine::LogCapture log;
+    fixtures::TraceCapture log;
     auto snd = RM::SND();
     auto stored = res("sound_hit", "x", "mp3");
     auto bytes = std::make_shared<engine::SoundBytes>();

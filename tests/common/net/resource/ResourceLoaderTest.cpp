@@ -7,6 +7,7 @@
 #include "engine/loader/Fetcher.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ TEST(ResourceLoader, RetriesWithTracesThenFiles) {
     server.route("GET", "/flaky.xml",
                  failing(3, "<setting><serverHeader>h</serverHeader></setting>"));
     engine::Fetcher::setBase(server.url("/"));
-    engine::LogCapture log;
+    fixtures::TraceCapture log;
     bool done = false;
     auto loader = LoaderCenter::getInstance()->load({res("setting", "flaky.xml", "xml")},
                                                     [&] { done = true; });
@@ -64,7 +65,7 @@ TEST(ResourceLoader, GivesUpAfterTheRetriesWithoutCompleting) {
     server.route("GET", "/dead.csv", failing(100, ""));
     server.route("GET", "/next.csv", HttpTestResponse::text("a\r"));
     engine::Fetcher::setBase(server.url("/"));
-    engine::LogCapture log;
+    fixtures::TraceCapture log;
     std::string gaveUp;
     bool done = false, errorCalled = false;
     auto dead = res("dead", "dead.csv", "csv", 500);

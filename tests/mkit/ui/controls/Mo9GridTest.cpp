@@ -2,6 +2,7 @@
 #include "UiFixtures.h"
 #include "engine/core/Log.h"
 #include "engine/platform/headless/Harness.h"
+#include "tests/support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -117,7 +118,7 @@ TEST(Mo9Grid, PlacedAsAPartAtTwiceItsSize) {
 
 TEST(Mo9Grid, SmallerThanItsBordersOrWithoutAGrid) {
     engine::headless::Harness h;
-    engine::LogCapture log;
+    fixtures::TraceCapture log;
     auto frame = engine::make<Mo9Grid>(uitest::clip("skin.test.Frame"));
     frame->setWidth(-6); // 4 wide: only the corners, overlapping
     auto px = pixelsOf(*frame->grid());

@@ -2,6 +2,7 @@
 #include "UiFixtures.h"
 #include "engine/core/Log.h"
 #include "engine/platform/headless/Harness.h"
+#include "tests/support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -119,7 +120,7 @@ TEST(MoButton, ResetAndCaption) {
 }
 
 TEST(MoButton, ASkinWithoutBackgroundIsTracedAndStaysSafe) {
-    engine::LogCapture log;
+    fixtures::TraceCapture log;
     Button t("skin.test.NoBgButton");
     EXPECT_FALSE(t.b->mc_bg);
     EXPECT_EQ(uitest::count(log.text(), "皮肤缺少部件 skin.test.NoBgButton mc_bg"), 1);

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/headless/Harness.h"
 #include "mkit/event/UIEvent.h"
+#include "tests/support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ TEST(MoSwitch, ClicksSelectWithEventsInOrder) {
 
 TEST(MoSwitch, ValuesByNumber) {
     engine::headless::Harness h;
-    engine::LogCapture log;
+    fixtures::TraceCapture log;
     auto sw = engine::make<MoSwitch>(uitest::clip("skin.test.Switch4"));
     sw->setValues({0, 1, 2, 3});
     sw->selectFlag(4);

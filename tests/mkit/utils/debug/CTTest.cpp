@@ -1,5 +1,6 @@
 #include "mkit/utils/debug/CT.h"
 #include "engine/core/Log.h"
+#include "tests/support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ struct Loader {
 } // namespace
 
 TEST(CT, TraceTagsTheCallerAndJoinsValuesWithSpaces) {
-    engine::LogCapture log;
+    fixtures::TraceCapture log;
     Loader().load();
     EXPECT_TRUE(log.contains("[Loader/load()] 加载失败 main 3 1.5 true")) << log.text();
     log.clear();

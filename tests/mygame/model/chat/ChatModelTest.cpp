@@ -4,6 +4,7 @@
 #include "mygame/model/chat/event/ChatDataEvent.h"
 #include "mygame/model/chat/event/ControllPanelEvent.h"
 #include "tests/support/TcpTestRelay.h"
+#include "tests/support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ TEST_F(Chat, ARefusedConnectionIsARedLineAndSendingIsDroppedWithATrace) {
     EXPECT_EQ(lines,
               (std::vector<std::string>{"<font color='#ff0000'>聊天服务器连接失败。</font>"}));
     EXPECT_EQ(connected, 0);
-    LogCapture log;
+    fixtures::TraceCapture log;
     chat.sendToServer("hello");
     EXPECT_TRUE(log.contains("[ChatModel]the socket is not connected"));
 }
@@ -95,8 +96,8 @@ TEST_F(Chat, AReceivedLinePastTheBoundIsCutBetweenCharactersAndOutsideTagsAndEnt
         {"after a whole tag", std::string(max - 3, 'a') + "<b>xyz",
          std::string(max - 3, 'a') + "<b>" + ellipsis},
         {"inside an entity", a + "&lt;x", a + ellipsis},
-        {"a bare & far back is text", "&" + std::string(max + 10, 'y'),
-         "&" + std::string(max - 1, 'y') + ellipsis},
+        {"a bare & far back is text", std::string("&").append(max + 10, 'y'),
+         std::string("&").append(max - 1, 'y') + ellipsis},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ChatModel::shownLine(c.in), c.shown) << c.what;
