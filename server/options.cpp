@@ -42,12 +42,27 @@ std::filesystem::path defaultDatabasePath() {
     return base / "varnok-server" / "varnok.db";
 }
 
+DataFolders defaultDataFolders(const std::filesystem::path& program) {
+    // Installed: <prefix>/sbin/varnok-server beside <prefix>/share/varnok-server/{pics,client}.
+    std::error_code ec;
+    const std::filesystem::path dir =
+        program.parent_path().parent_path() / "share" / "varnok-server";
+    if (std::filesystem::is_directory(dir / "pics", ec) &&
+        std::filesystem::is_regular_file(dir / "client" / "config.xml", ec))
+        return {dir / "pics", dir / "client", dir / "client"};
+    // Run from a build tree: the tree it was built from.
+    const std::filesystem::path source = VARNOK_SOURCE_DIR;
+    return {source / "server" / "pics", source / "assets", source / "assets"};
+}
+
 Options parseOptions(const std::vector<std::string>& args) {
     Options o;
-    const std::filesystem::path source = VARNOK_SOURCE_DIR;
-    o.pics = source / "server" / "pics";
-    o.client = source / "assets";
-    o.tables = source / "assets";
+    std::error_code ec;
+    const DataFolders data =
+        defaultDataFolders(std::filesystem::read_symlink("/proc/self/exe", ec));
+    o.pics = data.pics;
+    o.client = data.client;
+    o.tables = data.tables;
     for (const std::string& a : args) {
         if (a == "--help" || a == "-h") {
             o.help = true;
@@ -152,10 +167,14 @@ Options:
                         VARNOK_REDIS_PASSWORD instead)
   --migrate-to URL      copy the SQLite world of --db into the empty PostgreSQL database at
                         URL, check the counts, and exit
-  --pics DIR            pictures served under /pics/ (default: the repository's server/pics)
-  --client DIR          client resources served under /client/ (default: the repository's assets)
+  --pics DIR            pictures served under /pics/ (default: the installed pictures,
+                        PREFIX/share/varnok-server/pics; run from a build tree, the source
+                        tree's server/pics)
+  --client DIR          client resources served under /client/ (default: the installed
+                        client folder, PREFIX/share/varnok-server/client; from a build tree,
+                        the source tree's assets)
   --tables DIR          folder of level_static_table.csv and point_static_table.csv
-                        (default: the repository's assets)
+                        (default: the same folder as --client)
   --img-prefix URL      the image site's URL prefix that picture URLs must start with
                         (default http://127.0.0.1:8080/pics/)
   --hash-cost COST      argon2id cost: interactive (default) or test (tiny; for tests only)

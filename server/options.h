@@ -1,5 +1,6 @@
 #pragma once
 // Command-line options of varnok-server.
+#include "defaults.h"
 #include "security/passwords.h"
 
 #include <filesystem>
@@ -21,16 +22,16 @@ struct Options {
     std::string dbUrl;            // --db postgresql://...: a world shared by several nodes
     std::string chatBus;          // --chat-bus redis://HOST:PORT: one chat across the nodes
     std::string migrateTo;        // --migrate-to postgresql://...: copy the SQLite world and exit
-    std::filesystem::path pics;   // default: the repository's server/pics
-    std::filesystem::path client; // default: the repository's assets
-    std::filesystem::path tables; // default: the repository's assets
+    std::filesystem::path pics;   // default: defaultDataFolders()
+    std::filesystem::path client; // default: defaultDataFolders()
+    std::filesystem::path tables; // default: defaultDataFolders()
     std::string imgPrefix = "http://127.0.0.1:8080/pics/";
     HashCost hashCost = HashCost::Interactive;
-    int threads = 2;          // HTTP event threads
-    int hashThreads = 2;      // password hashing threads
-    unsigned hashQueue = 128; // registrations and logins waiting for them
-    unsigned httpPerAddress = 256;
-    unsigned chatPerAddress = 16;
+    int threads = defaults::httpThreads;
+    int hashThreads = defaults::hashThreads;
+    unsigned hashQueue = defaults::hashQueue;
+    unsigned httpPerAddress = defaults::httpPerAddress;
+    unsigned chatPerAddress = defaults::chatPerAddress;
     bool help = false;
 };
 
@@ -45,6 +46,14 @@ Options parseOptions(const std::vector<std::string>& args);
 // The default database path: $XDG_DATA_HOME/varnok-server/varnok.db, or
 // ~/.local/share/varnok-server/varnok.db.
 std::filesystem::path defaultDatabasePath();
+
+// Where the server finds its pictures, client folder and tables when no option names them, for
+// the program at `program`: beside it where it was installed (<prefix>/share/varnok-server), the
+// source tree it was built from when it runs from a build tree.
+struct DataFolders {
+    std::filesystem::path pics, client, tables;
+};
+DataFolders defaultDataFolders(const std::filesystem::path& program);
 
 const char* usageText();
 

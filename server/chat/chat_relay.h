@@ -23,6 +23,7 @@
 // at once); one that has spoken is closed after `idleMs` of silence when that is set (the game's
 // client does not reconnect, so it is off by default: a player who only reads stays).
 #include "clock.h"
+#include "defaults.h"
 #include "net/listen_socket.h"
 
 #include <condition_variable>
@@ -39,7 +40,7 @@ struct ChatConfig {
     std::string host = "127.0.0.1";
     int port = 8081; // 0: any free port
     size_t maxConnections = 1024;
-    size_t perAddress = 16;
+    size_t perAddress = defaults::chatPerAddress;
     size_t maxRead = 64 * 1024;       // bytes read from a connection at once
     size_t maxOutBuffer = 256 * 1024; // bytes queued for one reader; past it its oldest are lost
     int sendBuffer = 64 * 1024;       // kernel send buffer of each connection, bounds hidden queues

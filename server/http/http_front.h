@@ -13,6 +13,7 @@
 // connections wait there while the event threads answer everything else. Its queue is bounded:
 // past it, or past a waiting time, the answer is an immediate "busy, try again" (code::busy).
 #include "clock.h"
+#include "defaults.h"
 #include "game/game_service.h"
 #include "http/work_pool.h"
 #include "net/listen_socket.h"
@@ -38,16 +39,16 @@ struct HttpConfig {
     std::filesystem::path client; // empty: /client/ is not served
     std::string imgPrefix;
     size_t maxBody = 64 * 1024;
-    int threads = 2;     // event threads
-    int hashThreads = 2; // threads of the registration and login pool
-    int hashNice = 5;    // their nice value: game requests go first when the cores are busy
+    int threads = defaults::httpThreads;     // event threads
+    int hashThreads = defaults::hashThreads; // threads of the registration and login pool
+    int hashNice = 5; // their nice value: game requests go first when the cores are busy
     // Registrations and logins waiting for a hashing thread; one more is refused at once as
     // busy. And how long one may wait: one that waited longer is answered busy instead of hashed,
     // well before the client gives up on it (15 s), so it keeps its connection for the next try.
-    size_t hashQueue = 32;
+    size_t hashQueue = defaults::hashQueue;
     std::int64_t hashWaitMs = 8'000;
     unsigned maxConnections = 4096;
-    unsigned perAddress = 256; // connections from one client address at once
+    unsigned perAddress = defaults::httpPerAddress; // connections from one client address
     // A request must arrive whole (headers and body) within this time from the moment its
     // connection was ready for it; a keep-alive connection idle for as long is closed too.
     std::int64_t requestTimeoutMs = 10'000;

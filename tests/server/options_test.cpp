@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
+#include <stdlib.h>
 
 using server::parseOptions;
 
@@ -95,4 +98,24 @@ TEST(Options, TheStoreAndTheChatBusOfSeveralNodes) {
     EXPECT_EQ(server::redactedUrl("postgresql://varnok:s3cret@db/w"),
               "postgresql://varnok:***@db/w");
     EXPECT_EQ(server::redactedUrl("postgresql://varnok@db/w"), "postgresql://varnok@db/w");
+}
+
+// An installed server finds its data where it was installed, not in the tree it was built from.
+TEST(Options, TheDataFoldersAreTheInstalledOnesWhereInstalled) {
+    namespace fs = std::filesystem;
+    std::string dir = (fs::temp_directory_path() / "varnok-options-XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    const fs::path prefix = dir;
+    const fs::path program = prefix / "sbin" / "varnok-server";
+    const server::DataFolders built = server::defaultDataFolders(program);
+    EXPECT_TRUE(fs::exists(built.tables / "level_static_table.csv")) << built.tables;
+
+    fs::create_directories(prefix / "share" / "varnok-server" / "pics");
+    fs::create_directories(prefix / "share" / "varnok-server" / "client");
+    std::ofstream(prefix / "share" / "varnok-server" / "client" / "config.xml") << "<config/>";
+    const server::DataFolders installed = server::defaultDataFolders(program);
+    EXPECT_EQ(installed.pics, prefix / "share" / "varnok-server" / "pics");
+    EXPECT_EQ(installed.client, prefix / "share" / "varnok-server" / "client");
+    EXPECT_EQ(installed.tables, installed.client);
+    fs::remove_all(prefix);
 }

@@ -15,6 +15,13 @@ int main(int argc, char** argv) {
     using namespace server;
     try {
         Options opt = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+        if (opt.help) {
+            std::printf("varnok_test_node: one node of a test world with the rules of a trial; "
+                        "prints \"ready http PORT chat PORT\" once it listens and stops on "
+                        "SIGTERM\n\n%s",
+                        usageText());
+            return 0;
+        }
         ServerConfig config = serverConfig(opt);
         config.game.rules.cd = 0;
         config.game.rules.safeCd = 0;

@@ -260,9 +260,17 @@ int main(int argc, char** argv) {
               });
         t.add([] { return !common::PopCenter::getInstance()->panels().empty(); },
               [&] {
+                  // Another panel than the question (a failed move's message) ends the tour
+                  // with a word instead of a click into nothing.
+                  auto question = Tour::panel<mygame::YesNoView>();
+                  if (!question) {
+                      std::fprintf(stderr, "varnok-tour: the edge asked no question\n");
+                      loop.quit();
+                      return;
+                  }
                   if (!t.shoot("enter-question"))
                       loop.quit();
-                  t.click(*Tour::panel<mygame::YesNoView>()->ui->btn_no);
+                  t.click(*question->ui->btn_no);
               });
         // A fight: the weakest monster in view (the nearest the middle of those), challenged
         // through its question.
