@@ -10,9 +10,25 @@ pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
 find_package(nlohmann_json REQUIRED)
 find_package(OpenSSL REQUIRED)
-find_package(GTest REQUIRED)
-if(VARNOK_BENCH)
-  find_package(benchmark REQUIRED)
+# What only the tests and benchmarks need (scripts/deps.sh --test installs it): where it is missing
+# the game and the server still build, and the tests or benchmarks are left out with a word.
+find_package(GTest QUIET)
+find_package(benchmark QUIET)
+# The tests and the benchmark talk to the server with cpp-httplib's client. Debian ships its
+# implementation as a compiled library built with OpenSSL, zlib and Brotli support; its
+# pkg-config file carries the matching defines, which must be used so that the class layouts agree.
+pkg_check_modules(HTTPLIB QUIET IMPORTED_TARGET GLOBAL cpp-httplib)
+set(VARNOK_CAN_TEST OFF)
+if(GTest_FOUND AND HTTPLIB_FOUND)
+  set(VARNOK_CAN_TEST ON)
+else()
+  message(STATUS "Tests left out: GoogleTest or cpp-httplib is missing (scripts/deps.sh --test)")
+endif()
+set(VARNOK_CAN_BENCH OFF)
+if(VARNOK_BENCH AND VARNOK_CAN_TEST AND benchmark_FOUND)
+  set(VARNOK_CAN_BENCH ON)
+elseif(VARNOK_BENCH)
+  message(STATUS "Benchmarks left out: Google Benchmark is missing (scripts/deps.sh --test)")
 endif()
 
 # Links TARGET with every object of the given project libraries, so that classes that register

@@ -1,18 +1,45 @@
 # Turns a program's --help into a gzipped manual page (run in script mode at build time):
-#   cmake -DPROGRAM=path -DNAME=varnok -DSECTION=6 -DSUMMARY="..." -DOUT=varnok.6.gz -P HelpToMan.cmake
+#   cmake -DPROGRAM=path -DNAME=varnok -DSECTION=6 -DSUMMARY="..." -DOUT=varnok.6.gz
+#         [-DSYNOPSIS="[--mute] ..."] [-DFILES="PATH=what it is|PATH=..."] [-DSEEALSO="a(6), b(8)"]
+#         -P HelpToMan.cmake
+# The page has NAME, SYNOPSIS, DESCRIPTION (the --help text as it stands), FILES and SEE ALSO.
 execute_process(COMMAND ${PROGRAM} --help OUTPUT_VARIABLE help RESULT_VARIABLE status
                 ERROR_QUIET)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${PROGRAM} --help ended with ${status}")
 endif()
-# roff: a backslash is written \e, a line that starts with . or ' is protected with \&.
-string(REPLACE "\\" "\\e" help "${help}")
-string(REGEX REPLACE "(^|\n)([.'])" "\\1\\\\&\\2" help "${help}")
+# roff: a backslash is written \e, a minus \-, a line that starts with . or ' is protected with \&.
+function(roff_text out text)
+  string(REPLACE "\\" "\\e" text "${text}")
+  string(REPLACE "-" "\\-" text "${text}")
+  string(REGEX REPLACE "(^|\n)([.'])" "\\1\\\\&\\2" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+roff_text(help "${help}")
 string(TOUPPER "${NAME}" upper)
-file(WRITE ${OUT}.tmp
-  ".TH ${upper} ${SECTION} \"\" \"Varnok\" \"Varnok\"\n"
-  ".SH NAME\n${NAME} \\- ${SUMMARY}\n"
-  ".SH DESCRIPTION\n.nf\n${help}.fi\n")
+string(CONCAT page ".TH ${upper} ${SECTION} \"\" \"Varnok\" \"Varnok\"\n"
+       ".SH NAME\n${NAME} \\- ${SUMMARY}\n")
+roff_text(synopsis "${SYNOPSIS}")
+string(APPEND page ".SH SYNOPSIS\n.B ${NAME}\n${synopsis}\n")
+string(APPEND page ".SH DESCRIPTION\n.nf\n${help}.fi\n")
+if(FILES)
+  string(APPEND page ".SH FILES\n")
+  string(REPLACE "|" ";" files "${FILES}")
+  foreach(entry ${files})
+    string(FIND "${entry}" "=" eq)
+    string(SUBSTRING "${entry}" 0 ${eq} path)
+    math(EXPR after "${eq} + 1")
+    string(SUBSTRING "${entry}" ${after} -1 what)
+    roff_text(path "${path}")
+    roff_text(what "${what}")
+    string(APPEND page ".TP\n.I ${path}\n${what}\n")
+  endforeach()
+endif()
+if(SEEALSO)
+  roff_text(seealso "${SEEALSO}")
+  string(APPEND page ".SH SEE ALSO\n${seealso}\n")
+endif()
+file(WRITE ${OUT}.tmp "${page}")
 execute_process(COMMAND gzip -9n -c ${OUT}.tmp OUTPUT_FILE ${OUT} RESULT_VARIABLE gz)
 file(REMOVE ${OUT}.tmp)
 if(NOT gz EQUAL 0)

@@ -5,8 +5,7 @@
 #   varnok-server  the game server, chat relay and image site in /usr/sbin with a systemd unit,
 #                  its own system user and its data under /var/lib/varnok-server; the pictures and
 #                  the client folder it serves under /usr/share/varnok-server.
-#   cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release -DVARNOK_BENCH=OFF \
-#     -DCMAKE_INSTALL_PREFIX=/usr && cmake --build build/package -j 4 --target package
+#   bash scripts/configure-release.sh && bash scripts/make-packages.sh    (build/release)
 include(GNUInstallDirs)
 set(games_dir games) # /usr/games, where Debian puts games
 set(doc_files ${PROJECT_SOURCE_DIR}/packaging/copyright)
@@ -17,6 +16,8 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/ DESTINATION ${CMAKE_INSTALL_DATA
         COMPONENT client)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/varnok.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT client)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/varnok.lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME varnok COMPONENT client)
 
 # Icons in the sizes menus and docks ask for, painted by the art tool.
 set(icon_sizes 16 24 32 48 64 128 256 512)
@@ -32,22 +33,31 @@ foreach(size ${icon_sizes})
           COMPONENT client)
 endforeach()
 
-# Manual pages from each program's --help.
+# Manual pages from each program's --help, with its synopsis, files and related pages.
 set(man_files)
-function(varnok_man target section summary component)
+function(varnok_man target section summary component synopsis files seealso)
   set(out ${CMAKE_BINARY_DIR}/man/${target}.${section}.gz)
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
     COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}> -DNAME=${target}
-            -DSECTION=${section} -DSUMMARY=${summary} -DOUT=${out}
-            -P ${PROJECT_SOURCE_DIR}/cmake/HelpToMan.cmake
+            -DSECTION=${section} -DSUMMARY=${summary} -DSYNOPSIS=${synopsis} -DFILES=${files}
+            -DSEEALSO=${seealso} -DOUT=${out} -P ${PROJECT_SOURCE_DIR}/cmake/HelpToMan.cmake
     DEPENDS ${target} ${PROJECT_SOURCE_DIR}/cmake/HelpToMan.cmake VERBATIM)
   set(man_files ${man_files} ${out} PARENT_SCOPE)
   install(FILES ${out} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section} COMPONENT ${component})
 endfunction()
-varnok_man(varnok 6 "desktop client of the Varnok role-playing game" client)
-varnok_man(varnok-web 6 "web preloader of the Varnok role-playing game" client)
-varnok_man(varnok-server 8 "Varnok game server, chat relay and image site" server)
+set(client_files
+  "/usr/share/varnok=the game's resources (config.xml, tables, skins, sounds)|~/.local/share/varnok=what the game keeps between runs: the last name, the sound settings ($XDG_DATA_HOME/varnok where set)|~/.cache/varnok=resources fetched from a remote base, kept until they change ($XDG_CACHE_HOME/varnok where set)")
+varnok_man(varnok 6 "desktop client of the Varnok role-playing game" client
+  "[--base DIR|URL] [--size WxH] [--mute] [--headless [--frames N] [--screenshot PATH]]"
+  "${client_files}" "varnok-web(6), varnok-server(8)")
+varnok_man(varnok-web 6 "web preloader of the Varnok role-playing game" client
+  "[--base DIR|URL] [--mute] [--headless [--frames N] [--screenshot PATH]]"
+  "${client_files}" "varnok(6), varnok-server(8)")
+varnok_man(varnok-server 8 "Varnok game server, chat relay and image site" server
+  "[--http HOST:PORT] [--chat HOST:PORT] [--db PATH|URL] [--pics DIR] [--client DIR] [--tables DIR] [option ...]"
+  "/usr/share/varnok-server/pics=the pictures of the image site, served under /pics/|/usr/share/varnok-server/client=the client's resources, served under /client/, and the level and point tables|/var/lib/varnok-server/varnok.db=the world of the packaged service (SQLite)|/lib/systemd/system/varnok-server.service=the service's unit, with the command line it runs"
+  "varnok(6), varnok-web(6), systemctl(1)")
 
 # The changelog (of a native package), compressed as policy asks.
 set(changelog ${CMAKE_BINARY_DIR}/packaging/changelog.gz)

@@ -2,14 +2,23 @@
 # Installs the Debian packages the project needs. Idempotent: it checks first and only runs
 # apt-get (with one `apt-get update`) when something is missing.
 # Each part of the project lists its packages in scripts/deps.d/*.txt, one name per line
-# (# starts a comment), so that the lists of different parts never collide.
+# (# starts a comment), so that the lists of different parts never collide: what builds and runs
+# the game and the local server (./run) in deps.d/*.txt, what only the tests, benchmarks, fuzz
+# runs and packages need in deps.d/test/*.txt (with --test; ./test).
 set -euo pipefail
-if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then
-  echo "Usage: scripts/deps.sh   installs the Debian packages of scripts/deps.d/*.txt that are missing"
-  exit 0
-fi
+lists=("*.txt")
+case ${1:-} in
+  --help | -h)
+    echo "Usage: scripts/deps.sh [--test]   installs the Debian packages of scripts/deps.d/*.txt"
+    echo "       that are missing; with --test also those of scripts/deps.d/test/*.txt"
+    exit 0 ;;
+  --test) lists+=("test/*.txt") ;;
+  "") ;;
+  *) echo "deps.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
+esac
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-mapfile -t wanted < <(cat "$here"/deps.d/*.txt 2>/dev/null | sed -e 's/#.*//' -e 's/[[:space:]]//g' | grep -v '^$' | sort -u)
+mapfile -t wanted < <(for l in "${lists[@]}"; do cat "$here"/deps.d/$l 2>/dev/null; done |
+  sed -e 's/#.*//' -e 's/[[:space:]]//g' | grep -v '^$' | sort -u)
 # One query for every package (one dpkg-query per package took a second on a warm ./run).
 mapfile -t installed < <(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${wanted[@]}" 2>/dev/null |
   awk '$1 == "ii" { sub(/:.*/, "", $2); print $2 }')

@@ -1,35 +1,31 @@
 #!/usr/bin/env bash
 # Installs the two Debian packages into a clean Debian root and plays in it: builds the packages
-# (build/package, Release, CPack), makes a minimal root of the release this machine runs from the
+# (build/release, Release, CPack), makes a minimal root of the release this machine runs from the
 # mirror its apt uses (mmdebstrap), installs varnok and varnok-server there with apt (so their
 # dependencies come from the mirror too), then inside the root starts the server as its own system
 # user the way its systemd unit does, registers a player, boots the installed client headless
 # without --base, and drives it through the login panel and a log-in to the ground
 # (varnok-startup-probe, built beside the packages and copied in for the test only).
 # Takes minutes and needs root and the network; ./test runs it when VARNOK_PACKAGE_TEST=1.
-#   scripts/package-test.sh [BUILD]     (build/package)
+#   scripts/package-test.sh [BUILD]     (build/release)
 set -euo pipefail
 if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then
   sed -n '2,9s/^# \{0,1\}//p' "$0"
   exit 0
 fi
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$top/build/package}
+build=${1:-$top/build/release}
 [ "$(id -u)" = 0 ] || { echo "package-test: needs root (mmdebstrap and chroot)" >&2; exit 1; }
-for tool in mmdebstrap lintian dpkg-shlibdeps; do
-  command -v $tool >/dev/null || { echo "package-test: $tool is missing (scripts/deps.sh)" >&2; exit 1; }
+for tool in mmdebstrap; do
+  command -v $tool >/dev/null || { echo "package-test: $tool is missing (scripts/deps.sh --test)" >&2; exit 1; }
 done
 
 echo "== building the packages in $build"
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVARNOK_BENCH=ON -DCMAKE_INSTALL_PREFIX=/usr \
-  >/dev/null
-cmake --build "$build" -j "${VARNOK_PACKAGE_JOBS:-4}" --target varnok varnok-web varnok-server \
+bash "$top/scripts/configure-release.sh" "$build"
+cmake --build "$build" -j "$(nproc)" --target varnok varnok-web varnok-server \
   varnok_install_files varnok-startup-probe >/dev/null
-(cd "$build" && cpack >/dev/null)
+bash "$top/scripts/make-packages.sh" "$build"
 debs=("$build"/varnok_*.deb "$build"/varnok-server_*.deb)
-echo "== lintian"
-lintian --tag-display-limit 0 "${debs[@]}"
-lintian "${debs[@]}" 2>&1 | grep -q '^E:' && { echo "package-test: lintian reports errors" >&2; exit 1; }
 
 # The release and the mirror of this machine.
 . /etc/os-release

@@ -15,7 +15,7 @@ fi
 cmd=${1:?start, restart or stop}
 dir=${2:?the cluster folder}
 bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
-[ -x "$bin/initdb" ] || { echo "pg-test: PostgreSQL is not installed (scripts/deps.sh)" >&2; exit 1; }
+[ -x "$bin/initdb" ] || { echo "pg-test: PostgreSQL is not installed (scripts/deps.sh --test)" >&2; exit 1; }
 as=()
 if [ "$(id -u)" -eq 0 ]; then
   id -u varnok-test >/dev/null 2>&1 ||
