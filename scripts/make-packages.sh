@@ -8,7 +8,7 @@ if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then
   exit 0
 fi
 top=$(cd "$(dirname "$0")/.." && pwd)
-tree=${1:-$top/build/release}
+tree=$(cd "${1:-$top/build/release}" 2>/dev/null && pwd) || { echo "make-packages: no tree ${1:-}" >&2; exit 1; }
 for tool in cpack lintian dpkg-shlibdeps; do
   command -v $tool >/dev/null || { echo "make-packages: $tool is missing (scripts/deps.sh --test)" >&2; exit 1; }
 done

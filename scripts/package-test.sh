@@ -14,7 +14,7 @@ if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then
   exit 0
 fi
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$top/build/release}
+build=$(realpath -m "${1:-$top/build/release}")
 [ "$(id -u)" = 0 ] || { echo "package-test: needs root (mmdebstrap and chroot)" >&2; exit 1; }
 for tool in mmdebstrap; do
   command -v $tool >/dev/null || { echo "package-test: $tool is missing (scripts/deps.sh --test)" >&2; exit 1; }
