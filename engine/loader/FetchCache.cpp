@@ -121,8 +121,7 @@ std::optional<CachedFile> FetchCache::read(const std::string& url) {
         return damaged();
     const auto size = decimal(*n);
     const std::uint64_t headerSize = at;
-    if (!size || *size > limits.maxBytes(fetchKindOf(url)) ||
-        file.size() - headerSize != *size)
+    if (!size || *size > limits.maxBytes(fetchKindOf(url)) || file.size() - headerSize != *size)
         return damaged();
     std::string body;
     body.reserve(static_cast<std::size_t>(*size) + 1);

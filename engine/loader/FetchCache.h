@@ -9,9 +9,9 @@
 // address's kind, a checksum that does not match, another address, or a tag that could not be
 // sent back as a header (a control character, such as a bare CR) make it damaged. Nothing is
 // allocated for a size before it is held against the file. A damaged file is treated as absent
-// and removed, so it is fetched again (without conditions) instead of costing every start. Writing goes through
-// a temporary file and a rename; a folder that cannot be made or written, or a full disk, only
-// means nothing is kept: the caller never sees an error.
+// and removed, so it is fetched again (without conditions) instead of costing every start. Writing
+// goes through a temporary file and a rename; a folder that cannot be made or written, or a full
+// disk, only means nothing is kept: the caller never sees an error.
 #include <filesystem>
 #include <optional>
 #include <string>

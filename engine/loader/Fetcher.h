@@ -49,9 +49,7 @@ public:
     static std::string resolve(const std::string& src);
     static bool isHttp(const std::string& address);
     // Whether the source is read from the local file system (never from an http(s) base).
-    static bool isLocal(const std::string& src) {
-        return !isHttp(base()) && !isHttp(resolve(src));
-    }
+    static bool isLocal(const std::string& src) { return !isHttp(base()) && !isHttp(resolve(src)); }
 
     // Starts a fetch. With remoteOnly, or from an http(s) base, anything but an http(s) address
     // fails with an error (addresses that come from the game's records, and the resources of a

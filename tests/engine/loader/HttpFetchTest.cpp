@@ -34,10 +34,10 @@ TEST(HttpFetch, AFilePastItsKindsBoundFailsAndIsNotKept) {
     struct Case {
         std::string name;
         std::size_t bound;
-    } cases[] = {{"img/portrait.PNG", 100}, {"sound/button1.mp3", 200},
-                 {"level_static_table.csv", 300}, {"config.xml", 400},
-                 {"baseui.skin", 500}, {"AppShell.bin", 600},
-                 {"portrait?id=7", 600}, {"music.ogg?v=2", 200}};
+    } cases[] = {
+        {"img/portrait.PNG", 100}, {"sound/button1.mp3", 200}, {"level_static_table.csv", 300},
+        {"config.xml", 400},       {"baseui.skin", 500},       {"AppShell.bin", 600},
+        {"portrait?id=7", 600},    {"music.ogg?v=2", 200}};
     engine::Fetcher::setBase(server.url("/client/"));
     for (const auto& c : cases) {
         for (bool length : {true, false}) {
@@ -53,8 +53,8 @@ TEST(HttpFetch, AFilePastItsKindsBoundFailsAndIsNotKept) {
                     EXPECT_TRUE(engine::FetchCache::read(url)) << src;
                 } else {
                     EXPECT_TRUE(o.failed) << src << " gave " << o.bytes.size() << " bytes";
-                    EXPECT_EQ(o.error, "reply larger than " + std::to_string(c.bound) +
-                                           " bytes for " + url);
+                    EXPECT_EQ(o.error,
+                              "reply larger than " + std::to_string(c.bound) + " bytes for " + url);
                     EXPECT_FALSE(std::filesystem::exists(engine::FetchCache::pathFor(url))) << src;
                 }
             }
