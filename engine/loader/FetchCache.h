@@ -4,10 +4,14 @@
 //
 // One file per address in the folder, named after a hash of the address: a short header (the
 // address, the server's ETag and Last-Modified, the body's size and checksum) and the body.
-// A file whose size or checksum does not match, or that names another address, is treated as
-// absent (and removed), so a damaged or partly written file is fetched again. Writing goes through
-// a temporary file and a rename; a folder that cannot be made or written, or a full disk, only
-// means nothing is kept: the caller never sees an error.
+// A file is checked before anything is taken from it: a header past FetchLimits::cacheHeaderBytes,
+// a body of another size than the header names (shorter or longer) or past the bound of the
+// address's kind, a checksum that does not match, another address, or a tag that could not be
+// sent back as a header (a control character, such as a bare CR) make it damaged. Nothing is
+// allocated for a size before it is held against the file. A damaged file is treated as absent
+// and removed, so it is fetched again (without conditions) instead of costing every start. Writing
+// goes through a temporary file and a rename; a folder that cannot be made or written, or a full
+// disk, only means nothing is kept: the caller never sees an error.
 #include <filesystem>
 #include <optional>
 #include <string>

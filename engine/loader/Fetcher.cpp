@@ -2,14 +2,11 @@
 
 #include "engine/core/Loop.h"
 #include "engine/loader/HttpFetch.h"
+#include "engine/loader/LocalFile.h"
 
 #include <atomic>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include <cctype>
 #include <future>
-#include <sstream>
-#include <sys/stat.h>
 
 namespace engine {
 namespace {
@@ -50,8 +47,8 @@ std::string filePath(const std::string& address) {
 // Local files: read on a worker, delivered by a task on the loop.
 class FileFetch : public FetchHandle, public std::enable_shared_from_this<FileFetch> {
 public:
-    FileFetch(std::string path, FetchHandlers h)
-        : path_(std::move(path)), handlers_(std::move(h)) {}
+    FileFetch(std::string path, std::uint64_t maxBytes, FetchHandlers h)
+        : path_(std::move(path)), maxBytes_(maxBytes), handlers_(std::move(h)) {}
     ~FileFetch() override {
         cancelled_ = true;
         if (worker_.valid())
@@ -61,26 +58,11 @@ public:
         Loop* loop = &Loop::current();
         std::weak_ptr<FileFetch> weak = shared_from_this();
         std::string path = path_;
+        std::uint64_t maxBytes = maxBytes_;
         auto cancelled = cancelledFlag_;
-        worker_ = std::async(std::launch::async, [loop, weak, path, cancelled] {
+        worker_ = std::async(std::launch::async, [loop, weak, path, maxBytes, cancelled] {
             std::string bytes, error;
-            struct stat st {};
-            if (::stat(path.c_str(), &st) != 0) {
-                error = (errno == ENOENT || errno == ENOTDIR)
-                            ? "file not found: " + path
-                            : "cannot read " + path + ": " + std::strerror(errno);
-            } else if (S_ISDIR(st.st_mode)) {
-                error = "not a file: " + path;
-            } else {
-                std::ifstream in(path, std::ios::binary);
-                if (!in) {
-                    error = "cannot read " + path + ": " + std::strerror(errno);
-                } else {
-                    std::ostringstream os;
-                    os << in.rdbuf();
-                    bytes = os.str();
-                }
-            }
+            detail::readLocalFile(path, maxBytes, bytes, error);
             if (*cancelled)
                 return;
             loop->post(
@@ -118,6 +100,7 @@ private:
     }
 
     std::string path_;
+    std::uint64_t maxBytes_;
     FetchHandlers handlers_;
     std::future<void> worker_;
     bool cancelled_ = false;
@@ -192,9 +175,11 @@ std::string Fetcher::resolve(const std::string& src) {
 std::shared_ptr<FetchHandle> Fetcher::fetch(const std::string& src, FetchHandlers handlers,
                                             bool remoteOnly) {
     std::string address = resolve(src);
+    const std::uint64_t maxBytes = limits().maxBytes(fetchKindOf(address));
     if (isHttp(address))
-        return detail::httpGet(address, std::move(handlers));
-    if (remoteOnly || src.empty()) {
+        return detail::httpGet(address, maxBytes, std::move(handlers));
+    // A web base's files stay on the web: what it lists never reaches the local file system.
+    if (remoteOnly || isHttp(base()) || src.empty()) {
         auto r = std::make_shared<RefusedFetch>(
             src.empty() ? std::string("no address given")
                         : "only http(s) addresses may be fetched: " + src,
@@ -203,7 +188,7 @@ std::shared_ptr<FetchHandle> Fetcher::fetch(const std::string& src, FetchHandler
         return r;
     }
     std::string path = startsWith(address, "file://") ? filePath(address) : address;
-    auto f = std::make_shared<FileFetch>(path, std::move(handlers));
+    auto f = std::make_shared<FileFetch>(path, maxBytes, std::move(handlers));
     f->start();
     return f;
 }

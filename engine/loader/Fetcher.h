@@ -7,6 +7,14 @@
 // callbacks run on a later turn of the loop, never inside fetch(): progress (loaded and total
 // bytes; the total from Content-Length or the file size), then done or error. An error is a
 // readable text: "file not found: …", "HTTP 404 for …", "connection refused …".
+//
+// What a base may reach: the files of a web base stay on the web, so from an http(s) base only
+// http(s) addresses are fetched, and a file:// source (a resource list served from the web naming
+// "file:///etc/hostname") fails with "only http(s) addresses may be fetched: …". A local base may
+// name local files. Only regular files are read (never a device, pipe or folder: "not a file: …"),
+// and no file past the bound of its kind (FetchLimits), local or remote.
+#include "engine/loader/FetchLimits.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,17 +36,9 @@ public:
     virtual bool finished() const = 0;
 };
 
-// Time limits of the fetcher's HTTP transfers. A file whose data stops arriving (a server that
-// accepts the request and never answers) fails after `stallSeconds` without a byte, so the loader
-// above it can retry or report it instead of waiting for good.
-struct FetchLimits {
-    long connectTimeoutMs = 15000;
-    long stallSeconds = 30; // at less than one byte per second; 0: no limit
-};
-
 class Fetcher {
 public:
-    // The limits for HTTP fetches started from now on.
+    // The limits for fetches started from now on.
     static void setLimits(const FetchLimits& limits);
     static const FetchLimits& limits();
 
@@ -48,11 +48,12 @@ public:
     // The full address of a source: an http(s) URL, a file:// URL, or a local path.
     static std::string resolve(const std::string& src);
     static bool isHttp(const std::string& address);
-    // Whether the resolved source is read from the local file system.
-    static bool isLocal(const std::string& src) { return !isHttp(resolve(src)); }
+    // Whether the source is read from the local file system (never from an http(s) base).
+    static bool isLocal(const std::string& src) { return !isHttp(base()) && !isHttp(resolve(src)); }
 
-    // Starts a fetch. With remoteOnly, anything but an http(s) address fails with an error
-    // (addresses that come from the game's records must not reach the local file system).
+    // Starts a fetch. With remoteOnly, or from an http(s) base, anything but an http(s) address
+    // fails with an error (addresses that come from the game's records, and the resources of a
+    // web base, must not reach the local file system).
     static std::shared_ptr<FetchHandle> fetch(const std::string& src, FetchHandlers handlers,
                                               bool remoteOnly = false);
 };
