@@ -24,7 +24,13 @@ for size in 16 32 48 256; do
   got=$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print("%dx%d" % struct.unpack(">II", d[16:24]))' "$png")
   [ "$got" = "${size}x${size}" ] || fail "the ${size}x${size} icon is $got"
 done
-zcat "$dir/usr/share/man/man6/varnok.6.gz" | grep -q -- '--base' || fail "the manual page lacks the options"
+for page in man6/varnok.6.gz man6/varnok-web.6.gz man8/varnok-server.8.gz; do
+  text=$(zcat "$dir/usr/share/man/$page")
+  for section in NAME SYNOPSIS DESCRIPTION FILES "SEE ALSO"; do
+    grep -qx ".SH $section" <<<"$text" || fail "the manual page $page has no $section"
+  done
+done
+zcat "$dir/usr/share/man/man6/varnok.6.gz" | grep -qF -- '\-\-base' || fail "the manual page lacks the options"
 grep -q '^Exec=varnok$' "$dir/usr/share/applications/varnok.desktop" || fail "the menu entry does not start varnok"
 out=$(env -u VARNOK_ASSETS "$dir/usr/games/varnok" --headless --mute --frames 2 2>&1) ||
   fail "the installed client did not boot without --base: $out"

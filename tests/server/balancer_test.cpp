@@ -244,6 +244,7 @@ TEST(Balancer, ANodeKilledUnderLoadLosesOnlyTheCallsItHeldAndTheChatReachesEvery
     int calls = 0;
     std::atomic<bool> stop{false};
     std::optional<Clock::time_point> goneAt;
+    Clock::time_point downAt;
     auto play = [&](Player& p) {
         Client c(lb.httpPort());
         c.cookie = p.cookie;
@@ -297,8 +298,16 @@ TEST(Balancer, ANodeKilledUnderLoadLosesOnlyTheCallsItHeldAndTheChatReachesEvery
         killedAt = Clock::now();
         b->process.signal(SIGKILL);
         EXPECT_GE(b->process.wait(10'000), 0);
+        {
+            std::lock_guard lock(m);
+            goneAt = Clock::now();
+        }
+        // The balancer learns of it by itself: until it says so, it may still hand a call to a
+        // connection to the node that was open at the kill (its idle connections are reused,
+        // and a busy balancer sees their close late). From its word on, nothing goes there.
+        EXPECT_TRUE(lb.says("game_nodes/node2 is DOWN", 10'000));
         std::unique_lock lock(m);
-        goneAt = Clock::now();
+        downAt = Clock::now();
         carriedOn = progressed.wait_for(lock, std::chrono::seconds(30), [&] {
             for (const Player& p : players)
                 if (callsAfter(p) < 20)
@@ -324,10 +333,13 @@ TEST(Balancer, ANodeKilledUnderLoadLosesOnlyTheCallsItHeldAndTheChatReachesEvery
                 continue;
             ++lost;
             fightsFailed += k.fight;
-            // Only a call that was under way when the node went may fail, and as a transport
-            // failure (no reply, or the balancer's own error page), never as a game failure.
-            EXPECT_TRUE(k.start < *goneAt && k.end > killedAt)
-                << "a call that was not in flight at the kill failed: " << k.failure;
+            // Only a call the balancer gave the node before it knew the node was gone may fail,
+            // and as a transport failure (no reply, or the balancer's own error page), never as
+            // a game failure.
+            EXPECT_TRUE(k.start < downAt && k.end > killedAt)
+                << "a call begun after the balancer knew the node was down, or ended before the "
+                   "kill, failed: "
+                << k.failure;
             EXPECT_EQ(k.failure.find("\"s\""), std::string::npos) << k.failure;
         }
         long long gold = scalar(*conn, "SELECT gold FROM users WHERE user_id = " + p.id);
@@ -348,9 +360,8 @@ TEST(Balancer, ANodeKilledUnderLoadLosesOnlyTheCallsItHeldAndTheChatReachesEvery
                             "u.user_id = s.user_id WHERE u.user_id IS NULL"),
               0);
 
-    // The balancer found the node out; its relay's readers lost their chat, the other relay's
-    // readers go on hearing what is said through the balancer.
-    EXPECT_TRUE(lb.says("game_nodes/node2 is DOWN", 10'000));
+    // The node's relay's readers lost their chat, the other relay's readers go on hearing what is
+    // said through the balancer.
     EXPECT_TRUE(onB.drainToClose());
     auto after = std::make_unique<Peer>(lb.chatPort());
     const std::string later = "<b>still here</b>";
