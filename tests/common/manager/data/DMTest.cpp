@@ -2,6 +2,7 @@
 #include "common/manager/resource/RM.h"
 #include "engine/core/Log.h"
 #include "engine/loader/Decode.h"
+#include "mkit/MkitSetting.h"
 #include "mkit/data/Mapper.h"
 #include "tests/support/Fixtures.h"
 
@@ -19,6 +20,15 @@ void importTable(const std::string& id, const std::string& file, const std::stri
     r->setData(engine::decodeText(fixtures::read(fixtures::dir() / file)));
     RM::getInstance()->add(r);
 }
+
+// What the tables trace is read back, whatever the build type's default trace mode.
+struct TracesOn {
+    bool saved = mkit::MkitSetting::traceMode;
+    TracesOn() { mkit::MkitSetting::traceMode = true; }
+    ~TracesOn() { mkit::MkitSetting::traceMode = saved; }
+    TracesOn(const TracesOn&) = delete;
+    TracesOn& operator=(const TracesOn&) = delete;
+};
 
 struct PointVo : mkit::Fields<PointVo> {
     int ad = -1;
@@ -49,6 +59,7 @@ struct Strict : mkit::Fields<Strict> {
 } // namespace
 
 TEST(DM, LookupsByKey) {
+    TracesOn traces;
     importTable("pointInfo", "point.csv");
     importTable("levelInfo", "level.csv");
     engine::LogCapture log;
@@ -64,6 +75,7 @@ TEST(DM, LookupsByKey) {
 }
 
 TEST(DM, InjectionConvertsAndTracesWhatCannotBe) {
+    TracesOn traces;
     importTable("pointInfo", "point.csv");
     PointVo p;
     DM::get("pointInfo", "def", &p);
@@ -91,6 +103,7 @@ TEST(DM, InjectionConvertsAndTracesWhatCannotBe) {
 }
 
 TEST(DM, MultiKeyTables) {
+    TracesOn traces;
     importTable("monsters", "multikey.csv", "2");
     engine::LogCapture log;
     EXPECT_EQ(DM::get("monsters", "north,bear")["name"], "Brown");
@@ -101,6 +114,7 @@ TEST(DM, MultiKeyTables) {
 }
 
 TEST(DM, ANonCsvResourceIsTracedAndIgnored) {
+    TracesOn traces;
     engine::LogCapture log;
     auto r = std::make_shared<ResourceVo>();
     r->id = "x";
@@ -152,6 +166,7 @@ TEST(Mapper, FillsByNameAndType) {
 }
 
 TEST(Mapper, NumbersOutOfRangeOrNotFiniteAndTextsTooDeepTakeTheDefaultWithATrace) {
+    TracesOn traces;
     struct Case {
         const char* what;
         nlohmann::json data;
