@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Smoke test of the real window: starts Xvfb, opens the SDL window of platform_sdl_smoke (a blue
 # stage with a red rectangle), reads the screen back with xwd and checks pixels from outside the
-# program; then runs the demo for a few frames on the same display.
+# program; then runs the demo for a few frames on the same display, and opens the desktop
+# launcher's window to read from outside the least size it lets the window manager give it.
 #
 # Skips (exit 77) only when Xvfb itself cannot start on this machine; under CI that is a failure.
 set -uo pipefail
-smoke=$1 probe=$2 demo=${3:-}
+smoke=$1 probe=$2 demo=${3:-} launcher=${4:-}
 
 skip() {
   if [ "${CI:-}" = "true" ]; then echo "FAIL: $*" >&2; exit 1; fi
@@ -16,11 +17,13 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 command -v Xvfb >/dev/null || skip "Xvfb is not installed (package xvfb)"
 command -v xwd >/dev/null || fail "xwd is not installed (package x11-apps)"
+command -v xprop >/dev/null || fail "xprop is not installed (package x11-utils)"
 
 work=$(mktemp -d)
-xvfb_pid= smoke_pid=
+xvfb_pid= smoke_pid= launcher_pid=
 cleanup() {
   [ -n "$smoke_pid" ] && kill "$smoke_pid" 2>/dev/null
+  [ -n "$launcher_pid" ] && kill "$launcher_pid" 2>/dev/null && wait "$launcher_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -77,5 +80,29 @@ if [ -n "$demo" ]; then
     fail "the demo failed in a window: $(cat "$work/demo.log")"
   [ -s "$work/demo.png" ] || fail "the demo wrote no screenshot"
   echo "demo ran 10 frames in a window"
+fi
+
+# The desktop launcher's window tells the window manager it may not be made smaller than the
+# game's 900 x 600. SDL sets that hint once the window is up: read it when it is there.
+if [ -n "$launcher" ]; then
+  XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" "$launcher" --mute \
+    >"$work/launcher.log" 2>&1 &
+  launcher_pid=$!
+  hints=
+  for _ in $(seq 600); do
+    hints=$(xprop -name Varnok WM_NORMAL_HINTS 2>/dev/null | grep 'minimum size') && break
+    kill -0 "$launcher_pid" 2>/dev/null ||
+      fail "the launcher ended before its window came up: $(cat "$work/launcher.log")"
+    sleep 0.1
+  done
+  # SDL turns the terminate signal into the window's close.
+  kill "$launcher_pid"
+  wait "$launcher_pid" 2>/dev/null
+  launcher_pid=
+  echo "launcher window:${hints:- no minimum size}"
+  case "$hints" in
+    *"minimum size: 900 by 600") ;;
+    *) fail "the launcher's window does not hold at least 900 x 600:${hints:- no minimum size}" ;;
+  esac
 fi
 echo "PASS"

@@ -27,12 +27,14 @@ struct PointVo : mkit::Fields<PointVo> {
     std::string def = "unset";
     bool flag = false;
     int untouched = 7;
+    unsigned gold = 5;
     static void describe(Table& t) {
         MKIT_FIELD(t, PointVo, ad);
         MKIT_FIELD(t, PointVo, hp);
         MKIT_FIELD(t, PointVo, def);
         MKIT_FIELD(t, PointVo, flag);
         MKIT_FIELD(t, PointVo, untouched);
+        MKIT_FIELD(t, PointVo, gold);
     }
 };
 
@@ -160,6 +162,8 @@ TEST(Mapper, NumbersOutOfRangeOrNotFiniteAndTextsTooDeepTakeTheDefaultWithATrace
         {"far below it", {{"ad", -1e300}}, "ad"},
         {"just above an int", {{"ad", 2147483648.0}}, "ad"},
         {"just below an int", {{"ad", -2147483649.0}}, "ad"},
+        {"a negative number into an unsigned field", {{"gold", -1}}, "gold"},
+        {"just above an unsigned", {{"gold", 4294967296.0}}, "gold"},
         {"a text beyond any double", {{"ad", "1e999"}}, "ad"},
         {"an infinite text into a real", {{"hp", "-1e999"}}, "hp"},
         {"a text that is no number, into a real", {{"hp", "lots"}}, "hp"},
@@ -178,6 +182,7 @@ TEST(Mapper, NumbersOutOfRangeOrNotFiniteAndTextsTooDeepTakeTheDefaultWithATrace
         EXPECT_EQ(p.ad, -1);
         EXPECT_DOUBLE_EQ(p.hp, -1);
         EXPECT_EQ(p.def, "unset");
+        EXPECT_EQ(p.gold, 5u);
         EXPECT_TRUE(log.contains(std::string("字段[") + c.field + "]赋值失败")) << log.text();
     }
     // The ends of the range still go in, and a fraction is cut off.
@@ -186,6 +191,7 @@ TEST(Mapper, NumbersOutOfRangeOrNotFiniteAndTextsTooDeepTakeTheDefaultWithATrace
     EXPECT_EQ(p.ad, 2147483647);
     EXPECT_DOUBLE_EQ(p.hp, 2500);
     EXPECT_EQ(p.def, R"({"a":[1]})");
-    mkit::Mapper::fillVariables(p, {{"ad", -2147483648.5}});
+    mkit::Mapper::fillVariables(p, {{"ad", -2147483648.5}, {"gold", 4294967295.0}});
     EXPECT_EQ(p.ad, -2147483647 - 1);
+    EXPECT_EQ(p.gold, 4294967295u);
 }

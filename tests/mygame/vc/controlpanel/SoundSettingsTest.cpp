@@ -65,10 +65,31 @@ TEST_F(Sound, StepsStayWithinTheRangeAndALouderStepUnmutes) {
     SoundSettings::setMuted(true);
     SoundSettings::step(1);
     EXPECT_FALSE(SoundSettings::muted());
-    for (int i = 0; i < 15; ++i)
+    for (int i = 0; i < 9; ++i)
         SoundSettings::step(1);
-    EXPECT_EQ(SoundSettings::volume(), 1); // tenths add up exactly
+    EXPECT_EQ(SoundSettings::volume(), 1); // ten steps from silence: tenths add up exactly
     EXPECT_EQ(kept()["volume"], 1.0);
+    for (int i = 0; i < 5; ++i)
+        SoundSettings::step(1);
+    EXPECT_EQ(SoundSettings::volume(), 1);
+}
+
+TEST_F(Sound, TheVolumeIsKeptAndAppliedInTenths) {
+    const struct {
+        double given, volume;
+    } cases[] = {{0.34, 0.3}, {0.36, 0.4}, {0.06, 0.1}, {0.04, 0}, {0.96, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        SoundSettings::setVolume(c.given);
+        EXPECT_EQ(SoundSettings::volume(), c.volume);
+        EXPECT_EQ(Mixer::instance().masterVolume(), c.volume);
+        EXPECT_EQ(kept()["volume"], c.volume);
+        // A fraction kept by hand is read back as the nearest tenth.
+        LocalStorage::write("vnk", {{"volume", c.given}});
+        SoundSettings::load();
+        EXPECT_EQ(SoundSettings::volume(), c.volume);
+        EXPECT_EQ(Mixer::instance().masterVolume(), c.volume);
+    }
 }
 
 TEST_F(Sound, WhatCannotBeReadIsFullVolumeWithSound) {

@@ -10,6 +10,8 @@
 #include "mkit/utils/core/SingletonPool.h"
 #include "mygame/GameModuleContext.h"
 #include "mygame/Setting.h"
+#include "mygame/model/fight/FightModel.h"
+#include "mygame/model/fight/event/FightDataEvent.h"
 #include "mygame/model/map/MapModel.h"
 #include "mygame/model/user/UserModel.h"
 #include "mygame/vc/events/FightEvent.h"
@@ -212,6 +214,40 @@ TEST_F(Characters, TheLoserOfAFightIsThrownOrRemovedAndTheWinnerStays) {
         }
         stays();
         game->settle();
+    }
+}
+
+TEST_F(Characters, TheEndOfAFightThrowsTheLoserOnlyWhenItIsAPlayer) {
+    // A beaten monster has left the ground before the end is announced; should a monster named
+    // as the loser still stand there, it stays where it is. The announcement is made by hand.
+    auto fights = game->module()->context()->injector()->get<mygame::FightModel>();
+    const struct {
+        const char* name;
+        bool monster;
+    } cases[] = {{"a beaten player", false}, {"a beaten monster", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto lose = character(c.monster ? monsterId() : rivalId);
+        ASSERT_TRUE(lose);
+        auto fight = std::make_shared<mygame::FightVo>();
+        fight->userA = std::make_shared<mygame::UserVo>(*game->users()->me());
+        fight->userB = std::make_shared<mygame::UserVo>(*lose->user);
+        fight->winner = meId();
+        fights->fightVoCache = fight;
+        double x = lose->x(), y = lose->y();
+        mygame::FightDataEvent end(mygame::FightDataEvent::FIGHT_MOVIE_COMPLETE);
+        game->module()->context()->eventDispatcher()->dispatchEvent(end);
+        game->h.frames(1);
+        if (c.monster) {
+            EXPECT_EQ(lose->x(), x);
+            EXPECT_EQ(lose->y(), y);
+            EXPECT_DOUBLE_EQ(lose->bitmap->x(), 0);
+            EXPECT_DOUBLE_EQ(lose->bitmap->y(), 0);
+        } else {
+            // (It may land where it was by chance, one time in many thousands.)
+            EXPECT_TRUE(lose->x() != x || lose->y() != y);
+        }
+        game->h.advance(1100);
     }
 }
 

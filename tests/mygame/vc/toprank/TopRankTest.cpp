@@ -38,9 +38,11 @@ TEST_F(TopRank, TheFirstPageInTheServersOrderAfterTheLoadingClip) {
     ASSERT_EQ(view->ui->list_rank->pageSize(), 8);
     EXPECT_TRUE(rows(*view).empty());
     EXPECT_DOUBLE_EQ(view->ui->mc_loading->alpha(), 1);
-    settle();
-    h.advance(400);
-    h.advance(500);
+    settle(); // the ranking arrived, and one frame of the clip's fade ran
+    // Faded out over 0.4 s from the ranking's arrival: still there at 1/3 s, gone at 0.43 s.
+    h.advance(300);
+    EXPECT_GT(view->ui->mc_loading->alpha(), 0);
+    h.advance(100);
     EXPECT_DOUBLE_EQ(view->ui->mc_loading->alpha(), 0);
     EXPECT_EQ(rows(*view),
               (std::vector<std::string>{"1 alpha LV:1", "2 beta LV:1", "3 gamma LV:1"}));

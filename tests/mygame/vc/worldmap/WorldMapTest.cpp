@@ -73,6 +73,11 @@ TEST_F(WorldMap, BlocksAroundTheCentreWithTheMarkOnTheCurrentSiteAndTips) {
     EXPECT_NEAR(centre("-1,-1").y, -33, 1e-9);
     EXPECT_NEAR(centre("0,1").y, 33, 1e-9);
     EXPECT_EQ(marked(), std::vector<std::string>{"0,0"});
+    // The mark's origin on the block's centre, half a pixel left and one pixel up.
+    auto look = block("0,0")->ui;
+    auto here = block("0,0")->getChildByName("here");
+    EXPECT_DOUBLE_EQ(here->x(), look->width() / 2 - 0.5);
+    EXPECT_DOUBLE_EQ(here->y(), look->height() / 2 - 1);
 
     // The tip of a block: its site as stored, its name, its description as typed.
     h.hoverObject(block("-1,-1"));
