@@ -4,6 +4,7 @@
 #include "common/center/PopCenter.h"
 #include "common/center/SoundCenter.h"
 #include "common/effect/effects/AlphaEffect.h"
+#include "common/event/PanelEvent.h"
 #include "common/manager/resource/RM.h"
 #include "common/view/AppLayer.h"
 #include "engine/app/Context.h"
@@ -86,6 +87,9 @@ void LoginMediator::onRegister() {
     bgMov->setMouseEnabled(false);
     bgMov->setMouseChildren(false);
     v->addChildAt(bgMov, v->getChildIndex(v->ui.get()));
+    // The waiting panel stands alone in front of the blocks: the login panel's fields come when it
+    // has gone, so that the two panels' texts never show through each other while they fade.
+    v->ui->setVisible(false);
     for (int i = 0; i < BLOCKS; ++i) {
         auto block = engine::make<AlphaBlock>();
         bgMov->addChild(block);
@@ -133,16 +137,34 @@ void LoginMediator::onLoaded() {
     if (loaded_)
         return;
     loaded_ = true;
+    if (loadingPanel && !loadingPanel->gone()) {
+        loadingPanel->addEventListener(common::PanelEvent::SHOW_OUT_END,
+                                       engine::bind(this, &LoginMediator::onLoadingGone));
+    } else if (auto v = loginView()) {
+        v->ui->setVisible(true);
+    }
     closeLoading();
     playMusic("sound_loginBgm");
     if (auto v = loginView()) {
         if (auto name = mkit::Saver::get(RECORD, KEY);
             name && name->is_string() && v->ui->text_username)
             v->ui->text_username->setText(name->get<std::string>());
+        // What the player types goes into a field at once: a returning player's password, or a
+        // new player's name.
+        v->takeKeyboard();
         // Enter submits the log-in once the panel can be used.
         enterKey_ = std::make_shared<mkit::Key>(mkit::KeyCode::ENTER);
         enterKey_->addEventListener("keyUp", engine::bind(this, &LoginMediator::onEnter));
     }
+}
+
+void LoginMediator::onLoadingGone(engine::Event&) {
+    auto v = loginView();
+    if (!v || leaving_)
+        return;
+    v->ui->setAlpha(0);
+    v->ui->setVisible(true);
+    engine::Tween::to(v->ui, {{"alpha", 1}}, common::AlphaPopPanel::FADE_MS);
 }
 
 void LoginMediator::closeLoading() {
