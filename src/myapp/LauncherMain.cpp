@@ -38,6 +38,13 @@ struct Options {
 };
 
 void usage(const LauncherKind& k, std::FILE* out) {
+    const std::string sizeLine =
+        k.web
+            ? std::string()
+            : "  --size WxH         the window's first size (1000x650; from " +
+                  std::to_string(Launcher::MIN_WIDTH) + "x" + std::to_string(Launcher::MIN_HEIGHT) +
+                  " to " + std::to_string(Launcher::MAX_WIDTH) + "x" +
+                  std::to_string(Launcher::MAX_HEIGHT) + ")\n";
     std::fprintf(
         out,
         "Usage: %s [options]\n"
@@ -58,9 +65,7 @@ void usage(const LauncherKind& k, std::FILE* out) {
         k.web ? "The web preloader: a fixed 900 x 600 stage at 30 fps, meant to load "
                 "from a web server (--base http://HOST:PORT/...)."
               : "The desktop launcher: a resizable window.",
-        k.web ? ""
-              : "  --size WxH         the window's first size (1000x650; from 900x600 to "
-                "8192x8192)\n");
+        sizeLine.c_str());
 }
 
 std::string defaultBase() {
@@ -240,14 +245,7 @@ bool invisibleDriver() {
 }
 
 int runWindow(const Options& o, const LauncherKind& k) {
-    engine::sdl::WindowOptions wo;
-    wo.title = "Varnok";
-    wo.width = k.web ? 900 : o.width;
-    wo.height = k.web ? 600 : o.height;
-    wo.resizable = !k.web;
-    wo.minWidth = Launcher::MIN_WIDTH;
-    wo.minHeight = Launcher::MIN_HEIGHT;
-    wo.iconPath = iconPath();
+    engine::sdl::WindowOptions wo = windowOptions(k, o.width, o.height);
     std::shared_ptr<engine::sdl::SdlPlatform> platform;
     try {
         platform = engine::sdl::SdlPlatform::open(wo);
@@ -286,6 +284,18 @@ int runWindow(const Options& o, const LauncherKind& k) {
 }
 
 } // namespace
+
+engine::sdl::WindowOptions windowOptions(const LauncherKind& k, int width, int height) {
+    engine::sdl::WindowOptions wo;
+    wo.title = "Varnok";
+    wo.width = k.web ? 900 : width;
+    wo.height = k.web ? 600 : height;
+    wo.resizable = !k.web;
+    wo.minWidth = Launcher::MIN_WIDTH;
+    wo.minHeight = Launcher::MIN_HEIGHT;
+    wo.iconPath = iconPath();
+    return wo;
+}
 
 int runLauncher(int argc, char** argv, const LauncherKind& kind) {
     bool help = false;
