@@ -278,7 +278,7 @@ void SdlPlatform::handleEvent(const SDL_Event& e) {
             stage->injectMouseLeave();
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            // The window surface is made anew for the new size; the stage redraws everything.
+            // The window surface is made anew for the new size, and shows the whole stage again.
             resizeStage(*stage, e.window.data1, e.window.data2);
             break;
         case SDL_WINDOWEVENT_EXPOSED:

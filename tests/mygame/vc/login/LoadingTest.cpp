@@ -1,7 +1,7 @@
 // The waiting panel of the login screen while the group "login" loads: after every file it shows
 // the share of the group's bytes loaded so far, counted against the real sizes of the files that
-// have arrived and the listed estimates of those still to come; and the login panel's fields come
-// only when the waiting panel has gone, so their texts never show through each other.
+// have arrived and the listed estimates of those still to come; and the login panel's fields fade
+// in as the waiting panel goes, so their texts never show through each other.
 #include "common/center/PopCenter.h"
 #include "common/manager/resource/ConfigManager.h"
 #include "mygame/ui/panel/YesView.h"

@@ -4,7 +4,6 @@
 #include "common/center/PopCenter.h"
 #include "common/center/SoundCenter.h"
 #include "common/effect/effects/AlphaEffect.h"
-#include "common/event/PanelEvent.h"
 #include "common/manager/resource/RM.h"
 #include "common/view/AppLayer.h"
 #include "engine/app/Context.h"
@@ -88,7 +87,7 @@ void LoginMediator::onRegister() {
     bgMov->setMouseChildren(false);
     v->addChildAt(bgMov, v->getChildIndex(v->ui.get()));
     // The waiting panel stands alone in front of the blocks: the login panel's fields come when it
-    // has gone, so that the two panels' texts never show through each other while they fade.
+    // goes, so that the two panels' texts never show through each other while they fade.
     v->ui->setVisible(false);
     for (int i = 0; i < BLOCKS; ++i) {
         auto block = engine::make<AlphaBlock>();
@@ -137,13 +136,15 @@ void LoginMediator::onLoaded() {
     if (loaded_)
         return;
     loaded_ = true;
-    if (loadingPanel && !loadingPanel->gone()) {
-        loadingPanel->addEventListener(common::PanelEvent::SHOW_OUT_END,
-                                       engine::bind(this, &LoginMediator::onLoadingGone));
-    } else if (auto v = loginView()) {
-        v->ui->setVisible(true);
-    }
+    // The waiting panel goes at once and the login panel's fields fade in where it stood.
+    if (loadingPanel)
+        loadingPanel->setVisible(false);
     closeLoading();
+    if (auto v = loginView()) {
+        v->ui->setAlpha(0);
+        v->ui->setVisible(true);
+        engine::Tween::to(v->ui, {{"alpha", 1}}, common::AlphaPopPanel::FADE_MS);
+    }
     playMusic("sound_loginBgm");
     if (auto v = loginView()) {
         if (auto name = mkit::Saver::get(RECORD, KEY);
@@ -156,15 +157,6 @@ void LoginMediator::onLoaded() {
         enterKey_ = std::make_shared<mkit::Key>(mkit::KeyCode::ENTER);
         enterKey_->addEventListener("keyUp", engine::bind(this, &LoginMediator::onEnter));
     }
-}
-
-void LoginMediator::onLoadingGone(engine::Event&) {
-    auto v = loginView();
-    if (!v || leaving_)
-        return;
-    v->ui->setAlpha(0);
-    v->ui->setVisible(true);
-    engine::Tween::to(v->ui, {{"alpha", 1}}, common::AlphaPopPanel::FADE_MS);
 }
 
 void LoginMediator::closeLoading() {

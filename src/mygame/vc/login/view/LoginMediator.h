@@ -49,7 +49,6 @@ private:
     void onLoginFail(UserDataEvent&);
     void success();
     void closeLoading();
-    void onLoadingGone(engine::Event&);
 
     std::shared_ptr<UserModel> userModel_;
     std::shared_ptr<common::AppLayer> appLayer_;
