@@ -17,7 +17,7 @@ fail() {
 # Flags, and options with their value's pattern and what the value must be.
 declare -A flags values meaning
 if [ "$program" = varnok ]; then
-  flags=([--headless]=1 [--mute]=1)
+  flags=([--headless]=1 [--mute]=1 [--verbose]=1)
   values=([--base]='.+' [--frames]='[0-9]+' [--screenshot]='.+' [--size]='[0-9]+x[0-9]+')
 else
   flags=([--headless]=1 [--mute]=1 [--panel]=1)

@@ -28,8 +28,13 @@ public:
 
     // The game's own stage size: the desktop window is never made smaller (below it the windows
     // of the control bar, the chat and the site would overlap).
+    // A window made smaller all the same (a window manager that ignores the hint) still lays the
+    // game out at this size, cut at the right and bottom.
     static constexpr int MIN_WIDTH = 900;
     static constexpr int MIN_HEIGHT = 600;
+    // The largest first size --size takes.
+    static constexpr int MAX_WIDTH = 8192;
+    static constexpr int MAX_HEIGHT = 8192;
     // What the desktop stage shows where nothing is drawn (beyond the edges of a site's picture
     // in a large window or a dragged ground): the skin theme's deepest shade.
     static constexpr std::uint32_t BACKDROP = 0x120d18;

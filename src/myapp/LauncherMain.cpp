@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 #ifndef VARNOK_DEFAULT_ASSETS
@@ -30,12 +31,20 @@ struct Options {
     std::string base;
     bool headless = false;
     bool mute = false;
+    bool verbose = false;
     int frames = 30;
     std::string screenshot;
     int width = 1000, height = 650;
 };
 
 void usage(const LauncherKind& k, std::FILE* out) {
+    const std::string sizeLine =
+        k.web
+            ? std::string()
+            : "  --size WxH         the window's first size (1000x650; from " +
+                  std::to_string(Launcher::MIN_WIDTH) + "x" + std::to_string(Launcher::MIN_HEIGHT) +
+                  " to " + std::to_string(Launcher::MAX_WIDTH) + "x" +
+                  std::to_string(Launcher::MAX_HEIGHT) + ")\n";
     std::fprintf(
         out,
         "Usage: %s [options]\n"
@@ -49,13 +58,14 @@ void usage(const LauncherKind& k, std::FILE* out) {
         "  --screenshot PATH  with --headless: write the last frame as PNG\n"
         "  --mute             no sound in this run (in the game Ctrl+M mutes and unmutes and\n"
         "                     Ctrl+Up/Down change the volume; those are kept for the next start)\n"
+        "  --verbose          also the log's notes, such as a machine without a sound device\n"
         "%s"
         "  --help             this text\n",
         k.program.c_str(),
         k.web ? "The web preloader: a fixed 900 x 600 stage at 30 fps, meant to load "
                 "from a web server (--base http://HOST:PORT/...)."
               : "The desktop launcher: a resizable window.",
-        k.web ? "" : "  --size WxH         the window's first size (1000x650; 900x600 at least)\n");
+        sizeLine.c_str());
 }
 
 std::string defaultBase() {
@@ -99,6 +109,8 @@ std::optional<Options> parse(int argc, char** argv, const LauncherKind& k, bool&
             o.headless = true;
         } else if (a == "--mute") {
             o.mute = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
         } else if (a == "--frames") {
             auto v = value("--frames");
             if (!v)
@@ -124,9 +136,10 @@ std::optional<Options> parse(int argc, char** argv, const LauncherKind& k, bool&
             char tail = 0;
             if (std::sscanf(v->c_str(), "%5dx%5d%c", &o.width, &o.height, &tail) != 2 ||
                 o.width < Launcher::MIN_WIDTH || o.height < Launcher::MIN_HEIGHT ||
-                o.width > 8192 || o.height > 8192) {
-                std::fprintf(stderr, "%s: --size needs WxH of at least %dx%d, e.g. 1000x650\n",
-                             k.program.c_str(), Launcher::MIN_WIDTH, Launcher::MIN_HEIGHT);
+                o.width > Launcher::MAX_WIDTH || o.height > Launcher::MAX_HEIGHT) {
+                std::fprintf(stderr, "%s: --size needs WxH from %dx%d to %dx%d, e.g. 1000x650\n",
+                             k.program.c_str(), Launcher::MIN_WIDTH, Launcher::MIN_HEIGHT,
+                             Launcher::MAX_WIDTH, Launcher::MAX_HEIGHT);
                 return std::nullopt;
             }
         } else {
@@ -232,14 +245,7 @@ bool invisibleDriver() {
 }
 
 int runWindow(const Options& o, const LauncherKind& k) {
-    engine::sdl::WindowOptions wo;
-    wo.title = "Varnok";
-    wo.width = k.web ? 900 : o.width;
-    wo.height = k.web ? 600 : o.height;
-    wo.resizable = !k.web;
-    wo.minWidth = Launcher::MIN_WIDTH;
-    wo.minHeight = Launcher::MIN_HEIGHT;
-    wo.iconPath = iconPath();
+    engine::sdl::WindowOptions wo = windowOptions(k, o.width, o.height);
     std::shared_ptr<engine::sdl::SdlPlatform> platform;
     try {
         platform = engine::sdl::SdlPlatform::open(wo);
@@ -279,6 +285,18 @@ int runWindow(const Options& o, const LauncherKind& k) {
 
 } // namespace
 
+engine::sdl::WindowOptions windowOptions(const LauncherKind& k, int width, int height) {
+    engine::sdl::WindowOptions wo;
+    wo.title = "Varnok";
+    wo.width = k.web ? 900 : width;
+    wo.height = k.web ? 600 : height;
+    wo.resizable = !k.web;
+    wo.minWidth = Launcher::MIN_WIDTH;
+    wo.minHeight = Launcher::MIN_HEIGHT;
+    wo.iconPath = iconPath();
+    return wo;
+}
+
 int runLauncher(int argc, char** argv, const LauncherKind& kind) {
     bool help = false;
     auto o = parse(argc, argv, kind, help);
@@ -288,6 +306,18 @@ int runLauncher(int argc, char** argv, const LauncherKind& kind) {
     }
     if (!o)
         return 2;
+    // The log's notes (a machine without sound, at every start) are news only when asked for;
+    // warnings, errors and the debug traces are written as before.
+    if (!o->verbose)
+        engine::setLogSink([](engine::LogLevel level, std::string_view message) {
+            if (level == engine::LogLevel::Info)
+                return;
+            const char* name = level == engine::LogLevel::Debug     ? "debug"
+                               : level == engine::LogLevel::Warning ? "warning"
+                                                                    : "error";
+            std::fprintf(stderr, "[%s] %.*s\n", name, static_cast<int>(message.size()),
+                         message.data());
+        });
     engine::Fetcher::setBase(o->base);
     // From a web base, what was fetched is kept and only asked for again if it changed.
     if (engine::Fetcher::isHttp(o->base))

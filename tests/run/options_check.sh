@@ -41,6 +41,10 @@ done <<'CASES'
 --size 900x599
 --size 900x600
 --size 1200x780x3
+--size 9000x9000
+--size 8192x8192
+--verbose
+--verbose --mute --size 1200x780
 --frames 3
 --headless --frames 3
 --headless --frames 0

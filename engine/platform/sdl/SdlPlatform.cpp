@@ -96,6 +96,8 @@ SdlPlatform::SdlPlatform(const WindowOptions& o) {
     video_ = std::make_unique<SdlVideo>();
     std::uint32_t flags = SDL_WINDOW_SHOWN | (o.resizable ? SDL_WINDOW_RESIZABLE : 0);
     const int minW = std::clamp(o.minWidth, 0, 16384), minH = std::clamp(o.minHeight, 0, 16384);
+    minWidth_ = minW;
+    minHeight_ = minH;
     window_.reset(SDL_CreateWindow(o.title.c_str(), o.x, o.y, std::max(o.width, minW),
                                    std::max(o.height, minH), flags));
     if (!window_)
@@ -139,7 +141,7 @@ void SdlPlatform::attach(const std::shared_ptr<Stage>& stage, Loop& loop) {
     if (stage && window_) {
         int w = 0, h = 0;
         SDL_GetWindowSize(window_.get(), &w, &h);
-        stage->resize(w, h);
+        resizeStage(*stage, w, h);
     }
     std::weak_ptr<SdlPlatform> weak = shared_from_this();
     loopSerial_ = loop.serial();
@@ -149,6 +151,24 @@ void SdlPlatform::attach(const std::shared_ptr<Stage>& stage, Loop& loop) {
                 p->pumpEvents();
         },
         kPumpIntervalMs, "window events");
+}
+
+void SdlPlatform::resizeStage(Stage& stage, int windowWidth, int windowHeight) {
+    const int w = std::max(windowWidth, minWidth_), h = std::max(windowHeight, minHeight_);
+    if (w == stage.stageWidth() && h == stage.stageHeight()) {
+        // A new window surface over a stage that keeps its size: nothing of the stage changes,
+        // so the last frame is shown on the new surface as it is.
+        presentLast(stage);
+        return;
+    }
+    stage.resize(w, h);
+}
+
+void SdlPlatform::presentLast(const Stage& stage) {
+    if (auto back = stage.backBuffer()) {
+        Rectangle all = back->rect();
+        present(*back, {all});
+    }
 }
 
 void SdlPlatform::detach() {
@@ -258,15 +278,12 @@ void SdlPlatform::handleEvent(const SDL_Event& e) {
             stage->injectMouseLeave();
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            // The window surface is made anew for the new size; the stage redraws everything.
-            stage->resize(e.window.data1, e.window.data2);
+            // The window surface is made anew for the new size, and shows the whole stage again.
+            resizeStage(*stage, e.window.data1, e.window.data2);
             break;
         case SDL_WINDOWEVENT_EXPOSED:
-            // The window system lost what was shown: show the last frame again as it is.
-            if (auto back = stage->backBuffer()) {
-                Rectangle all = back->rect();
-                present(*back, {all});
-            }
+            // The window system lost what was shown.
+            presentLast(*stage);
             break;
         default:
             break;

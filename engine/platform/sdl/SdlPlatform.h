@@ -43,6 +43,9 @@ struct WindowOptions {
     int x = SDL_WINDOWPOS_UNDEFINED;
     int y = SDL_WINDOWPOS_UNDEFINED;
     // The smallest size the window may be given (0: no limit). A first size below it opens at it.
+    // It is also the smallest size the stage is laid out for: a window made smaller all the same
+    // (no window manager, or one that ignores the hint) shows the stage's top-left part, and what
+    // does not fit is cut at the right and bottom.
     int minWidth = 0;
     int minHeight = 0;
 };
@@ -109,7 +112,10 @@ private:
     };
 
     void setIcon(const std::string& path);
-    void presentWhole();
+    // Lays the stage out for the window's size, but never below the smallest size.
+    void resizeStage(Stage& stage, int windowWidth, int windowHeight);
+    // Shows the stage's last frame again as it is (the window system lost what was shown).
+    void presentLast(const Stage& stage);
     void copyRect(const BitmapData& frame, SDL_Surface* target, const SDL_Rect& r);
     bool hasWindow(std::uint32_t windowId) const;
     Loop* attachedLoop() const;
@@ -129,6 +135,7 @@ private:
     std::uint64_t presents_ = 0;
     bool quit_ = false;
     double mouseX_ = 0, mouseY_ = 0;
+    int minWidth_ = 0, minHeight_ = 0;
 };
 
 } // namespace engine::sdl

@@ -2,6 +2,7 @@
 
 #include "engine/display/InputEvents.h"
 #include "engine/display/Stage.h"
+#include "engine/event/EventDispatcher.h"
 #include "engine/media/Sound.h"
 #include "mkit/utils/Saver.h"
 
@@ -26,6 +27,11 @@ void applyVolume() {
     engine::Mixer::instance().setMasterVolume(volumeSlot());
 }
 
+void changed() {
+    engine::Event e(SoundSettings::CHANGE);
+    SoundSettings::events().dispatchEvent(e);
+}
+
 } // namespace
 
 void SoundSettings::load() {
@@ -36,6 +42,13 @@ void SoundSettings::load() {
     auto m = mkit::Saver::get(RECORD, "mute");
     if (m && m->is_boolean() && m->get<bool>())
         engine::Mixer::instance().setMuted(true);
+    changed();
+}
+
+engine::EventDispatcher& SoundSettings::events() {
+    // Lives as long as the process: listeners hold their objects weakly (engine::bind).
+    static const auto dispatcher = std::make_shared<engine::EventDispatcher>();
+    return *dispatcher;
 }
 
 double SoundSettings::volume() {
@@ -50,11 +63,13 @@ void SoundSettings::setVolume(double v) {
     volumeSlot() = std::isfinite(v) ? tidy(v) : 1.0;
     applyVolume();
     mkit::Saver::save(RECORD, "volume", volumeSlot());
+    changed();
 }
 
 void SoundSettings::setMuted(bool m) {
     engine::Mixer::instance().setMuted(m);
     mkit::Saver::save(RECORD, "mute", m);
+    changed();
 }
 
 void SoundSettings::toggleMute() {

@@ -8,8 +8,9 @@
 #include <memory>
 
 namespace engine {
+class EventDispatcher;
 class Stage;
-}
+} // namespace engine
 
 namespace common {
 
@@ -27,6 +28,11 @@ struct SoundSettings {
     static void toggleMute();
     // One step louder (+1) or quieter (-1); a step up from mute also unmutes.
     static void step(int direction);
+
+    // Sends CHANGE after every change above and after load(), whatever made it (a key, the
+    // control bar, the start), so that what shows the settings can draw them anew.
+    static constexpr const char* CHANGE = "soundSettingsChange";
+    static engine::EventDispatcher& events();
 
     // The keys on the stage, whatever has focus: Ctrl+M mutes or unmutes, Ctrl+Up and Ctrl+Down
     // make it louder or quieter.

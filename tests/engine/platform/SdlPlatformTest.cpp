@@ -268,6 +268,17 @@ TEST(SdlPlatform, AWindowWithAMinimumSizeNeverGetsSmaller) {
         EXPECT_EQ(p->height(), 600);
         EXPECT_EQ(stage->stageWidth(), 900);
         EXPECT_EQ(stage->stageHeight(), 600);
+        // A window system that ignores the hint makes it smaller all the same: the stage keeps
+        // the smallest size, and the window shows its top-left part.
+        SDL_Event smaller{};
+        smaller.type = SDL_WINDOWEVENT;
+        smaller.window.windowID = SDL_GetWindowID(p->window());
+        smaller.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+        smaller.window.data1 = 700;
+        smaller.window.data2 = 450;
+        p->handleEvent(smaller);
+        EXPECT_EQ(stage->stageWidth(), 900);
+        EXPECT_EQ(stage->stageHeight(), 600);
         SDL_SetWindowSize(p->window(), 1200, 780);
         p->pumpEvents();
         EXPECT_EQ(stage->stageWidth(), 1200);

@@ -1,13 +1,16 @@
 // The waiting panel of the login screen while the group "login" loads: after every file it shows
 // the share of the group's bytes loaded so far, counted against the real sizes of the files that
-// have arrived and the listed estimates of those still to come.
+// have arrived and the listed estimates of those still to come; and the login panel's fields fade
+// in as the waiting panel goes, so their texts never show through each other.
 #include "common/center/PopCenter.h"
 #include "common/manager/resource/ConfigManager.h"
 #include "mygame/ui/panel/YesView.h"
+#include "mygame/vc/login/view/LoginView.h"
 #include "tests/mygame/vc/ScreenWorld.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -97,4 +100,51 @@ TEST(Loading, TheWaitingPanelShowsTheShareOfTheGroupLoadedAfterEveryFile) {
     game.settle();
     EXPECT_TRUE(waiting->gone());
     EXPECT_EQ(game.panelCount(), 1u);
+}
+
+namespace {
+
+// How opaque an object is drawn: its opacity times its ancestors', 0 when it or one of them is
+// hidden or when it is not on the stage.
+double drawnAlpha(const engine::DisplayObject& obj) {
+    if (!obj.stage())
+        return 0;
+    double alpha = 1;
+    for (const engine::DisplayObject* o = &obj; o; o = o->parent()) {
+        if (!o->visible())
+            return 0;
+        alpha *= o->alpha();
+    }
+    return alpha;
+}
+
+} // namespace
+
+TEST(Loading, TheWaitingPanelAndTheLoginPanelAreNeverDrawnOverEachOther) {
+    World world;
+    Game game(world);
+    auto& panels = common::PopCenter::getInstance()->panels();
+    ASSERT_EQ(panels.size(), 2u);
+    auto login = std::dynamic_pointer_cast<mygame::LoginView>(panels.front());
+    auto waiting = std::dynamic_pointer_cast<mygame::YesView>(panels.back());
+    ASSERT_TRUE(login && waiting);
+    // Frame by frame from the start, while the group loads and the panels fade: at most one of
+    // the two is drawn at any time.
+    double waitingSeen = 0;
+    std::vector<std::string> both;
+    for (int frame = 0; frame < 300; ++frame) {
+        game.h.loop().waitUntil([] { return false; }, 2); // the files arrive meanwhile
+        game.h.advance(1000.0 / 30);
+        const double w = drawnAlpha(*waiting->ui), l = drawnAlpha(*login->ui);
+        waitingSeen = std::max(waitingSeen, w);
+        if (w > 0 && l > 0)
+            both.push_back("frame " + std::to_string(frame) + ": waiting " + std::to_string(w) +
+                           ", login " + std::to_string(l));
+        if (waiting->gone() && l == 1)
+            break;
+    }
+    EXPECT_TRUE(both.empty()) << both.front() << " and " << both.size() - 1 << " more";
+    EXPECT_GT(waitingSeen, 0.5);
+    EXPECT_TRUE(waiting->gone());
+    EXPECT_EQ(drawnAlpha(*login->ui), 1);
 }

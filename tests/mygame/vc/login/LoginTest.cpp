@@ -117,3 +117,37 @@ TEST(Login, AnEmptyPasswordIsSentAsTypedAndTheServerDecides) {
         EXPECT_EQ(game.users()->me()->name, c.name);
     }
 }
+
+TEST(Login, TheKeyboardGoesToThePasswordWhenTheNameIsFilledInAndToTheNameOtherwise) {
+    World world;
+    servertest::Client(world.port).signUp("林小雨", world.pics, engine::md5Hex("secret"));
+    {
+        // A first start: nothing remembered, so what the player types is the name; Tab moves on
+        // to the password, and Enter sends both as typed.
+        Game game(world);
+        game.toLoginPanel();
+        auto view = loginPanel();
+        ASSERT_TRUE(view);
+        game.h.typeText("林小雨");
+        EXPECT_EQ(view->ui->text_username->text(), "林小雨");
+        game.h.pressKey(9, 9);
+        game.h.typeText("wrong");
+        EXPECT_EQ(view->ui->text_password->text(), "wrong");
+        game.h.pressKey(13, 13);
+        ASSERT_TRUE(
+            game.runUntil([&] { return game.topPanelText() == "密码错误或用户名不存在!"; }));
+    }
+    // The next start: the name is filled in, the password is typed straight away.
+    Game game(world);
+    game.toLoginPanel();
+    auto view = loginPanel();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->ui->text_username->text(), "林小雨");
+    game.h.typeText("secret");
+    EXPECT_EQ(view->ui->text_username->text(), "林小雨");
+    EXPECT_EQ(view->ui->text_password->text(), "secret");
+    game.h.pressKey(13, 13);
+    ASSERT_TRUE(
+        game.runUntil([&] { return game.maps()->curMap() && game.maps()->curMap()->width > 0; }));
+    EXPECT_EQ(game.users()->me()->name, "林小雨");
+}

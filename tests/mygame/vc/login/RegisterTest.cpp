@@ -168,3 +168,23 @@ TEST_F(Registration, TheLoginPanelHoldsTheNameJustRegisteredSoOnlyThePasswordIsT
     ASSERT_TRUE(game.runUntil([&] { return game.users()->me() != nullptr; }));
     EXPECT_EQ(game.users()->me()->name, "新来的勇者");
 }
+
+TEST_F(Registration, TheFormTakesTheKeyboardAtItsFirstFieldAndGivesItBackToTheLoginPanel) {
+    auto login = panel<mygame::LoginView>();
+    ASSERT_TRUE(login);
+    // Typed at once, the name; Tab moves on to the password.
+    game.h.typeText("新来的勇者");
+    EXPECT_EQ(form->ui->text_username->text(), "新来的勇者");
+    game.h.pressKey(9, 9);
+    game.h.typeText("pw7");
+    EXPECT_EQ(form->ui->text_password->text(), "pw7");
+    EXPECT_EQ(login->ui->text_username->text(), "");
+    // Cancelled with a name on the login panel, the keyboard is back on its password.
+    login->ui->text_username->setText("上一位玩家");
+    game.clickButton(form->ui->btn_cancel);
+    game.settle();
+    ASSERT_EQ(common::PopCenter::getInstance()->panels().back(), login);
+    game.h.typeText("secret");
+    EXPECT_EQ(login->ui->text_password->text(), "secret");
+    EXPECT_EQ(login->ui->text_username->text(), "上一位玩家");
+}

@@ -2,6 +2,10 @@
 
 #include "common/center/SoundSettings.h"
 #include "engine/display/InputEvents.h"
+#include "engine/event/EventDispatcher.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace mygame {
 
@@ -19,12 +23,18 @@ void SoundControl::initialize() {
     addEventListener(MouseEvent::MOUSE_WHEEL, engine::bind(me, &SoundControl::onWheel));
     addEventListener(MouseEvent::ROLL_OVER, engine::bind(me, &SoundControl::onOver));
     addEventListener(MouseEvent::ROLL_OUT, engine::bind(me, &SoundControl::onOut));
+    // Whatever changes the settings (Ctrl+M, Ctrl+Up/Down, this control), the speaker shows it.
+    common::SoundSettings::events().addEventListener(common::SoundSettings::CHANGE,
+                                                     engine::bind(me, &SoundControl::onChange));
+    redraw();
+}
+
+void SoundControl::onChange(engine::Event&) {
     redraw();
 }
 
 void SoundControl::onClick(engine::Event&) {
     common::SoundSettings::toggleMute();
-    redraw();
 }
 
 void SoundControl::onWheel(engine::Event& e) {
@@ -32,7 +42,6 @@ void SoundControl::onWheel(engine::Event& e) {
     if (!wheel || wheel->delta == 0)
         return;
     common::SoundSettings::step(wheel->delta > 0 ? 1 : -1);
-    redraw();
 }
 
 void SoundControl::onOver(engine::Event&) {
@@ -66,13 +75,20 @@ void SoundControl::redraw() {
     g.lineTo(s * 0.30, s * 0.62);
     g.lineTo(s * 0.30, s * 0.38);
     g.endFill();
-    // The volume: up to five bars, one per fifth.
-    const int bars = static_cast<int>(volume * 5 + 0.5);
+    // The volume in tenths: five bars, each lit for a fifth, its lower half for an odd tenth, so
+    // that every step of Ctrl+Up/Down shows.
+    const int tenths = static_cast<int>(std::lround(volume * 10));
     for (int i = 0; i < 5; ++i) {
-        const double h = s * (0.12 + 0.1 * i);
-        g.beginFill(i < bars ? ink : 0x4a5568, i < bars ? 1.0 : 0.8);
-        g.drawRect(s * (0.56 + 0.08 * i), s * 0.8 - h, s * 0.05, h);
+        const double h = s * (0.12 + 0.1 * i), x = s * (0.56 + 0.08 * i), w = s * 0.05;
+        const int lit = std::clamp(tenths - 2 * i, 0, 2);
+        g.beginFill(lit == 2 ? ink : 0x4a5568, lit == 2 ? 1.0 : 0.8);
+        g.drawRect(x, s * 0.8 - h, w, h);
         g.endFill();
+        if (lit == 1) {
+            g.beginFill(ink);
+            g.drawRect(x, s * 0.8 - h / 2, w, h / 2);
+            g.endFill();
+        }
     }
     if (muted) {
         g.lineStyle(2, 0xe05050);

@@ -86,6 +86,9 @@ void LoginMediator::onRegister() {
     bgMov->setMouseEnabled(false);
     bgMov->setMouseChildren(false);
     v->addChildAt(bgMov, v->getChildIndex(v->ui.get()));
+    // The waiting panel stands alone in front of the blocks: the login panel's fields come when it
+    // goes, so that the two panels' texts never show through each other while they fade.
+    v->ui->setVisible(false);
     for (int i = 0; i < BLOCKS; ++i) {
         auto block = engine::make<AlphaBlock>();
         bgMov->addChild(block);
@@ -133,12 +136,23 @@ void LoginMediator::onLoaded() {
     if (loaded_)
         return;
     loaded_ = true;
+    // The waiting panel goes at once and the login panel's fields fade in where it stood.
+    if (loadingPanel)
+        loadingPanel->setVisible(false);
     closeLoading();
+    if (auto v = loginView()) {
+        v->ui->setAlpha(0);
+        v->ui->setVisible(true);
+        engine::Tween::to(v->ui, {{"alpha", 1}}, common::AlphaPopPanel::FADE_MS);
+    }
     playMusic("sound_loginBgm");
     if (auto v = loginView()) {
         if (auto name = mkit::Saver::get(RECORD, KEY);
             name && name->is_string() && v->ui->text_username)
             v->ui->text_username->setText(name->get<std::string>());
+        // What the player types goes into a field at once: a returning player's password, or a
+        // new player's name.
+        v->takeKeyboard();
         // Enter submits the log-in once the panel can be used.
         enterKey_ = std::make_shared<mkit::Key>(mkit::KeyCode::ENTER);
         enterKey_->addEventListener("keyUp", engine::bind(this, &LoginMediator::onEnter));

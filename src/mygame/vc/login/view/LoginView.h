@@ -9,6 +9,9 @@ namespace mygame {
 class LoginView : public common::AlphaPopPanel {
 public:
     void initialize();
+    // Gives the keyboard to the field the player types into next: the password when a name is
+    // filled in, the name otherwise. Nothing when the panel is not on the stage.
+    void takeKeyboard();
     std::shared_ptr<LoginUI> ui;
 };
 

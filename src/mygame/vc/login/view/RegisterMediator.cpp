@@ -56,12 +56,36 @@ void RegisterMediator::onRegister() {
     addContextListener<UserDataEvent>(UserDataEvent::REGISTER_FAIL,
                                       engine::bind(this, &RegisterMediator::onRegisterFail));
     mkit::StageDriver::getInstance()->regist(engine::bind(this, &RegisterMediator::place));
+    // The player types the new name at once, as soon as the panel is on the stage.
+    if (v->stage())
+        takeKeyboard();
+    else
+        v->addEventListener(engine::Event::ADDED_TO_STAGE,
+                            engine::bind(this, &RegisterMediator::onAddedToStage));
+}
+
+void RegisterMediator::onAddedToStage(engine::Event&) {
+    if (auto v = view<RegisterView>())
+        v->removeEventListener(engine::Event::ADDED_TO_STAGE,
+                               engine::bind(this, &RegisterMediator::onAddedToStage));
+    takeKeyboard();
+}
+
+void RegisterMediator::takeKeyboard() {
+    auto v = view<RegisterView>();
+    if (auto* stage = v ? v->stage() : nullptr; stage && v->ui->text_username)
+        stage->setFocus(v->ui->text_username);
 }
 
 void RegisterMediator::onRemove() {
     mkit::StageDriver::getInstance()->remove(engine::bind(this, &RegisterMediator::place));
     if (loader)
         loader->removeHandler();
+    // Back on the login panel, the keyboard goes to its next field again.
+    auto& panels = common::PopCenter::getInstance()->panels();
+    if (!panels.empty())
+        if (auto login = std::dynamic_pointer_cast<LoginView>(panels.back()))
+            login->takeKeyboard();
 }
 
 void RegisterMediator::place() {

@@ -39,6 +39,8 @@ public:
 
 private:
     void place();
+    void onAddedToStage(engine::Event&);
+    void takeKeyboard();
     void onCancel(engine::Event&);
     void onSubmit(engine::Event&);
     void onPictureLoaded();
