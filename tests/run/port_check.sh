@@ -37,17 +37,20 @@ kill "$srv" && wait "$srv" 2>/dev/null
 srv=
 bash "$top/scripts/run-ports.sh" "$port:game API" || fail "a free port was reported taken"
 
-# Only the address ./run binds counts: the same port held on 127.0.0.5 is no obstacle, while one
-# held on the wildcard address is.
+# Only the address ./run binds counts: a port held on 127.0.0.5 is no obstacle, while one held on
+# the wildcard address is. Each server takes a port the system picks (a port given back a moment
+# ago may already be another test's, on another loopback address).
 for listen in 127.0.0.5 0.0.0.0; do
   mkfifo "$dir/log-$listen"
-  "$server" --http "$listen:$port" --chat "$listen:0" --db "$dir/v.db" --hash-cost test \
+  "$server" --http "$listen:0" --chat "$listen:0" --db "$dir/v.db" --hash-cost test \
     2>"$dir/log-$listen" &
   srv=$!
   exec 4<"$dir/log-$listen"
   read -r -t 60 line <&4 || fail "the server did not start on $listen"
   cat <&4 >/dev/null &
   exec 4<&-
+  port=$(sed -nE 's|.*game API on http://[^:]+:([0-9]+)/.*|\1|p' <<<"$line")
+  [ -n "$port" ] || fail "the server on $listen did not start: $line"
   out=$(bash "$top/scripts/run-ports.sh" "$port:game API" 2>&1)
   status=$?
   kill "$srv" && wait "$srv" 2>/dev/null
