@@ -1,5 +1,6 @@
 #pragma once
 // Command-line options of varnok-server.
+#include "limit_defaults.h"
 #include "security/passwords.h"
 
 #include <filesystem>
@@ -26,11 +27,13 @@ struct Options {
     std::filesystem::path tables; // default: the repository's assets
     std::string imgPrefix = "http://127.0.0.1:8080/pics/";
     HashCost hashCost = HashCost::Interactive;
-    int threads = 2;          // HTTP event threads
-    int hashThreads = 2;      // password hashing threads
-    unsigned hashQueue = 128; // registrations and logins waiting for them
-    unsigned httpPerAddress = 256;
-    unsigned chatPerAddress = 16;
+    int threads = 2;                                   // HTTP event threads
+    int hashThreads = limits::kHashThreads;            // password hashing threads
+    unsigned hashQueue = limits::kHashQueue;           // registrations and logins waiting for them
+    unsigned hashPerAddress = limits::kHashPerAddress; // of them, from one client address
+    unsigned httpPerAddress = limits::kHttpPerAddress;
+    unsigned chatConnections = static_cast<unsigned>(limits::kChatConnections);
+    unsigned chatPerAddress = limits::kChatPerAddress;
     bool help = false;
 };
 
@@ -46,6 +49,7 @@ Options parseOptions(const std::vector<std::string>& args);
 // ~/.local/share/varnok-server/varnok.db.
 std::filesystem::path defaultDatabasePath();
 
+// The help text, with the defaults of limits.h.
 const char* usageText();
 
 } // namespace server

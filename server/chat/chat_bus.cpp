@@ -52,7 +52,8 @@ Context connectTo(const RedisAddress& a, std::string& why) {
     return c;
 }
 
-constexpr size_t kIdSize = 16; // hex digits of the node id, then one space
+constexpr size_t kIdSize = 16;     // hex digits of the node id, then one space
+constexpr size_t kMaxAddress = 64; // the sender's address, then one space
 
 } // namespace
 
@@ -101,7 +102,7 @@ std::optional<RedisAddress> parseRedisUrl(const std::string& url) {
 
 ChatBus::ChatBus(ChatBusConfig config, ChatRelay& relay)
     : config_(std::move(config)), relay_(relay), nodeId_(randomToken().substr(0, kIdSize)) {
-    relay_.onAccepted([this](const std::string& text) {
+    relay_.onAccepted([this](const std::string& address, const std::string& text) {
         std::lock_guard lock(mutex_);
         if (!stats_.publishing) {
             ++stats_.unshared;
@@ -111,7 +112,9 @@ ChatBus::ChatBus(ChatBusConfig config, ChatRelay& relay)
             queue_.pop_front();
             ++stats_.unshared;
         }
-        queue_.push_back(text);
+        // "<node id> <sender's address> <text>": the other relays hold each address of this
+        // node to the byte rate of one address, and share their readers' queues fairly.
+        queue_.push_back(address + " " + text);
         changed_.notify_all();
     });
 }
@@ -301,7 +304,21 @@ void ChatBus::subscribeLoop() {
             std::string_view message(r->element[2]->str, r->element[2]->len);
             if (message.size() <= kIdSize + 1 || message.substr(0, kIdSize) == nodeId_)
                 continue;
-            relay_.deliver(filterChatMarkup(std::string(message.substr(kIdSize + 1))));
+            // Whoever may publish on the channel is no more trusted than a connection: a text
+            // longer than a relay ever fans out from one read is dropped unread, and what passes
+            // goes through the markup filter again.
+            size_t space = message.find(' ', kIdSize + 1);
+            if (space == std::string_view::npos || space - kIdSize - 1 > kMaxAddress ||
+                message.size() - space - 1 > relay_.maxPiece()) {
+                update([](ChatBusStats& s) { ++s.refused; });
+                if (!warnedRefused_.exchange(true))
+                    std::cerr << "varnok-server: chat bus: dropped a message of " << message.size()
+                              << " bytes that no relay sends (too long, or without its sender)\n";
+                continue;
+            }
+            std::string source(message.substr(0, space)); // the node and the sender's address
+            relay_.deliver(std::move(source),
+                           filterChatMarkup(std::string(message.substr(space + 1))));
             update([](ChatBusStats& s) { ++s.received; });
         }
         update([](ChatBusStats& s) { s.subscribed = false; });

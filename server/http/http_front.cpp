@@ -3,6 +3,7 @@
 #include "game/reply_json.h"
 #include "http/conditional.h"
 #include "http/static_files.h"
+#include "net/client_address.h"
 
 #include <microhttpd.h>
 #include <poll.h>
@@ -275,17 +276,21 @@ struct HttpFront::Hooks {
         MHD_suspend_connection(conn);
         HttpFront* self = &front;
         Request* waiting = &req; // lives until the request completes, which needs the resume
-        auto submitted = front.pool_->submit([self, conn, waiting, endpoint = std::move(endpoint),
-                                              token = std::move(token)](WorkPool::Start start) {
-            if (start == WorkPool::Start::Run)
-                waiting->ready =
-                    apiReply(*self, self->game_.handle(endpoint, waiting->body, token));
-            else if (start == WorkPool::Start::TooLate)
-                waiting->ready = busy();
-            else
-                waiting->ready = stopping();
-            MHD_resume_connection(conn);
-        });
+        const MHD_ConnectionInfo* from =
+            MHD_get_connection_info(conn, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+        const std::string key = clientAddressKey(from ? from->client_addr : nullptr);
+        auto submitted =
+            front.pool_->submit(key, [self, conn, waiting, endpoint = std::move(endpoint),
+                                      token = std::move(token)](WorkPool::Start start) {
+                if (start == WorkPool::Start::Run)
+                    waiting->ready =
+                        apiReply(*self, self->game_.handle(endpoint, waiting->body, token));
+                else if (start == WorkPool::Start::TooLate || start == WorkPool::Start::Displaced)
+                    waiting->ready = busy();
+                else
+                    waiting->ready = stopping();
+                MHD_resume_connection(conn);
+            });
         if (submitted != WorkPool::Submitted::Queued) {
             req.ready = submitted == WorkPool::Submitted::Full ? busy() : stopping();
             MHD_resume_connection(conn);
@@ -366,9 +371,9 @@ int HttpFront::bind() {
 void HttpFront::start() {
     if (listen_.fd.get() < 0)
         bind();
-    pool_ =
-        std::make_unique<WorkPool>(config_.hashThreads, config_.hashNice,
-                                   WorkPoolLimits{config_.hashQueue, config_.hashWaitMs}, clock_);
+    pool_ = std::make_unique<WorkPool>(
+        config_.hashThreads, config_.hashNice,
+        WorkPoolLimits{config_.hashQueue, config_.hashWaitMs, config_.hashPerAddress}, clock_);
     // The listening socket stays ours (acceptLoop); MHD gets each connection once accepted, on
     // the event thread whose turn it is, and is woken for it (ITC).
     // Turbo: a connection is read and written before asking epoll whether it is ready, which

@@ -249,6 +249,106 @@ TEST(ChatRelay, TheByteRateHoldsEachConnectionAndEachAddressAndLosesNothing) {
     }
 }
 
+TEST(ChatRelay, AnAddressWhoseConnectionsAllLeftKeepsWhatItSpentUntilItIsRefilled) {
+    server::ChatConfig cfg;
+    cfg.addressBurstBytes = cfg.addressBytesPerSecond = 100;
+    Relay r(cfg);
+    Peer reader(r.port, 0, "127.0.0.2");
+    std::string got;
+    {
+        Peer flood(r.port);
+        ASSERT_TRUE(r.waitConnections(2));
+        flood.send(std::string(100, 'a')); // the address's whole allowance
+        got = reader.read(100);
+        ASSERT_EQ(got.size(), 100u);
+    }
+    ASSERT_TRUE(r.waitConnections(1)) << "the address has no connection left";
+    // It comes back at once: its allowance is still spent, so what it sends waits.
+    const auto throttled = r.relay.stats().throttled;
+    Peer again(r.port);
+    again.send(std::string(100, 'b'));
+    ASSERT_TRUE(
+        r.relay.waitFor([&](const server::ChatStats& s) { return s.throttled > throttled; }, 3000))
+        << "reconnecting bought a fresh allowance";
+    EXPECT_EQ(r.relay.stats().relayed, 1u);
+    r.nowMs += 1000; // the refill time
+    r.relay.wake();
+    EXPECT_EQ(reader.read(100), std::string(100, 'b'));
+}
+
+TEST(ChatRelay, ThroughAFloodFromSixtyAddressesASlowReaderGetsEveryLineOfEveryPlayer) {
+    Relay r; // the defaults, as the server runs
+    constexpr size_t kFloodAddresses = 60, kPlayers = 20, kSteps = 20;
+    const size_t perAddress = server::ChatConfig{}.perAddress;
+    constexpr size_t kTakesPerSecond = 40'000;
+    Peer reader(r.port, 4096, "127.0.3.1");
+    std::vector<std::unique_ptr<Peer>> players, flooders;
+    for (size_t i = 0; i < kPlayers; ++i)
+        players.push_back(
+            std::make_unique<Peer>(r.port, 0, ("127.0.2." + std::to_string(i + 1)).c_str()));
+    for (size_t a = 0; a < kFloodAddresses; ++a)
+        for (size_t i = 0; i < perAddress; ++i)
+            flooders.push_back(
+                std::make_unique<Peer>(r.port, 4096, ("127.0.1." + std::to_string(a + 1)).c_str()));
+    ASSERT_TRUE(r.relay.waitFor(
+        [&](const server::ChatStats& s) { return s.connections == flooders.size() + kPlayers + 1; },
+        20'000));
+
+    // Every flooding connection writes "<" as fast as the relay takes it.
+    std::atomic<bool> flooding{true};
+    std::thread flood([&] {
+        const std::string lt(16 * 1024, '<');
+        std::vector<pollfd> fds;
+        for (auto& f : flooders)
+            fds.push_back({f->fd(), POLLOUT, 0});
+        while (flooding) {
+            if (::poll(fds.data(), fds.size(), 20) <= 0)
+                continue;
+            for (auto& p : fds)
+                if (p.revents & POLLOUT) [[maybe_unused]]
+                    auto n = ::send(p.fd, lt.data(), lt.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        }
+    });
+    auto line = [](size_t player, size_t step) {
+        return "<font color='#33aa55'>[ <b>p" + std::to_string(player) + "</b> ]：line " +
+               std::to_string(step) + "</font>";
+    };
+    // Each second of the relay's clock every player says a line and the reader takes 40 KB.
+    std::string got;
+    for (size_t step = 0; step < kSteps; ++step) {
+        for (size_t p = 0; p < kPlayers; ++p)
+            players[p]->send(line(p, step));
+        got += reader.read(kTakesPerSecond, 10'000);
+        r.nowMs += 1000;
+        r.relay.wake();
+    }
+    flooding = false;
+    flood.join();
+    // What it still has waiting, at the same pace.
+    auto missing = [&] {
+        for (size_t p = 0; p < kPlayers; ++p)
+            if (got.find(line(p, kSteps - 1)) == std::string::npos)
+                return true;
+        return false;
+    };
+    for (size_t more = 0; more < 40 && missing(); ++more) {
+        got += reader.read(kTakesPerSecond, 2'000);
+        r.nowMs += 1000;
+        r.relay.wake();
+    }
+    EXPECT_FALSE(reader.closed());
+    EXPECT_GT(r.relay.stats().lost, 0u) << "the reader was far behind";
+    for (size_t p = 0; p < kPlayers; ++p) {
+        size_t at = 0;
+        for (size_t step = 0; step < kSteps; ++step) {
+            size_t found = got.find(line(p, step), at);
+            ASSERT_NE(found, std::string::npos)
+                << "player " << p << " step " << step << ": every line, in order";
+            at = found;
+        }
+    }
+}
+
 TEST(ChatRelay, AFloodFromOneAddressCostsNoReaderItsConnectionOrALine) {
     const server::ChatConfig defaults;
     Relay r; // the defaults, as the server runs
@@ -378,7 +478,7 @@ TEST(ChatRelay, TheRateLimitPausesASenderAndLosesNothing) {
     EXPECT_EQ(b.read(10), "m0m1m2over");
 }
 
-TEST(ChatRelay, ConnectionCapsInAllAndPerAddress) {
+TEST(ChatRelay, AFullRelayLetsANewcomerInInPlaceOfTheLongestSilentOfTheAddressWithMost) {
     server::ChatConfig cfg;
     cfg.maxConnections = 3;
     cfg.perAddress = 2;
@@ -389,11 +489,24 @@ TEST(ChatRelay, ConnectionCapsInAllAndPerAddress) {
     EXPECT_TRUE(third.drainToClose()) << "a third connection from one address is closed";
     Peer other(r.port, 0, "127.0.0.2");
     ASSERT_TRUE(r.waitConnections(3)) << "another address still gets in";
-    Peer over(r.port, 0, "127.0.0.3");
-    EXPECT_TRUE(over.drainToClose()) << "the connection over the cap in all is closed";
-    EXPECT_EQ(r.relay.stats().refused, 2u);
-    other.send("hi");
-    EXPECT_EQ(a.read(2), "hi");
+    // Each says something at its own time: `other` has been silent longest of all, but it is
+    // its address's only connection; of 127.0.0.1, which holds most, `a` has.
+    for (Peer* p : {&other, &a, &b}) {
+        const std::string said = "said" + std::to_string(r.nowMs.load());
+        p->send(said);
+        ASSERT_NE(p->readUntil(said).find(said), std::string::npos);
+        r.nowMs += 1000;
+    }
+    Peer newcomer(r.port, 0, "127.0.0.3");
+    EXPECT_TRUE(a.drainToClose()) << "the longest silent of the address with most makes room";
+    ASSERT_TRUE(r.waitConnections(3));
+    newcomer.send("hello");
+    EXPECT_NE(newcomer.readUntil("hello").find("hello"), std::string::npos) << "the newcomer chats";
+    EXPECT_NE(other.readUntil("hello").find("hello"), std::string::npos);
+    EXPECT_NE(b.readUntil("hello").find("hello"), std::string::npos);
+    EXPECT_FALSE(other.closed() || b.closed() || newcomer.closed());
+    EXPECT_EQ(r.relay.stats().evicted, 1u);
+    EXPECT_EQ(r.relay.stats().refused, 1u);
 }
 
 TEST(ChatRelay, SilentConnectionsAreClosed) {
