@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <deque>
 #include <iostream>
+#include <set>
 #include <stdexcept>
 #include <unordered_map>
 #include <utility>
@@ -63,6 +64,7 @@ struct Piece {
 
 // What one source has waiting in one reader's queue, its pieces by number, oldest first.
 struct Share {
+    std::uint64_t source = 0;
     size_t bytes = 0;
     std::deque<std::uint64_t> seqs;
 };
@@ -71,12 +73,28 @@ struct Conn {
     Fd fd;
     std::string address;
     Address* slot = nullptr;
+    // Numbered without a gap from the front's number (places of lost pieces included).
     std::deque<Piece> out;
     size_t outBytes = 0;  // bytes of the pieces in `out` not sent yet
     size_t frontSent = 0; // bytes of out.front() already sent (it is then in no share)
     size_t holes = 0;     // lost pieces still in `out`
     std::uint64_t nextSeq = 0;
-    std::unordered_map<std::uint64_t, Share> shares; // by source, of the pieces not begun
+    // Of the pieces not begun, by source: a few senders at a time, so a plain list.
+    std::vector<Share> shares;
+    Share& shareOf(std::uint64_t source) {
+        for (Share& s : shares)
+            if (s.source == source)
+                return s;
+        shares.push_back({source, 0, {}});
+        return shares.back();
+    }
+    void dropIfEmpty(Share& share) {
+        if (!share.seqs.empty())
+            return;
+        share = std::move(shares.back());
+        shares.pop_back();
+    }
+    Piece& piece(std::uint64_t seq) { return out[static_cast<size_t>(seq - out.front().seq)]; }
     // Pieces lost that no notice has begun to tell yet, and the notice being sent.
     std::uint64_t lostUntold = 0;
     std::string notice;
@@ -450,7 +468,7 @@ void ChatRelay::Impl::enqueue(Conn& c, const std::shared_ptr<const std::string>&
     std::uint64_t seq = c.nextSeq++;
     c.out.push_back({text, source, seq});
     c.outBytes += text->size();
-    Share& share = c.shares[source];
+    Share& share = c.shareOf(source);
     share.bytes += text->size();
     share.seqs.push_back(seq);
     // Too far behind: pieces it has not begun to get go, and a notice tells how many.
@@ -461,31 +479,37 @@ void ChatRelay::Impl::enqueue(Conn& c, const std::shared_ptr<const std::string>&
 // The oldest piece of the source with most bytes waiting goes, so that the queue is shared fairly
 // between the senders: one who sends little loses nothing to one who floods.
 void ChatRelay::Impl::loseOne(Conn& c) {
-    auto most = c.shares.begin();
-    for (auto it = c.shares.begin(); it != c.shares.end(); ++it)
-        if (it->second.bytes > most->second.bytes)
-            most = it;
-    Share& share = most->second;
-    std::uint64_t seq = share.seqs.front();
-    share.seqs.pop_front();
-    auto at = std::lower_bound(c.out.begin(), c.out.end(), seq,
-                               [](const Piece& p, std::uint64_t s) { return p.seq < s; });
-    size_t size = at->size();
-    at->text.reset();
-    share.bytes -= size;
+    Share* most = &c.shares.front();
+    for (Share& s : c.shares)
+        if (s.bytes > most->bytes)
+            most = &s;
+    Piece& lost = c.piece(most->seqs.front());
+    size_t size = lost.size();
+    lost.text.reset();
     c.outBytes -= size;
-    if (share.seqs.empty())
-        c.shares.erase(most);
+    most->bytes -= size;
+    most->seqs.pop_front();
+    c.dropIfEmpty(*most);
     ++c.holes;
     ++c.lostUntold;
     ++lostThisRound;
-    // The places of lost pieces are cleared out once they are half the queue.
+    // The places of lost pieces are cleared out once they are half the queue, and the pieces
+    // numbered again.
     if (c.holes > 64 && c.holes * 2 > c.out.size()) {
-        bool begun = c.frontSent > 0;
-        auto first = c.out.begin() + (begun ? 1 : 0);
-        c.out.erase(std::remove_if(first, c.out.end(), [](const Piece& p) { return !p.text; }),
+        size_t keep = c.frontSent > 0 ? 1 : 0;
+        c.out.erase(std::remove_if(c.out.begin() + static_cast<std::ptrdiff_t>(keep), c.out.end(),
+                                   [](const Piece& p) { return !p.text; }),
                     c.out.end());
         c.holes = 0;
+        for (Share& share : c.shares)
+            share.seqs.clear();
+        std::uint64_t seq = c.out.empty() ? 0 : c.out.front().seq;
+        for (size_t i = 0; i < c.out.size(); ++i, ++seq) {
+            c.out[i].seq = seq;
+            if (i >= keep)
+                c.shareOf(c.out[i].source).seqs.push_back(seq);
+        }
+        c.nextSeq = seq;
     }
 }
 
@@ -564,11 +588,10 @@ void ChatRelay::Impl::flush(Conn& c) {
                 continue;
             }
             if (c.frontSent == 0) { // begun: no longer one that may be lost
-                auto share = c.shares.find(p.source);
-                share->second.bytes -= p.size();
-                share->second.seqs.pop_front();
-                if (share->second.seqs.empty())
-                    c.shares.erase(share);
+                Share& share = c.shareOf(p.source);
+                share.bytes -= p.size();
+                share.seqs.pop_front();
+                c.dropIfEmpty(share);
             }
             size_t now = std::min(p.size() - c.frontSent, sent);
             sent -= now;

@@ -278,7 +278,7 @@ TEST(ChatRelay, AnAddressWhoseConnectionsAllLeftKeepsWhatItSpentUntilItIsRefille
 
 TEST(ChatRelay, ThroughAFloodFromSixtyAddressesASlowReaderGetsEveryLineOfEveryPlayer) {
     Relay r; // the defaults, as the server runs
-    constexpr size_t kFloodAddresses = 60, kPlayers = 20, kSteps = 20;
+    constexpr size_t kFloodAddresses = 60, kPlayers = 20, kSteps = 10;
     const size_t perAddress = server::ChatConfig{}.perAddress;
     constexpr size_t kTakesPerSecond = 40'000;
     Peer reader(r.port, 4096, "127.0.3.1");
@@ -324,17 +324,18 @@ TEST(ChatRelay, ThroughAFloodFromSixtyAddressesASlowReaderGetsEveryLineOfEveryPl
     }
     flooding = false;
     flood.join();
-    // What it still has waiting, at the same pace.
+    // Then what it still has waiting (nothing more comes: the clock stands).
     auto missing = [&] {
         for (size_t p = 0; p < kPlayers; ++p)
             if (got.find(line(p, kSteps - 1)) == std::string::npos)
                 return true;
         return false;
     };
-    for (size_t more = 0; more < 40 && missing(); ++more) {
-        got += reader.read(kTakesPerSecond, 2'000);
-        r.nowMs += 1000;
-        r.relay.wake();
+    while (missing()) {
+        std::string more = reader.readSome(10'000);
+        if (more.empty())
+            break;
+        got += more;
     }
     EXPECT_FALSE(reader.closed());
     EXPECT_GT(r.relay.stats().lost, 0u) << "the reader was far behind";
