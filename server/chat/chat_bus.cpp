@@ -11,6 +11,8 @@
 
 #include <iostream>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace server {
 
@@ -272,7 +274,17 @@ void ChatBus::subscribeLoop() {
             s.subscribed = true;
             ++s.connections;
         });
-        // Replies already read come first; then wait for the socket or for stop().
+        // Replies already read come first, handed to the relay together; then wait for the
+        // socket or for stop().
+        std::vector<std::pair<std::string, std::string>> heard;
+        auto hand = [&] {
+            if (heard.empty())
+                return;
+            const size_t n = heard.size();
+            relay_.deliver(std::move(heard));
+            heard.clear();
+            update([n](ChatBusStats& s) { s.received += n; });
+        };
         bool lost = false;
         while (!lost) {
             void* raw = nullptr;
@@ -281,6 +293,7 @@ void ChatBus::subscribeLoop() {
                 break;
             }
             if (!raw) {
+                hand();
                 pollfd fds[2] = {{c->fd, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
                 if (::poll(fds, 2, -1) < 0 && errno != EINTR) {
                     lost = true;
@@ -316,11 +329,11 @@ void ChatBus::subscribeLoop() {
                               << " bytes that no relay sends (too long, or without its sender)\n";
                 continue;
             }
-            std::string source(message.substr(0, space)); // the node and the sender's address
-            relay_.deliver(std::move(source),
-                           filterChatMarkup(std::string(message.substr(space + 1))));
-            update([](ChatBusStats& s) { ++s.received; });
+            // The node and the sender's address, and the text.
+            heard.emplace_back(std::string(message.substr(0, space)),
+                               filterChatMarkup(std::string(message.substr(space + 1))));
         }
+        hand();
         update([](ChatBusStats& s) { s.subscribed = false; });
         if (!pause())
             return;

@@ -223,9 +223,16 @@ void ChatRelay::onAccepted(AcceptedHook hook) {
 }
 
 void ChatRelay::deliver(std::string source, std::string text) {
+    std::vector<std::pair<std::string, std::string>> one;
+    one.emplace_back(std::move(source), std::move(text));
+    deliver(std::move(one));
+}
+
+void ChatRelay::deliver(std::vector<std::pair<std::string, std::string>> pieces) {
     {
         std::lock_guard lock(impl_->busMutex);
-        impl_->inbox.emplace_back(std::move(source), std::move(text));
+        for (auto& piece : pieces)
+            impl_->inbox.push_back(std::move(piece));
     }
     wake();
 }
@@ -306,13 +313,15 @@ void ChatRelay::Impl::loop() {
             else if ((ev & POLLHUP) && c.paused)
                 close(c); // gone both ways: it can neither send nor read any more
         }
-        for (auto& c : conns)
-            if (!c->dead && c->waiting())
-                flush(*c);
+        // What readers lost this round is told before anything of the round is written, so that
+        // whoever gets the round's text may know it.
         if (lostThisRound) {
             publish([n = lostThisRound](ChatStats& s) { s.lost += n; });
             lostThisRound = 0;
         }
+        for (auto& c : conns)
+            if (!c->dead && c->waiting())
+                flush(*c);
         checkTimes();
         removeDead();
     }

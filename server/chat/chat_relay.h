@@ -38,6 +38,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace server {
 
@@ -109,6 +111,9 @@ public:
     using AcceptedHook = std::function<void(const std::string& address, const std::string& text)>;
     void onAccepted(AcceptedHook hook);
     void deliver(std::string source, std::string text);
+    // Several pieces (source, text) at once, in order: they are fanned out in one round, before
+    // any of them is written to a connection.
+    void deliver(std::vector<std::pair<std::string, std::string>> pieces);
     // The longest piece this relay fans out from one read of a connection (escaping included):
     // the bound on what it takes from another relay too.
     size_t maxPiece() const;

@@ -100,27 +100,40 @@ TEST(ChatRelay, AReaderTooFarBehindLosesTheOldestPiecesWithOneNoticeAndKeepsItsC
     cfg.maxOutBuffer = 64 * 1024;
     cfg.sendBuffer = 16 * 1024;
     Relay r(unlimited(cfg));
-    Peer sender(r.port), fast(r.port), slow(r.port, 4096);
-    ASSERT_TRUE(r.waitConnections(3));
-    // The slow reader reads nothing meanwhile; the others read everything as it comes.
-    size_t sent = 0, afterLoss = 0;
-    while (afterLoss < 20 && sent < 2000) {
-        std::string chunk = markedChunk(sent++, 4000);
-        sender.send(chunk);
-        ASSERT_EQ(sender.read(chunk.size()), chunk) << "after " << sent;
-        ASSERT_EQ(fast.read(chunk.size()), chunk) << "after " << sent;
-        if (r.relay.stats().lost > 0)
-            ++afterLoss;
+    Peer fast(r.port), slow(r.port, 4096);
+    ASSERT_TRUE(r.waitConnections(2));
+    // The pieces come in batches (as the bus hands over what it heard), each fanned out in one
+    // round of the relay before anything of it is written; the fast reader getting a batch whole
+    // is the sign that its round is done, and what the round lost is counted by then. Batches go
+    // until one makes the slow reader lose pieces: so every loss happens in that one round,
+    // whatever the slow reader's kernel takes, and when.
+    constexpr size_t kBatch = 4; // 16,000 bytes: the fast reader's queue holds one
+    auto batch = [&](size_t from) {
+        std::vector<std::pair<std::string, std::string>> pieces;
+        std::string all;
+        for (size_t i = from; i < from + kBatch; ++i) {
+            pieces.emplace_back("node 127.0.0.9", markedChunk(i, 4000));
+            all += pieces.back().second;
+        }
+        r.relay.deliver(std::move(pieces));
+        return fast.read(all.size(), 10'000) == all;
+    };
+    size_t sent = 0;
+    while (r.relay.stats().lost == 0 && sent < 2000) {
+        ASSERT_TRUE(batch(sent)) << "the fast reader gets every piece; after " << sent;
+        sent += kBatch;
     }
     ASSERT_GT(r.relay.stats().lost, 0u);
-    std::string last = markedChunk(sent - 1, 4000);
+    const size_t kAll = sent;
+    const auto lost = r.relay.stats().lost;
+    std::string last = markedChunk(kAll - 1, 4000);
     std::string got = slow.readUntil(last, 10000);
     ASSERT_NE(got.find(last), std::string::npos) << "the slow reader gets the newest piece";
     EXPECT_FALSE(slow.closed());
     EXPECT_EQ(r.relay.stats().stalled, 0u);
-    EXPECT_EQ(r.relay.stats().connections, 3u);
+    EXPECT_EQ(r.relay.stats().connections, 2u);
+    EXPECT_EQ(r.relay.stats().lost, lost);
     // What it got: the first pieces, one notice of how many it lost, then the newest, in order.
-    auto lost = r.relay.stats().lost;
     std::string notice = server::chatLostNotice(lost);
     size_t at = got.find(notice);
     ASSERT_NE(at, std::string::npos) << "one notice with the count of the lost pieces";
@@ -131,11 +144,11 @@ TEST(ChatRelay, AReaderTooFarBehindLosesTheOldestPiecesWithOneNoticeAndKeepsItsC
         ++before;
     EXPECT_EQ(before * 4000, at) << "whole pieces from the first, up to the notice";
     std::string expectedRest;
-    for (size_t i = before + lost; i < sent; ++i)
+    for (size_t i = before + lost; i < kAll; ++i)
         expectedRest += markedChunk(i, 4000);
     EXPECT_TRUE(got.substr(at + notice.size()) == expectedRest) << "then the newest, whole";
     // And the chat goes on for it.
-    sender.send("after");
+    slow.send("after");
     EXPECT_EQ(slow.read(5), "after");
     EXPECT_EQ(fast.read(5), "after");
 }
