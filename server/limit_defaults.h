@@ -8,6 +8,7 @@
 namespace server::limits {
 
 // HTTP front.
+inline constexpr int kHttpThreads = 2; // event threads
 inline constexpr unsigned kHttpConnections = 4096;
 inline constexpr unsigned kHttpPerAddress = 256; // connections from one client address
 inline constexpr std::int64_t kRequestTimeoutMs = 10'000;
@@ -33,6 +34,7 @@ inline constexpr double kChatAddressBurstBytes = 64 * 1024;
 inline constexpr std::int64_t kChatStallMs = 60'000;
 inline constexpr std::size_t kChatStallBytes = 16 * 1024;
 inline constexpr std::int64_t kChatGreetMs = 30'000;
+inline constexpr int kChatSendBuffer = 64 * 1024; // the kernel's send buffer of a connection
 
 // Chat bus.
 inline constexpr std::size_t kBusQueue = 10'000;

@@ -168,25 +168,26 @@ Options:
   --img-prefix URL      the image site's URL prefix that picture URLs must start with
                         (default http://127.0.0.1:8080/pics/)
   --hash-cost COST      argon2id cost: interactive (default) or test (tiny; for tests only)
-  --threads N           HTTP event threads (default 2)
-  --hash-threads N      threads that hash passwords for registration and login (default
-                        {hash-threads})
+  --threads N           HTTP event threads (default {threads})
+  --hash-threads N      threads that hash passwords for registration and login
+                        (default {hash-threads})
   --hash-queue N        registrations and logins that may wait for those threads; more are
                         answered "busy, try again" at once (default {hash-queue})
   --hash-per-address N  of those, how many may come from one client address (an IPv6 /64);
                         the addresses are served in turn (default {hash-per-address})
-  --http-per-address N  HTTP connections one client address may hold at once (default
-                        {http-per-address})
-  --chat-connections N  chat connections in all; when full, a newcomer takes the place of the
-                        longest silent connection of the address with most (default
-                        {chat-connections})
-  --chat-per-address N  chat connections one client address may hold at once (default
-                        {chat-per-address})
+  --http-per-address N  HTTP connections one client address may hold at once
+                        (default {http-per-address})
+  --chat-connections N  chat connections in all; when full, a newcomer takes the place of
+                        the longest silent connection of the address with most
+                        (default {chat-connections})
+  --chat-per-address N  chat connections one client address may hold at once
+                        (default {chat-per-address})
   --help                this text
 
 Options may come in any order. SIGINT or SIGTERM stops the server.
 )";
         const std::pair<const char*, long long> defaults[] = {
+            {"{threads}", limits::kHttpThreads},
             {"{hash-threads}", limits::kHashThreads},
             {"{hash-queue}", limits::kHashQueue},
             {"{hash-per-address}", limits::kHashPerAddress},

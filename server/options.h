@@ -27,7 +27,7 @@ struct Options {
     std::filesystem::path tables; // default: the repository's assets
     std::string imgPrefix = "http://127.0.0.1:8080/pics/";
     HashCost hashCost = HashCost::Interactive;
-    int threads = 2;                                   // HTTP event threads
+    int threads = limits::kHttpThreads;                // HTTP event threads
     int hashThreads = limits::kHashThreads;            // password hashing threads
     unsigned hashQueue = limits::kHashQueue;           // registrations and logins waiting for them
     unsigned hashPerAddress = limits::kHashPerAddress; // of them, from one client address

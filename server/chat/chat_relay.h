@@ -52,7 +52,8 @@ struct ChatConfig {
     size_t perAddress = limits::kChatPerAddress;
     size_t maxRead = limits::kChatMaxRead;        // bytes read from a connection at once
     size_t maxOutBuffer = limits::kChatOutBuffer; // bytes queued for one reader; past it, see above
-    int sendBuffer = 64 * 1024; // kernel send buffer of each connection, bounds hidden queues
+    int sendBuffer =
+        limits::kChatSendBuffer; // kernel send buffer of each connection, bounds hidden queues
     double ratePerSecond = limits::kChatReadsPerSecond; // reads relayed per second, steadily
     double burst = limits::kChatReadBurst;              // and at once
     // Bytes (as relayed, after escaping) one connection may have fanned out, per second and at

@@ -40,7 +40,7 @@ struct HttpConfig {
     std::filesystem::path client; // empty: /client/ is not served
     std::string imgPrefix;
     size_t maxBody = limits::kMaxBody;
-    int threads = 2;                        // event threads
+    int threads = limits::kHttpThreads;     // event threads
     int hashThreads = limits::kHashThreads; // threads of the registration and login pool
     int hashNice = 5; // their nice value: game requests go first when the cores are busy
     // Registrations and logins waiting for a hashing thread; one more is refused at once as
