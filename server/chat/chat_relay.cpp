@@ -4,7 +4,6 @@
 #include "net/client_address.h"
 #include "net/fd.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -18,7 +17,6 @@
 #include <cerrno>
 #include <deque>
 #include <iostream>
-#include <set>
 #include <stdexcept>
 #include <unordered_map>
 #include <utility>
