@@ -127,6 +127,7 @@ struct HttpFront::Request {
 // One connection (MHD's per-socket pointer), watched for the request deadline.
 struct HttpFront::Track {
     int fd = -1;
+    std::string address;                // the client address it counts against (an IPv6 /64 is one)
     std::atomic<std::int64_t> since{0}; // when it became ready for its next request
     std::atomic<bool> busy{false};      // a request is being answered: no deadline
     bool cut = false;                   // shut down by the deadline (under tracksMutex_)
@@ -161,8 +162,18 @@ struct HttpFront::Hooks {
                 MHD_get_connection_info(conn, MHD_CONNECTION_INFO_CONNECTION_FD);
             track->fd = info ? info->connect_fd : -1;
             track->since = front->clock_();
+            const MHD_ConnectionInfo* from =
+                MHD_get_connection_info(conn, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+            track->address = clientAddressKey(from ? from->client_addr : nullptr);
             {
                 std::lock_guard lock(front->tracksMutex_);
+                // One address past its connections: the event thread sees the end of the stream
+                // and closes the connection at once.
+                if (++front->perAddress_[track->address] > front->config_.perAddress &&
+                    track->fd >= 0) {
+                    ::shutdown(track->fd, SHUT_RDWR);
+                    track->cut = true;
+                }
                 front->tracks_.insert(track.get());
                 front->peak_ = std::max(front->peak_, front->tracks_.size());
                 *socketContext = track.release(); // reclaimed when the connection closes
@@ -175,6 +186,9 @@ struct HttpFront::Hooks {
             {
                 std::lock_guard lock(front->tracksMutex_);
                 front->tracks_.erase(track.get());
+                auto held = front->perAddress_.find(track->address);
+                if (held != front->perAddress_.end() && --held->second == 0)
+                    front->perAddress_.erase(held);
             }
             front->tracksChanged_.notify_all();
         }
@@ -385,7 +399,6 @@ void HttpFront::start() {
     std::vector<MHD_OptionItem> options = {
         {MHD_OPTION_EXTERNAL_LOGGER, reinterpret_cast<intptr_t>(&logLine), nullptr},
         {MHD_OPTION_CONNECTION_LIMIT, config_.maxConnections, nullptr},
-        {MHD_OPTION_PER_IP_CONNECTION_LIMIT, config_.perAddress, nullptr},
         // The request deadline (sweep) is the real limit; this only catches a peer that stops
         // reading a reply.
         {MHD_OPTION_CONNECTION_TIMEOUT, 30, nullptr},
@@ -477,8 +490,9 @@ void HttpFront::acceptLoop() {
                 }
                 break; // EAGAIN: the queue is empty
             }
-            // MHD takes the socket (and closes it when it refuses it: the limits in all and
-            // per address apply here as for the connections it accepts itself). In its pool,
+            // MHD takes the socket (and closes it when it refuses it: the limit in all applies
+            // here as for the connections it accepts itself; the one per address is ours, as
+            // MHD would count each IPv6 address of a /64 apart). In its pool,
             // the event thread is chosen by the socket's number, so successive connections go
             // to the threads in turn.
             MHD_add_connection(daemon_.get(), fd, reinterpret_cast<sockaddr*>(&addr), len);

@@ -26,6 +26,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 
 struct MHD_Daemon;
@@ -105,6 +106,7 @@ private:
 
     std::mutex tracksMutex_;
     std::unordered_set<Track*> tracks_; // connections open now, for the request deadline
+    std::unordered_map<std::string, unsigned> perAddress_; // their client addresses
     size_t peak_ = 0;
     std::condition_variable tracksChanged_;
     std::mutex sweepMutex_;
