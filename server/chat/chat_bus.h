@@ -13,6 +13,7 @@
 // node), and the bus connects again every `reconnectMs` until Redis is back. Publishing never
 // holds up the relay: lines wait in a bounded queue for the publishing thread.
 #include "chat/chat_relay.h"
+#include "limit_defaults.h"
 
 #include <atomic>
 #include <condition_variable>
