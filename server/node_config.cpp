@@ -28,6 +28,8 @@ ServerConfig serverConfig(const Options& opt) {
     config.http.threads = opt.threads;
     config.http.hashThreads = opt.hashThreads;
     config.http.hashQueue = opt.hashQueue;
+    config.http.hashPerAddress = opt.hashPerAddress;
+    config.chat.maxConnections = opt.chatConnections;
     config.http.perAddress = opt.httpPerAddress;
     config.chat.perAddress = opt.chatPerAddress;
     return config;

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <iterator>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #ifndef VARNOK_SOURCE_DIR
 #define VARNOK_SOURCE_DIR "."
@@ -88,6 +90,8 @@ Options parseOptions(const std::vector<std::string>& args) {
                                         "--threads",
                                         "--hash-threads",
                                         "--hash-queue",
+                                        "--hash-per-address",
+                                        "--chat-connections",
                                         "--http-per-address",
                                         "--chat-per-address",
                                         "--chat-bus",
@@ -141,6 +145,10 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.hashThreads = count(a, v, 1, 64);
         } else if (a == "--hash-queue") {
             o.hashQueue = static_cast<unsigned>(count(a, v, 0, 100000));
+        } else if (a == "--hash-per-address") {
+            o.hashPerAddress = static_cast<unsigned>(count(a, v, 1, 100000));
+        } else if (a == "--chat-connections") {
+            o.chatConnections = static_cast<unsigned>(count(a, v, 1, 100000));
         } else if (a == "--http-per-address") {
             o.httpPerAddress = static_cast<unsigned>(count(a, v, 1, 100000));
         } else {
@@ -155,7 +163,8 @@ Options parseOptions(const std::vector<std::string>& args) {
 }
 
 const char* usageText() {
-    return R"(varnok-server: the Varnok game server, chat relay and image site
+    static const std::string text = [] {
+        std::string t = R"(varnok-server: the Varnok game server, chat relay and image site
 
 Options:
   --http HOST:PORT      game API and image site (default 127.0.0.1:8080; port 0 picks one)
@@ -178,16 +187,40 @@ Options:
   --img-prefix URL      the image site's URL prefix that picture URLs must start with
                         (default http://127.0.0.1:8080/pics/)
   --hash-cost COST      argon2id cost: interactive (default) or test (tiny; for tests only)
-  --threads N           HTTP event threads (default 2)
-  --hash-threads N      threads that hash passwords for registration and login (default 2)
+  --threads N           HTTP event threads (default {threads})
+  --hash-threads N      threads that hash passwords for registration and login
+                        (default {hash-threads})
   --hash-queue N        registrations and logins that may wait for those threads; more are
-                        answered "busy, try again" at once (default 128)
-  --http-per-address N  HTTP connections one client address may hold at once (default 256)
-  --chat-per-address N  chat connections one client address may hold at once (default 16)
+                        answered "busy, try again" at once (default {hash-queue})
+  --hash-per-address N  of those, how many may come from one client address (an IPv6 /64);
+                        the addresses are served in turn (default {hash-per-address})
+  --http-per-address N  HTTP connections one client address may hold at once
+                        (default {http-per-address})
+  --chat-connections N  chat connections in all; when full, a newcomer takes the place of
+                        the longest silent connection of the address with most
+                        (default {chat-connections})
+  --chat-per-address N  chat connections one client address may hold at once
+                        (default {chat-per-address})
   --help                this text
 
 Options may come in any order. SIGINT or SIGTERM stops the server.
 )";
+        const std::pair<const char*, long long> defaults[] = {
+            {"{threads}", limits::kHttpThreads},
+            {"{hash-threads}", limits::kHashThreads},
+            {"{hash-queue}", limits::kHashQueue},
+            {"{hash-per-address}", limits::kHashPerAddress},
+            {"{http-per-address}", limits::kHttpPerAddress},
+            {"{chat-connections}", static_cast<long long>(limits::kChatConnections)},
+            {"{chat-per-address}", limits::kChatPerAddress},
+        };
+        for (const auto& [name, value] : defaults) {
+            size_t at = t.find(name);
+            t.replace(at, std::string(name).size(), std::to_string(value));
+        }
+        return t;
+    }();
+    return text.c_str();
 }
 
 } // namespace server

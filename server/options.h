@@ -1,6 +1,6 @@
 #pragma once
 // Command-line options of varnok-server.
-#include "defaults.h"
+#include "limit_defaults.h"
 #include "security/passwords.h"
 
 #include <filesystem>
@@ -27,11 +27,13 @@ struct Options {
     std::filesystem::path tables; // default: defaultDataFolders()
     std::string imgPrefix = "http://127.0.0.1:8080/pics/";
     HashCost hashCost = HashCost::Interactive;
-    int threads = defaults::httpThreads;
-    int hashThreads = defaults::hashThreads;
-    unsigned hashQueue = defaults::hashQueue;
-    unsigned httpPerAddress = defaults::httpPerAddress;
-    unsigned chatPerAddress = defaults::chatPerAddress;
+    int threads = limits::kHttpThreads;                // HTTP event threads
+    int hashThreads = limits::kHashThreads;            // password hashing threads
+    unsigned hashQueue = limits::kHashQueue;           // registrations and logins waiting for them
+    unsigned hashPerAddress = limits::kHashPerAddress; // of them, from one client address
+    unsigned httpPerAddress = limits::kHttpPerAddress;
+    unsigned chatConnections = static_cast<unsigned>(limits::kChatConnections);
+    unsigned chatPerAddress = limits::kChatPerAddress;
     bool help = false;
 };
 
@@ -55,6 +57,7 @@ struct DataFolders {
 };
 DataFolders defaultDataFolders(const std::filesystem::path& program);
 
+// The help text, with the defaults of limit_defaults.h.
 const char* usageText();
 
 } // namespace server

@@ -11,6 +11,8 @@
 
 #include <iostream>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace server {
 
@@ -52,7 +54,8 @@ Context connectTo(const RedisAddress& a, std::string& why) {
     return c;
 }
 
-constexpr size_t kIdSize = 16; // hex digits of the node id, then one space
+constexpr size_t kIdSize = 16;     // hex digits of the node id, then one space
+constexpr size_t kMaxAddress = 64; // the sender's address, then one space
 
 } // namespace
 
@@ -101,7 +104,7 @@ std::optional<RedisAddress> parseRedisUrl(const std::string& url) {
 
 ChatBus::ChatBus(ChatBusConfig config, ChatRelay& relay)
     : config_(std::move(config)), relay_(relay), nodeId_(randomToken().substr(0, kIdSize)) {
-    relay_.onAccepted([this](const std::string& text) {
+    relay_.onAccepted([this](const std::string& address, const std::string& text) {
         std::lock_guard lock(mutex_);
         if (!stats_.publishing) {
             ++stats_.unshared;
@@ -111,7 +114,9 @@ ChatBus::ChatBus(ChatBusConfig config, ChatRelay& relay)
             queue_.pop_front();
             ++stats_.unshared;
         }
-        queue_.push_back(text);
+        // "<node id> <sender's address> <text>": the other relays hold each address of this
+        // node to the byte rate of one address, and share their readers' queues fairly.
+        queue_.push_back(address + " " + text);
         changed_.notify_all();
     });
 }
@@ -269,7 +274,17 @@ void ChatBus::subscribeLoop() {
             s.subscribed = true;
             ++s.connections;
         });
-        // Replies already read come first; then wait for the socket or for stop().
+        // Replies already read come first, handed to the relay together; then wait for the
+        // socket or for stop().
+        std::vector<std::pair<std::string, std::string>> heard;
+        auto hand = [&] {
+            if (heard.empty())
+                return;
+            const size_t n = heard.size();
+            relay_.deliver(std::move(heard));
+            heard.clear();
+            update([n](ChatBusStats& s) { s.received += n; });
+        };
         bool lost = false;
         while (!lost) {
             void* raw = nullptr;
@@ -278,6 +293,7 @@ void ChatBus::subscribeLoop() {
                 break;
             }
             if (!raw) {
+                hand();
                 pollfd fds[2] = {{c->fd, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
                 if (::poll(fds, 2, -1) < 0 && errno != EINTR) {
                     lost = true;
@@ -301,9 +317,23 @@ void ChatBus::subscribeLoop() {
             std::string_view message(r->element[2]->str, r->element[2]->len);
             if (message.size() <= kIdSize + 1 || message.substr(0, kIdSize) == nodeId_)
                 continue;
-            relay_.deliver(filterChatMarkup(std::string(message.substr(kIdSize + 1))));
-            update([](ChatBusStats& s) { ++s.received; });
+            // Whoever may publish on the channel is no more trusted than a connection: a text
+            // longer than a relay ever fans out from one read is dropped unread, and what passes
+            // goes through the markup filter again.
+            size_t space = message.find(' ', kIdSize + 1);
+            if (space == std::string_view::npos || space - kIdSize - 1 > kMaxAddress ||
+                message.size() - space - 1 > relay_.maxPiece()) {
+                update([](ChatBusStats& s) { ++s.refused; });
+                if (!warnedRefused_.exchange(true))
+                    std::cerr << "varnok-server: chat bus: dropped a message of " << message.size()
+                              << " bytes that no relay sends (too long, or without its sender)\n";
+                continue;
+            }
+            // The node and the sender's address, and the text.
+            heard.emplace_back(std::string(message.substr(0, space)),
+                               filterChatMarkup(std::string(message.substr(space + 1))));
         }
+        hand();
         update([](ChatBusStats& s) { s.subscribed = false; });
         if (!pause())
             return;

@@ -4,13 +4,18 @@
 // A line therefore reaches every reader of every relay once (a relay skips its own lines, which
 // it has relayed already), in the order its sender sent it (one relay, one publishing connection,
 // and Redis keeps the order of one connection's messages). The sender limits and the markup
-// filter are the accepting relay's; what arrives over the bus is filtered again.
+// filter are the accepting relay's; what arrives over the bus is bounded in size as a read of a
+// connection is, filtered again, and held per sender's address to the byte rate of one address
+// (so a node publishes no more of one address than the address may send, and what Redis brings
+// from elsewhere is held the same way).
 //
 // Redis down: each relay goes on serving its own readers (the lines of that time stay on their
 // node), and the bus connects again every `reconnectMs` until Redis is back. Publishing never
 // holds up the relay: lines wait in a bounded queue for the publishing thread.
 #include "chat/chat_relay.h"
+#include "limit_defaults.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -36,8 +41,8 @@ std::optional<RedisAddress> parseRedisUrl(const std::string& url);
 
 struct ChatBusConfig {
     RedisAddress redis;
-    int reconnectMs = 1000;    // between two attempts to reach Redis
-    size_t maxQueued = 10'000; // lines waiting to be published; beyond, the oldest are dropped
+    int reconnectMs = 1000;               // between two attempts to reach Redis
+    size_t maxQueued = limits::kBusQueue; // lines waiting to be published; beyond, the oldest go
 };
 
 struct ChatBusStats {
@@ -47,6 +52,7 @@ struct ChatBusStats {
     std::uint64_t received = 0;    // lines of other nodes relayed here
     std::uint64_t unshared = 0;    // lines that stayed on this node (Redis down, queue full)
     std::uint64_t connections = 0; // successful connections to Redis (both threads)
+    std::uint64_t refused = 0;     // messages heard that no relay sends (too long, malformed)
 };
 
 class ChatBus {
@@ -81,6 +87,7 @@ private:
     std::deque<std::string> queue_;
     bool running_ = false;
     int wakeRead_ = -1, wakeWrite_ = -1; // ends the subscriber's wait
+    std::atomic<bool> warnedRefused_{false};
     std::thread publisher_, subscriber_;
 };
 

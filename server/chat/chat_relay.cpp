@@ -1,9 +1,9 @@
 #include "chat/chat_relay.h"
 
 #include "chat/chat_markup.h"
+#include "net/client_address.h"
 #include "net/fd.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -31,16 +31,6 @@ constexpr int kTickMs = 100;
 // Pieces handed to the kernel in one call.
 constexpr size_t kPiecesPerSend = 64;
 
-std::string addressOf(const sockaddr_storage& a) {
-    char text[INET6_ADDRSTRLEN] = {};
-    if (a.ss_family == AF_INET6)
-        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(&a)->sin6_addr, text,
-                  sizeof text);
-    else
-        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&a)->sin_addr, text, sizeof text);
-    return text;
-}
-
 // A token bucket: `tokens` up to `burst`, refilled at `rate` per second of the relay's clock.
 struct Bucket {
     double tokens = 0;
@@ -54,27 +44,59 @@ struct Bucket {
 
 // What one client address holds: its connections and their common byte allowance. Kept a while
 // after its last connection left, until its allowance is whole again, so that reconnecting buys
-// no fresh burst.
+// no fresh burst. The senders of another node are counted the same way, by node and address.
 struct Address {
+    std::uint64_t id = 0; // the source of its pieces in the readers' queues
     size_t connections = 0;
     Bucket bytes;
 };
 
-// One piece a reader has still to get: a read of one sender, filtered (shared by every reader),
-// or the notice of pieces it lost (`lost` > 0; its text is written when it is sent).
+// One piece a reader has still to get: a read of one sender, filtered (shared by every reader).
+// A piece lost while in the queue stays as an empty place (`text` null) until passed.
 struct Piece {
     std::shared_ptr<const std::string> text;
-    std::uint64_t lost = 0;
+    std::uint64_t source = 0;
+    std::uint64_t seq = 0; // rising along the queue
     size_t size() const { return text ? text->size() : 0; }
+};
+
+// What one source has waiting in one reader's queue, its pieces by number, oldest first.
+struct Share {
+    std::uint64_t source = 0;
+    size_t bytes = 0;
+    std::deque<std::uint64_t> seqs;
 };
 
 struct Conn {
     Fd fd;
     std::string address;
     Address* slot = nullptr;
+    // Numbered without a gap from the front's number (places of lost pieces included).
     std::deque<Piece> out;
-    size_t outBytes = 0;  // bytes of the relayed pieces in `out` not sent yet (notices not counted)
-    size_t frontSent = 0; // bytes of out.front() already sent
+    size_t outBytes = 0;  // bytes of the pieces in `out` not sent yet
+    size_t frontSent = 0; // bytes of out.front() already sent (it is then in no share)
+    size_t holes = 0;     // lost pieces still in `out`
+    std::uint64_t nextSeq = 0;
+    // Of the pieces not begun, by source: a few senders at a time, so a plain list.
+    std::vector<Share> shares;
+    Share& shareOf(std::uint64_t source) {
+        for (Share& s : shares)
+            if (s.source == source)
+                return s;
+        shares.push_back({source, 0, {}});
+        return shares.back();
+    }
+    void dropIfEmpty(Share& share) {
+        if (!share.seqs.empty())
+            return;
+        share = std::move(shares.back());
+        shares.pop_back();
+    }
+    Piece& piece(std::uint64_t seq) { return out[static_cast<size_t>(seq - out.front().seq)]; }
+    // Pieces lost that no notice has begun to tell yet, and the notice being sent.
+    std::uint64_t lostUntold = 0;
+    std::string notice;
+    size_t noticeSent = 0;
     ChatMarkupFilter filter;
     Bucket reads, bytes;
     std::int64_t openedMs = 0;
@@ -86,6 +108,7 @@ struct Conn {
     bool spoke = false;
     bool paused = false;
     bool dead = false;
+    bool waiting() const { return !out.empty() || lostUntold > 0 || !notice.empty(); }
 };
 
 } // namespace
@@ -103,11 +126,14 @@ struct ChatRelay::Impl {
     std::thread thread;
     std::atomic<bool> running{false};
     std::vector<std::unique_ptr<Conn>> conns;
+    size_t live = 0;                                    // connections not closed
     std::unordered_map<std::string, Address> addresses; // element addresses stay put
+    std::unordered_map<std::string, Address> remotes;   // senders of other nodes
+    std::uint64_t nextSource = 1;
     std::string readBuf, filtered;
     std::mutex busMutex; // the hook and the inbox of text from other relays
-    std::function<void(const std::string&)> accepted;
-    std::vector<std::string> inbox;
+    AcceptedHook accepted;
+    std::vector<std::pair<std::string, std::string>> inbox;
     std::uint64_t lostThisRound = 0;
     std::int64_t lastForgetMs = 0;
 
@@ -126,14 +152,19 @@ struct ChatRelay::Impl {
 
     void loop();
     void acceptAll();
+    bool makeRoom();
+    void close(Conn& c);
     void refill(Conn& c, std::int64_t now);
     double allowance(const Conn& c) const;
     void readFrom(Conn& c);
-    void relay(const std::string& text);
-    void enqueue(Conn& c, const std::shared_ptr<const std::string>& text);
+    void fromOtherNode(const std::string& source, const std::string& text);
+    void relay(const std::string& text, std::uint64_t source);
+    void enqueue(Conn& c, const std::shared_ptr<const std::string>& text, std::uint64_t source);
+    void loseOne(Conn& c);
     void flush(Conn& c);
     void checkTimes();
     void removeDead();
+    void forget(std::unordered_map<std::string, Address>& map, std::int64_t now);
 };
 
 ChatRelay::ChatRelay(ChatConfig config, Clock clock) : impl_(std::make_unique<Impl>()) {
@@ -173,7 +204,9 @@ void ChatRelay::stop() {
     wake();
     m.thread.join();
     m.conns.clear();
+    m.live = 0;
     m.addresses.clear();
+    m.remotes.clear();
     m.listener.fd.reset();
 }
 
@@ -182,17 +215,30 @@ void ChatRelay::wake() {
     [[maybe_unused]] ssize_t w = ::write(impl_->wakeWrite.get(), &byte, 1);
 }
 
-void ChatRelay::onAccepted(std::function<void(const std::string&)> hook) {
+void ChatRelay::onAccepted(AcceptedHook hook) {
     std::lock_guard lock(impl_->busMutex);
     impl_->accepted = std::move(hook);
 }
 
-void ChatRelay::deliver(std::string text) {
+void ChatRelay::deliver(std::string source, std::string text) {
+    std::vector<std::pair<std::string, std::string>> one;
+    one.emplace_back(std::move(source), std::move(text));
+    deliver(std::move(one));
+}
+
+void ChatRelay::deliver(std::vector<std::pair<std::string, std::string>> pieces) {
     {
         std::lock_guard lock(impl_->busMutex);
-        impl_->inbox.push_back(std::move(text));
+        for (auto& piece : pieces)
+            impl_->inbox.push_back(std::move(piece));
     }
     wake();
+}
+
+size_t ChatRelay::maxPiece() const {
+    // A read, with what the filter held back from the read before (a tag's start, part of a
+    // character), every byte of it escaped at worst ("<" is four).
+    return 4 * (impl_->config.maxRead + ChatMarkupFilter::kMaxTag + 4);
 }
 
 ChatStats ChatRelay::stats() const {
@@ -223,7 +269,7 @@ void ChatRelay::Impl::loop() {
             // A paused connection is not read: its bytes wait in the kernel, and its sender's
             // socket fills, until it may send again.
             short events =
-                static_cast<short>((mayRead ? POLLIN : 0) | (c->out.empty() ? 0 : POLLOUT));
+                static_cast<short>((mayRead ? POLLIN : 0) | (c->waiting() ? POLLOUT : 0));
             fds.push_back({c->fd.get(), events, 0});
         }
         if (paused)
@@ -242,13 +288,13 @@ void ChatRelay::Impl::loop() {
         }
         if (fds[1].revents & POLLIN)
             acceptAll();
-        std::vector<std::string> delivered;
+        std::vector<std::pair<std::string, std::string>> delivered;
         {
             std::lock_guard lock(busMutex);
             delivered.swap(inbox);
         }
-        for (const std::string& text : delivered)
-            relay(text);
+        for (const auto& [source, text] : delivered)
+            fromOtherNode(source, text);
         // Only the connections that were polled; new ones come next round.
         size_t polled = fds.size() - 2;
         for (size_t i = 0; i < polled && i < conns.size(); ++i) {
@@ -257,24 +303,56 @@ void ChatRelay::Impl::loop() {
             if (c.dead)
                 continue;
             if (ev & (POLLERR | POLLNVAL)) {
-                c.dead = true;
+                close(c);
                 continue;
             }
             if ((ev & (POLLIN | POLLHUP)) && !c.paused)
                 readFrom(c);
             else if ((ev & POLLHUP) && c.paused)
-                c.dead = true; // gone both ways: it can neither send nor read any more
+                close(c); // gone both ways: it can neither send nor read any more
         }
-        for (auto& c : conns)
-            if (!c->dead && !c->out.empty())
-                flush(*c);
+        // What readers lost this round is told before anything of the round is written, so that
+        // whoever gets the round's text may know it.
         if (lostThisRound) {
             publish([n = lostThisRound](ChatStats& s) { s.lost += n; });
             lostThisRound = 0;
         }
+        for (auto& c : conns)
+            if (!c->dead && c->waiting())
+                flush(*c);
         checkTimes();
         removeDead();
     }
+}
+
+void ChatRelay::Impl::close(Conn& c) {
+    if (c.dead)
+        return;
+    c.dead = true;
+    --c.slot->connections;
+    --live;
+}
+
+// The relay is full: the connection silent longest of the address with most connections is
+// closed to make room. False when there is none to close.
+bool ChatRelay::Impl::makeRoom() {
+    Conn* victim = nullptr;
+    for (auto& c : conns) {
+        if (c->dead)
+            continue;
+        if (!victim || c->slot->connections > victim->slot->connections ||
+            (c->slot->connections == victim->slot->connections &&
+             c->lastHeardMs < victim->lastHeardMs))
+            victim = c.get();
+    }
+    if (!victim)
+        return false;
+    std::cerr << "varnok-server: chat: the relay is full: closed the connection from "
+              << victim->address << " (" << victim->slot->connections << " connections, silent for "
+              << (clock() - victim->lastHeardMs) / 1000 << " s) to make room\n";
+    close(*victim);
+    publish([](ChatStats& s) { ++s.evicted; });
+    return true;
 }
 
 void ChatRelay::Impl::acceptAll() {
@@ -286,10 +364,10 @@ void ChatRelay::Impl::acceptAll() {
         if (fd < 0)
             return;
         Fd owned(fd);
-        std::string address = addressOf(addr);
+        std::string address = clientAddressKey(reinterpret_cast<const sockaddr*>(&addr));
         auto known = addresses.find(address);
         size_t held = known == addresses.end() ? 0 : known->second.connections;
-        if (conns.size() >= config.maxConnections || held >= config.perAddress) {
+        if (held >= config.perAddress || (live >= config.maxConnections && !makeRoom())) {
             publish([](ChatStats& s) { ++s.refused; });
             continue; // closed on leaving the scope
         }
@@ -300,7 +378,7 @@ void ChatRelay::Impl::acceptAll() {
         std::int64_t now = clock();
         auto [it, fresh] = addresses.try_emplace(address);
         if (fresh)
-            it->second.bytes = {config.addressBurstBytes, now};
+            it->second = {nextSource++, 0, {config.addressBurstBytes, now}};
         ++it->second.connections;
         auto c = std::make_unique<Conn>();
         c->fd = std::move(owned);
@@ -310,6 +388,7 @@ void ChatRelay::Impl::acceptAll() {
         c->bytes = {config.burstBytes, now};
         c->openedMs = c->lastHeardMs = c->stallFromMs = now;
         conns.push_back(std::move(c));
+        ++live;
         publish([](ChatStats&) {});
     }
 }
@@ -337,7 +416,7 @@ void ChatRelay::Impl::readFrom(Conn& c) {
     filtered.clear();
     if (n <= 0) {
         c.filter.finish(filtered); // the sender left: what it still held goes out as it is
-        c.dead = true;
+        close(c);
     } else {
         c.reads.tokens -= 1.0;
         c.spoke = true;
@@ -348,67 +427,128 @@ void ChatRelay::Impl::readFrom(Conn& c) {
         auto cost = static_cast<double>(filtered.size());
         c.bytes.tokens -= cost;
         c.slot->bytes.tokens -= cost;
-        relay(filtered);
+        relay(filtered, c.slot->id);
         {
             std::lock_guard lock(busMutex);
             if (accepted)
-                accepted(filtered);
+                accepted(c.address, filtered);
         }
         publish([](ChatStats& s) { ++s.relayed; });
     }
 }
 
-void ChatRelay::Impl::relay(const std::string& text) {
+// A piece another relay accepted (the bus filtered it and bounded its size): held to the byte
+// rate of one address here too, so that what reaches the readers of this relay from one address
+// on another node is no more than it would be from here. A piece over the rate is dropped: the
+// bus cannot be paused the way a connection is.
+void ChatRelay::Impl::fromOtherNode(const std::string& source, const std::string& text) {
+    std::int64_t now = clock();
+    auto [it, fresh] = remotes.try_emplace(source);
+    Address& a = it->second;
+    if (fresh)
+        a = {nextSource++, 0, {config.addressBurstBytes, now}};
+    a.bytes.refill(now, config.addressBytesPerSecond, config.addressBurstBytes);
+    if (a.bytes.tokens < 1.0) {
+        publish([](ChatStats& s) { ++s.remoteHeld; });
+        return;
+    }
+    a.bytes.tokens -= static_cast<double>(text.size());
+    relay(text, a.id);
+}
+
+void ChatRelay::Impl::relay(const std::string& text, std::uint64_t source) {
     // Only queued here: each connection is written once per round, after every read of the
     // round, so a burst of lines costs one send per connection instead of one per line. The text
     // is shared by every queue.
     auto piece = std::make_shared<const std::string>(text);
     for (auto& c : conns)
         if (!c->dead)
-            enqueue(*c, piece);
+            enqueue(*c, piece, source);
 }
 
-void ChatRelay::Impl::enqueue(Conn& c, const std::shared_ptr<const std::string>& text) {
-    if (c.out.empty()) { // it was up to date until now
+void ChatRelay::Impl::enqueue(Conn& c, const std::shared_ptr<const std::string>& text,
+                              std::uint64_t source) {
+    if (!c.waiting()) { // it was up to date until now
         c.stallFromMs = clock();
         c.takenSince = 0;
     }
-    c.out.push_back({text, 0});
+    std::uint64_t seq = c.nextSeq++;
+    c.out.push_back({text, source, seq});
     c.outBytes += text->size();
-    // Too far behind: the oldest pieces it has not begun to get go, and one notice stands in
-    // their place (the piece it is getting now is finished first, so no tag or character is cut).
-    while (c.outBytes > config.maxOutBuffer) {
-        size_t first = c.frontSent > 0 ? 1 : 0;
-        if (first >= c.out.size())
-            break;
-        size_t victim = c.out[first].lost > 0 ? first + 1 : first;
-        if (victim >= c.out.size())
-            break;
-        c.outBytes -= c.out[victim].size();
-        c.out.erase(c.out.begin() + static_cast<std::ptrdiff_t>(victim));
-        if (victim == first) {
-            c.out.insert(c.out.begin() + static_cast<std::ptrdiff_t>(first), Piece{nullptr, 1});
-        } else {
-            ++c.out[first].lost;
-            c.out[first].text.reset(); // written again with the new count
+    Share& share = c.shareOf(source);
+    share.bytes += text->size();
+    share.seqs.push_back(seq);
+    // Too far behind: pieces it has not begun to get go, and a notice tells how many.
+    while (c.outBytes > config.maxOutBuffer && !c.shares.empty())
+        loseOne(c);
+}
+
+// The oldest piece of the source with most bytes waiting goes, so that the queue is shared fairly
+// between the senders: one who sends little loses nothing to one who floods.
+void ChatRelay::Impl::loseOne(Conn& c) {
+    Share* most = &c.shares.front();
+    for (Share& s : c.shares)
+        if (s.bytes > most->bytes)
+            most = &s;
+    Piece& lost = c.piece(most->seqs.front());
+    size_t size = lost.size();
+    lost.text.reset();
+    c.outBytes -= size;
+    most->bytes -= size;
+    most->seqs.pop_front();
+    c.dropIfEmpty(*most);
+    ++c.holes;
+    ++c.lostUntold;
+    ++lostThisRound;
+    // The places of lost pieces are cleared out once they are half the queue, and the pieces
+    // numbered again.
+    if (c.holes > 64 && c.holes * 2 > c.out.size()) {
+        size_t keep = c.frontSent > 0 ? 1 : 0;
+        c.out.erase(std::remove_if(c.out.begin() + static_cast<std::ptrdiff_t>(keep), c.out.end(),
+                                   [](const Piece& p) { return !p.text; }),
+                    c.out.end());
+        c.holes = 0;
+        for (Share& share : c.shares)
+            share.seqs.clear();
+        std::uint64_t seq = c.out.empty() ? 0 : c.out.front().seq;
+        for (size_t i = 0; i < c.out.size(); ++i, ++seq) {
+            c.out[i].seq = seq;
+            if (i >= keep)
+                c.shareOf(c.out[i].source).seqs.push_back(seq);
         }
-        ++lostThisRound;
+        c.nextSeq = seq;
     }
 }
 
 void ChatRelay::Impl::flush(Conn& c) {
-    while (!c.out.empty()) {
+    for (;;) {
+        // Places of lost pieces at the front are passed.
+        while (c.frontSent == 0 && !c.out.empty() && !c.out.front().text) {
+            c.out.pop_front();
+            --c.holes;
+        }
+        // The order: the rest of a piece it has begun to get, then the notice of what it lost,
+        // then the pieces that wait.
+        std::string fresh;
+        if (c.notice.empty() && c.lostUntold > 0)
+            fresh = chatLostNotice(c.lostUntold);
+        const std::string& notice = c.notice.empty() ? fresh : c.notice;
         iovec iov[kPiecesPerSend];
         size_t count = 0;
-        for (size_t i = 0; i < c.out.size() && count < kPiecesPerSend; ++i) {
-            Piece& p = c.out[i];
-            if (p.lost > 0 && !p.text)
-                p.text = std::make_shared<const std::string>(chatLostNotice(p.lost));
-            size_t skip = i == 0 ? c.frontSent : 0;
-            iov[count].iov_base = const_cast<char*>(p.text->data() + skip);
-            iov[count].iov_len = p.text->size() - skip;
-            ++count;
+        size_t i = 0;
+        if (c.frontSent > 0) {
+            const std::string& t = *c.out.front().text;
+            iov[count++] = {const_cast<char*>(t.data() + c.frontSent), t.size() - c.frontSent};
+            i = 1;
         }
+        if (!notice.empty())
+            iov[count++] = {const_cast<char*>(notice.data() + c.noticeSent),
+                            notice.size() - c.noticeSent};
+        for (; i < c.out.size() && count < kPiecesPerSend; ++i)
+            if (const auto& t = c.out[i].text)
+                iov[count++] = {const_cast<char*>(t->data()), t->size()};
+        if (count == 0)
+            return;
         msghdr msg{};
         msg.msg_iov = iov;
         msg.msg_iovlen = count;
@@ -418,19 +558,52 @@ void ChatRelay::Impl::flush(Conn& c) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            c.dead = true;
+            close(c);
             return;
         }
         auto sent = static_cast<size_t>(n);
         c.takenSince += sent;
-        while (sent > 0 && !c.out.empty()) {
+        if (c.frontSent > 0) {
             Piece& p = c.out.front();
-            size_t rest = p.size() - c.frontSent;
-            size_t now = std::min(rest, sent);
+            size_t now = std::min(p.size() - c.frontSent, sent);
             sent -= now;
             c.frontSent += now;
-            if (p.lost == 0)
-                c.outBytes -= now;
+            c.outBytes -= now;
+            if (c.frontSent < p.size())
+                continue;
+            c.out.pop_front();
+            c.frontSent = 0;
+        }
+        if (!notice.empty() && sent > 0) {
+            if (c.notice.empty()) { // begun now: later losses go into the next notice
+                c.notice = notice;
+                c.lostUntold = 0;
+            }
+            size_t now = std::min(c.notice.size() - c.noticeSent, sent);
+            sent -= now;
+            c.noticeSent += now;
+            if (c.noticeSent < c.notice.size())
+                continue;
+            c.notice.clear();
+            c.noticeSent = 0;
+        }
+        while (sent > 0 && !c.out.empty()) {
+            Piece& p = c.out.front();
+            if (!p.text) {
+                c.out.pop_front();
+                --c.holes;
+                continue;
+            }
+            if (c.frontSent == 0) { // begun: no longer one that may be lost
+                Share& share = c.shareOf(p.source);
+                share.bytes -= p.size();
+                share.seqs.pop_front();
+                c.dropIfEmpty(share);
+            }
+            size_t now = std::min(p.size() - c.frontSent, sent);
+            sent -= now;
+            c.frontSent += now;
+            c.outBytes -= now;
             if (c.frontSent == p.size()) {
                 c.out.pop_front();
                 c.frontSent = 0;
@@ -450,12 +623,12 @@ void ChatRelay::Impl::checkTimes() {
         // Said on the server's log, so that an operator can tell a player's lost connection
         // from a fault: the client shows only that the connection was closed.
         if (quiet) {
-            c->dead = true;
+            close(*c);
             ++silent;
             std::cerr << "varnok-server: chat: closed the connection from " << c->address
                       << (c->spoke ? ": silent for " : ": it said nothing for ")
                       << (now - (c->spoke ? c->lastHeardMs : c->openedMs)) / 1000 << " s\n";
-        } else if (!c->out.empty() && config.stallMs > 0 && now - c->stallFromMs > config.stallMs) {
+        } else if (c->waiting() && config.stallMs > 0 && now - c->stallFromMs > config.stallMs) {
             // Text has waited for it a whole stall period. A reader that took a fair amount
             // meanwhile is only slow and starts a new period; one that took next to nothing
             // (a peer that does not read; its kernel may still take a few bytes now and then) is
@@ -465,7 +638,7 @@ void ChatRelay::Impl::checkTimes() {
                 c->takenSince = 0;
                 continue;
             }
-            c->dead = true;
+            close(*c);
             ++stuck;
             std::cerr << "varnok-server: chat: closed the connection from " << c->address
                       << ": it read " << c->takenSince << " bytes of what the others said in "
@@ -479,30 +652,33 @@ void ChatRelay::Impl::checkTimes() {
         });
 }
 
-void ChatRelay::Impl::removeDead() {
-    auto before = conns.size();
-    for (auto& c : conns)
-        if (c->dead)
-            --c->slot->connections;
-    conns.erase(std::remove_if(conns.begin(), conns.end(), [](auto& c) { return c->dead; }),
-                conns.end());
-    // An address without connections is forgotten once its allowance is whole again (looked at
-    // about once a second).
-    std::int64_t now = clock();
-    if (before == conns.size() && now - lastForgetMs < 1000 && now >= lastForgetMs)
-        return;
-    lastForgetMs = now;
-    for (auto it = addresses.begin(); it != addresses.end();) {
+// An address without connections (or a sender of another node) is forgotten once its allowance
+// is whole again: until then it is kept, so that reconnecting buys no fresh burst.
+void ChatRelay::Impl::forget(std::unordered_map<std::string, Address>& map, std::int64_t now) {
+    for (auto it = map.begin(); it != map.end();) {
         Address& a = it->second;
         if (a.connections == 0) {
             a.bytes.refill(now, config.addressBytesPerSecond, config.addressBurstBytes);
             if (a.bytes.tokens >= config.addressBurstBytes) {
-                it = addresses.erase(it);
+                it = map.erase(it);
                 continue;
             }
         }
         ++it;
     }
+}
+
+void ChatRelay::Impl::removeDead() {
+    auto before = conns.size();
+    conns.erase(std::remove_if(conns.begin(), conns.end(), [](auto& c) { return c->dead; }),
+                conns.end());
+    // Looked at about once a second, and whenever a connection left.
+    std::int64_t now = clock();
+    if (before == conns.size() && now - lastForgetMs < 1000 && now >= lastForgetMs)
+        return;
+    lastForgetMs = now;
+    forget(addresses, now);
+    forget(remotes, now);
     if (before != conns.size())
         publish([](ChatStats&) {});
 }

@@ -13,17 +13,22 @@
 // fills, and nothing it sent is lost.
 //
 // Writes never block: each connection has its own queue of what it has still to get. A reader
-// that falls behind (its queue past `maxOutBuffer`) loses the oldest pieces that it has not begun
-// to get, and is told so by one red line of its own in their place; only a reader that takes
-// (next to) nothing for `stallMs` while text waits for it is closed. So a flood, or one slow peer,
-// never costs anybody else his connection.
+// that falls behind (its queue past `maxOutBuffer`) loses pieces that it has not begun to get,
+// and is told so by one red line of its own before the rest; only a reader that takes (next to)
+// nothing for `stallMs` while text waits for it is closed. So a flood, or one slow peer, never
+// costs anybody else his connection. The queue is shared fairly between the senders' addresses:
+// the piece lost is the oldest of the address that has most bytes waiting in it, so a sender at
+// a player's rate gets through to every reader, whatever the others send and however slowly the
+// reader reads.
 //
-// Slots: at most `maxConnections` in all and `perAddress` from one address. A connection that
+// Slots: at most `maxConnections` in all and `perAddress` from one address; when all are taken,
+// a newcomer takes the place of the connection silent longest of the address with most
+// connections (closed: the client shows its connection as closed). A connection that
 // sends nothing within `greetMs` of connecting is closed (the game's client announces its player
 // at once); one that has spoken is closed after `idleMs` of silence when that is set (the game's
 // client does not reconnect, so it is off by default: a player who only reads stays).
 #include "clock.h"
-#include "defaults.h"
+#include "limit_defaults.h"
 #include "net/listen_socket.h"
 
 #include <condition_variable>
@@ -33,31 +38,37 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace server {
 
 struct ChatConfig {
     std::string host = "127.0.0.1";
     int port = 8081; // 0: any free port
-    size_t maxConnections = 1024;
-    size_t perAddress = defaults::chatPerAddress;
-    size_t maxRead = 64 * 1024;       // bytes read from a connection at once
-    size_t maxOutBuffer = 256 * 1024; // bytes queued for one reader; past it its oldest are lost
-    int sendBuffer = 64 * 1024;       // kernel send buffer of each connection, bounds hidden queues
-    double ratePerSecond = 2.0;       // reads per second relayed from a connection, steadily
-    double burst = 10.0;              // and at once
+    // Connections in all; when full, a newcomer takes the place of the connection silent longest
+    // of the address with most connections (that one is closed).
+    size_t maxConnections = limits::kChatConnections;
+    size_t perAddress = limits::kChatPerAddress;
+    size_t maxRead = limits::kChatMaxRead;        // bytes read from a connection at once
+    size_t maxOutBuffer = limits::kChatOutBuffer; // bytes queued for one reader; past it, see above
+    int sendBuffer =
+        limits::kChatSendBuffer; // kernel send buffer of each connection, bounds hidden queues
+    double ratePerSecond = limits::kChatReadsPerSecond; // reads relayed per second, steadily
+    double burst = limits::kChatReadBurst;              // and at once
     // Bytes (as relayed, after escaping) one connection may have fanned out, per second and at
     // once; a player's line is well under 1 KiB.
-    double bytesPerSecond = 4 * 1024;
-    double burstBytes = 16 * 1024;
-    // The same for all connections of one client address together.
-    double addressBytesPerSecond = 16 * 1024;
-    double addressBurstBytes = 64 * 1024;
+    double bytesPerSecond = limits::kChatBytesPerSecond;
+    double burstBytes = limits::kChatBurstBytes;
+    // The same for all connections of one client address together (an IPv6 /64 is one address).
+    // The lines of an address said on another node (chat_bus.h) are held to the same rate here.
+    double addressBytesPerSecond = limits::kChatAddressBytesPerSecond;
+    double addressBurstBytes = limits::kChatAddressBurstBytes;
     // A reader with text waiting all this time that took less than `stallBytes` of it is closed.
-    std::int64_t stallMs = 60'000;
-    size_t stallBytes = 16 * 1024;
-    std::int64_t greetMs = 30'000; // first bytes due within this after connecting
-    std::int64_t idleMs = 0;       // silence after which a connection is closed; 0: never
+    std::int64_t stallMs = limits::kChatStallMs;
+    size_t stallBytes = limits::kChatStallBytes;
+    std::int64_t greetMs = limits::kChatGreetMs; // first bytes due within this after connecting
+    std::int64_t idleMs = 0; // silence after which a connection is closed; 0: never
 };
 
 struct ChatStats {
@@ -68,6 +79,9 @@ struct ChatStats {
     std::uint64_t stalled = 0;   // connections closed because they read nothing for stallMs
     std::uint64_t refused = 0;   // connections refused at a cap
     std::uint64_t timedOut = 0;  // connections closed for silence
+    std::uint64_t evicted = 0;   // connections closed to make room for a newcomer
+    std::uint64_t remoteHeld =
+        0; // pieces from other nodes dropped: their address was over its rate
 };
 
 // The red line a reader gets in place of the `count` pieces it was too far behind to get.
@@ -91,11 +105,19 @@ public:
     void wake();
 
     // Several relays of one world (chat_bus.h): `hook` sees every piece of text this relay
-    // accepted from its own connections (filtered, within the sender limits), on the relay's
-    // thread, as it is relayed here; an empty hook removes it. deliver() relays text that another
-    // relay accepted to this relay's connections; any thread may call it.
-    void onAccepted(std::function<void(const std::string&)> hook);
-    void deliver(std::string text);
+    // accepted from its own connections (filtered, within the sender limits) with the sender's
+    // address, on the relay's thread, as it is relayed here; an empty hook removes it. deliver()
+    // relays text that another relay accepted from `source` (its node and the sender's address)
+    // to this relay's connections, held to the byte rate of one address; any thread may call it.
+    using AcceptedHook = std::function<void(const std::string& address, const std::string& text)>;
+    void onAccepted(AcceptedHook hook);
+    void deliver(std::string source, std::string text);
+    // Several pieces (source, text) at once, in order: they are fanned out in one round, before
+    // any of them is written to a connection.
+    void deliver(std::vector<std::pair<std::string, std::string>> pieces);
+    // The longest piece this relay fans out from one read of a connection (escaping included):
+    // the bound on what it takes from another relay too.
+    size_t maxPiece() const;
 
     ChatStats stats() const;
     // Waits (at most `timeoutMs`) until the statistics satisfy the predicate.

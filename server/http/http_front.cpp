@@ -3,6 +3,7 @@
 #include "game/reply_json.h"
 #include "http/conditional.h"
 #include "http/static_files.h"
+#include "net/client_address.h"
 
 #include <microhttpd.h>
 #include <poll.h>
@@ -126,6 +127,7 @@ struct HttpFront::Request {
 // One connection (MHD's per-socket pointer), watched for the request deadline.
 struct HttpFront::Track {
     int fd = -1;
+    std::string address;                // the client address it counts against (an IPv6 /64 is one)
     std::atomic<std::int64_t> since{0}; // when it became ready for its next request
     std::atomic<bool> busy{false};      // a request is being answered: no deadline
     bool cut = false;                   // shut down by the deadline (under tracksMutex_)
@@ -160,8 +162,18 @@ struct HttpFront::Hooks {
                 MHD_get_connection_info(conn, MHD_CONNECTION_INFO_CONNECTION_FD);
             track->fd = info ? info->connect_fd : -1;
             track->since = front->clock_();
+            const MHD_ConnectionInfo* from =
+                MHD_get_connection_info(conn, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+            track->address = clientAddressKey(from ? from->client_addr : nullptr);
             {
                 std::lock_guard lock(front->tracksMutex_);
+                // One address past its connections: the event thread sees the end of the stream
+                // and closes the connection at once.
+                if (++front->perAddress_[track->address] > front->config_.perAddress &&
+                    track->fd >= 0) {
+                    ::shutdown(track->fd, SHUT_RDWR);
+                    track->cut = true;
+                }
                 front->tracks_.insert(track.get());
                 front->peak_ = std::max(front->peak_, front->tracks_.size());
                 *socketContext = track.release(); // reclaimed when the connection closes
@@ -174,6 +186,9 @@ struct HttpFront::Hooks {
             {
                 std::lock_guard lock(front->tracksMutex_);
                 front->tracks_.erase(track.get());
+                auto held = front->perAddress_.find(track->address);
+                if (held != front->perAddress_.end() && --held->second == 0)
+                    front->perAddress_.erase(held);
             }
             front->tracksChanged_.notify_all();
         }
@@ -275,17 +290,21 @@ struct HttpFront::Hooks {
         MHD_suspend_connection(conn);
         HttpFront* self = &front;
         Request* waiting = &req; // lives until the request completes, which needs the resume
-        auto submitted = front.pool_->submit([self, conn, waiting, endpoint = std::move(endpoint),
-                                              token = std::move(token)](WorkPool::Start start) {
-            if (start == WorkPool::Start::Run)
-                waiting->ready =
-                    apiReply(*self, self->game_.handle(endpoint, waiting->body, token));
-            else if (start == WorkPool::Start::TooLate)
-                waiting->ready = busy();
-            else
-                waiting->ready = stopping();
-            MHD_resume_connection(conn);
-        });
+        const MHD_ConnectionInfo* from =
+            MHD_get_connection_info(conn, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+        const std::string key = clientAddressKey(from ? from->client_addr : nullptr);
+        auto submitted =
+            front.pool_->submit(key, [self, conn, waiting, endpoint = std::move(endpoint),
+                                      token = std::move(token)](WorkPool::Start start) {
+                if (start == WorkPool::Start::Run)
+                    waiting->ready =
+                        apiReply(*self, self->game_.handle(endpoint, waiting->body, token));
+                else if (start == WorkPool::Start::TooLate || start == WorkPool::Start::Displaced)
+                    waiting->ready = busy();
+                else
+                    waiting->ready = stopping();
+                MHD_resume_connection(conn);
+            });
         if (submitted != WorkPool::Submitted::Queued) {
             req.ready = submitted == WorkPool::Submitted::Full ? busy() : stopping();
             MHD_resume_connection(conn);
@@ -366,9 +385,9 @@ int HttpFront::bind() {
 void HttpFront::start() {
     if (listen_.fd.get() < 0)
         bind();
-    pool_ =
-        std::make_unique<WorkPool>(config_.hashThreads, config_.hashNice,
-                                   WorkPoolLimits{config_.hashQueue, config_.hashWaitMs}, clock_);
+    pool_ = std::make_unique<WorkPool>(
+        config_.hashThreads, config_.hashNice,
+        WorkPoolLimits{config_.hashQueue, config_.hashWaitMs, config_.hashPerAddress}, clock_);
     // The listening socket stays ours (acceptLoop); MHD gets each connection once accepted, on
     // the event thread whose turn it is, and is woken for it (ITC).
     // Turbo: a connection is read and written before asking epoll whether it is ready, which
@@ -380,7 +399,6 @@ void HttpFront::start() {
     std::vector<MHD_OptionItem> options = {
         {MHD_OPTION_EXTERNAL_LOGGER, reinterpret_cast<intptr_t>(&logLine), nullptr},
         {MHD_OPTION_CONNECTION_LIMIT, config_.maxConnections, nullptr},
-        {MHD_OPTION_PER_IP_CONNECTION_LIMIT, config_.perAddress, nullptr},
         // The request deadline (sweep) is the real limit; this only catches a peer that stops
         // reading a reply.
         {MHD_OPTION_CONNECTION_TIMEOUT, 30, nullptr},
@@ -472,8 +490,9 @@ void HttpFront::acceptLoop() {
                 }
                 break; // EAGAIN: the queue is empty
             }
-            // MHD takes the socket (and closes it when it refuses it: the limits in all and
-            // per address apply here as for the connections it accepts itself). In its pool,
+            // MHD takes the socket (and closes it when it refuses it: the limit in all applies
+            // here as for the connections it accepts itself; the one per address is ours, as
+            // MHD would count each IPv6 address of a /64 apart). In its pool,
             // the event thread is chosen by the socket's number, so successive connections go
             // to the threads in turn.
             MHD_add_connection(daemon_.get(), fd, reinterpret_cast<sockaddr*>(&addr), len);

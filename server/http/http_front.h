@@ -11,11 +11,12 @@
 // (chunked bodies included), and a deadline for each request to arrive whole. Registration and
 // login, which spend most of their time hashing, run on a small pool of their own; their
 // connections wait there while the event threads answer everything else. Its queue is bounded:
-// past it, or past a waiting time, the answer is an immediate "busy, try again" (code::busy).
+// past it, or past a waiting time, the answer is an immediate "busy, try again" (code::busy), and
+// each client address has its fair share of it (work_pool.h).
 #include "clock.h"
-#include "defaults.h"
 #include "game/game_service.h"
 #include "http/work_pool.h"
+#include "limit_defaults.h"
 #include "net/listen_socket.h"
 
 #include <atomic>
@@ -25,6 +26,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 
 struct MHD_Daemon;
@@ -38,20 +40,23 @@ struct HttpConfig {
     std::filesystem::path pics;
     std::filesystem::path client; // empty: /client/ is not served
     std::string imgPrefix;
-    size_t maxBody = 64 * 1024;
-    int threads = defaults::httpThreads;     // event threads
-    int hashThreads = defaults::hashThreads; // threads of the registration and login pool
+    size_t maxBody = limits::kMaxBody;
+    int threads = limits::kHttpThreads;     // event threads
+    int hashThreads = limits::kHashThreads; // threads of the registration and login pool
     int hashNice = 5; // their nice value: game requests go first when the cores are busy
     // Registrations and logins waiting for a hashing thread; one more is refused at once as
     // busy. And how long one may wait: one that waited longer is answered busy instead of hashed,
     // well before the client gives up on it (15 s), so it keeps its connection for the next try.
-    size_t hashQueue = defaults::hashQueue;
-    std::int64_t hashWaitMs = 8'000;
-    unsigned maxConnections = 4096;
-    unsigned perAddress = defaults::httpPerAddress; // connections from one client address
+    size_t hashQueue = limits::kHashQueue;
+    std::int64_t hashWaitMs = limits::kHashWaitMs;
+    // What one client address (an IPv6 /64) may have waiting: its share of the queue. The pool
+    // takes the addresses in turn, so one address's burst waits behind its own calls.
+    size_t hashPerAddress = limits::kHashPerAddress;
+    unsigned maxConnections = limits::kHttpConnections;
+    unsigned perAddress = limits::kHttpPerAddress; // connections from one client address at once
     // A request must arrive whole (headers and body) within this time from the moment its
     // connection was ready for it; a keep-alive connection idle for as long is closed too.
-    std::int64_t requestTimeoutMs = 10'000;
+    std::int64_t requestTimeoutMs = limits::kRequestTimeoutMs;
 };
 
 inline constexpr const char* kSessionCookie = "vnk_session";
@@ -101,6 +106,7 @@ private:
 
     std::mutex tracksMutex_;
     std::unordered_set<Track*> tracks_; // connections open now, for the request deadline
+    std::unordered_map<std::string, unsigned> perAddress_; // their client addresses
     size_t peak_ = 0;
     std::condition_variable tracksChanged_;
     std::mutex sweepMutex_;

@@ -3,6 +3,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace server {
 
 WorkPool::WorkPool(int threads, int niceness, WorkPoolLimits limits, Clock clock)
@@ -15,35 +17,72 @@ WorkPool::~WorkPool() {
     stop();
 }
 
-WorkPool::Submitted WorkPool::submit(Job job) {
+bool WorkPool::displace(size_t than, Job& out) {
+    auto most = queues_.end();
+    for (auto it = queues_.begin(); it != queues_.end(); ++it)
+        if (most == queues_.end() || it->second.size() > most->second.size())
+            most = it;
+    if (most == queues_.end() || most->second.size() <= than + 1)
+        return false; // nobody holds more than the newcomer would
+    out = std::move(most->second.back().job);
+    most->second.pop_back();
+    --queued_;
+    return true;
+}
+
+WorkPool::Submitted WorkPool::submit(const std::string& key, Job job) {
+    Job displaced;
     {
         std::lock_guard lock(mutex_);
         if (stopping_)
             return Submitted::Stopping;
-        // Jobs an idle thread takes at once do not wait: they do not count against the bound.
-        if (queue_.size() >= limits_.maxQueued + idle_)
+        auto mine = queues_.find(key);
+        size_t held = mine == queues_.end() ? 0 : mine->second.size();
+        // Jobs an idle thread takes at once do not wait: they do not count against the bounds.
+        if (held >= limits_.maxQueuedPerKey + idle_)
             return Submitted::Full;
-        queue_.push_back({std::move(job), clock_()});
+        if (queued_ >= limits_.maxQueued + idle_ && !displace(held, displaced))
+            return Submitted::Full;
+        // Every key in queues_ has one place in turns_ (a key whose jobs were all displaced
+        // keeps its place until a thread passes it).
+        auto [it, fresh] = queues_.try_emplace(key);
+        if (fresh)
+            turns_.push_back(key);
+        it->second.push_back({std::move(job), clock_()});
+        ++queued_;
     }
     wake_.notify_one();
+    if (displaced)
+        displaced(Start::Displaced);
     return Submitted::Queued;
 }
 
 size_t WorkPool::queued() const {
     std::lock_guard lock(mutex_);
-    return queue_.size();
+    return queued_;
+}
+
+size_t WorkPool::queued(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    auto it = queues_.find(key);
+    return it == queues_.end() ? 0 : it->second.size();
 }
 
 void WorkPool::stop() {
-    std::deque<Waiting> cancelled;
+    std::vector<Job> cancelled;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
-        cancelled.swap(queue_);
+        for (const std::string& key : turns_)
+            for (Waiting& w : queues_[key])
+                cancelled.push_back(std::move(w.job));
+        queues_.clear();
+        turns_.clear();
+        queued_ = 0;
     }
     wake_.notify_all();
-    for (Waiting& w : cancelled)
-        w.job(Start::Stopping);
+    for (Job& job : cancelled)
+        job(Start::Stopping);
     for (std::thread& t : threads_)
         if (t.joinable())
             t.join();
@@ -58,11 +97,29 @@ void WorkPool::work(int niceness) {
         Waiting w;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (queue_.empty())
+            wake_.wait(lock, [this] { return stopping_ || queued_ > 0; });
+            if (queued_ == 0)
                 return;
-            w = std::move(queue_.front());
-            queue_.pop_front();
+            // The key whose turn it is gives its oldest job and goes to the back of the line
+            // while it has more (a key whose jobs were displaced may have none left).
+            for (;;) {
+                std::string key = std::move(turns_.front());
+                turns_.pop_front();
+                auto it = queues_.find(key);
+                if (it == queues_.end() || it->second.empty()) {
+                    if (it != queues_.end())
+                        queues_.erase(it);
+                    continue;
+                }
+                w = std::move(it->second.front());
+                it->second.pop_front();
+                if (it->second.empty())
+                    queues_.erase(it);
+                else
+                    turns_.push_back(std::move(key));
+                break;
+            }
+            --queued_;
             --idle_;
         }
         bool late = limits_.maxWaitMs > 0 && clock_() - w.sinceMs > limits_.maxWaitMs;

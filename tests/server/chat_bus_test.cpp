@@ -10,6 +10,7 @@
 #include "chat/chat_markup.h"
 
 #include <gtest/gtest.h>
+#include <hiredis/hiredis.h>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -259,4 +260,48 @@ TEST(ChatBus, AFloodFromOneAddressIntoOneNodeSilencesNoReaderOfAnyNode) {
                                                       limits.addressBytesPerSecond * kSteps +
                                                       3 * limits.burstBytes);
     }
+}
+
+TEST(ChatBus, WhatRedisBringsIsBoundedFilteredAndHeldToTheRateOfOneAddress) {
+    RedisServer redis;
+    auto n = node(redis);
+    ASSERT_TRUE(busUp(*n));
+    Peer reader(n->server().chatPort(), 0, "127.0.0.2");
+    ASSERT_TRUE(waitConnections(*n, 1));
+    // Whoever can publish on the channel, as a node would: "<node id> <address> <text>".
+    std::unique_ptr<redisContext, void (*)(redisContext*)> pub(
+        redisConnect("127.0.0.1", redis.port()), redisFree);
+    ASSERT_TRUE(pub && !pub->err);
+    const std::string other = "0123456789abcdef ";
+    const size_t longest = n->server().chat().maxPiece();
+    const double burst = server::ChatConfig{}.addressBurstBytes;
+    struct Case {
+        std::string message, read;
+    };
+    const Case cases[] = {
+        {other + "10.0.0.1 <img src=x>hi", "&lt;img src=x>hi"},
+        {other + "10.0.0.2 " + std::string(longest + 1, 'x'), ""}, // longer than any read
+        {other + "10.0.0.3", ""},                                  // no sender
+        {other + std::string(100, 'a') + " text", ""},             // no address is that long
+        {other + "10.0.0.4 " + std::string(static_cast<size_t>(burst) - 1000, 'y'),
+         std::string(static_cast<size_t>(burst) - 1000, 'y')},
+        {other + "10.0.0.4 " + std::string(2000, 'z'), std::string(2000, 'z')},
+        {other + "10.0.0.4 " + std::string(100, 'w'), ""}, // the address's allowance is spent
+        {other + "10.0.0.5 ok", "ok"},                     // another's is not
+        {other + "10.0.0.6 end", "end"},
+    };
+    std::string expected;
+    for (const Case& c : cases) {
+        std::unique_ptr<redisReply, void (*)(void*)> r(
+            static_cast<redisReply*>(redisCommand(pub.get(), "PUBLISH varnok-chat %b",
+                                                  c.message.data(), c.message.size())),
+            freeReplyObject);
+        ASSERT_TRUE(r && r->type == REDIS_REPLY_INTEGER);
+        expected += c.read;
+    }
+    std::string got = reader.readUntil("end", 10'000);
+    EXPECT_TRUE(got == expected) << "got " << got.size() << " bytes, not " << expected.size();
+    EXPECT_EQ(n->server().chatBus()->stats().refused, 3u);
+    EXPECT_EQ(n->server().chat().stats().remoteHeld, 1u);
+    EXPECT_EQ(got.find("漏掉了"), std::string::npos);
 }

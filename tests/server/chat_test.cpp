@@ -100,27 +100,40 @@ TEST(ChatRelay, AReaderTooFarBehindLosesTheOldestPiecesWithOneNoticeAndKeepsItsC
     cfg.maxOutBuffer = 64 * 1024;
     cfg.sendBuffer = 16 * 1024;
     Relay r(unlimited(cfg));
-    Peer sender(r.port), fast(r.port), slow(r.port, 4096);
-    ASSERT_TRUE(r.waitConnections(3));
-    // The slow reader reads nothing meanwhile; the others read everything as it comes.
-    size_t sent = 0, afterLoss = 0;
-    while (afterLoss < 20 && sent < 2000) {
-        std::string chunk = markedChunk(sent++, 4000);
-        sender.send(chunk);
-        ASSERT_EQ(sender.read(chunk.size()), chunk) << "after " << sent;
-        ASSERT_EQ(fast.read(chunk.size()), chunk) << "after " << sent;
-        if (r.relay.stats().lost > 0)
-            ++afterLoss;
+    Peer fast(r.port), slow(r.port, 4096);
+    ASSERT_TRUE(r.waitConnections(2));
+    // The pieces come in batches (as the bus hands over what it heard), each fanned out in one
+    // round of the relay before anything of it is written; the fast reader getting a batch whole
+    // is the sign that its round is done, and what the round lost is counted by then. Batches go
+    // until one makes the slow reader lose pieces: so every loss happens in that one round,
+    // whatever the slow reader's kernel takes, and when.
+    constexpr size_t kBatch = 4; // 16,000 bytes: the fast reader's queue holds one
+    auto batch = [&](size_t from) {
+        std::vector<std::pair<std::string, std::string>> pieces;
+        std::string all;
+        for (size_t i = from; i < from + kBatch; ++i) {
+            pieces.emplace_back("node 127.0.0.9", markedChunk(i, 4000));
+            all += pieces.back().second;
+        }
+        r.relay.deliver(std::move(pieces));
+        return fast.read(all.size(), 10'000) == all;
+    };
+    size_t sent = 0;
+    while (r.relay.stats().lost == 0 && sent < 2000) {
+        ASSERT_TRUE(batch(sent)) << "the fast reader gets every piece; after " << sent;
+        sent += kBatch;
     }
     ASSERT_GT(r.relay.stats().lost, 0u);
-    std::string last = markedChunk(sent - 1, 4000);
+    const size_t kAll = sent;
+    const auto lost = r.relay.stats().lost;
+    std::string last = markedChunk(kAll - 1, 4000);
     std::string got = slow.readUntil(last, 10000);
     ASSERT_NE(got.find(last), std::string::npos) << "the slow reader gets the newest piece";
     EXPECT_FALSE(slow.closed());
     EXPECT_EQ(r.relay.stats().stalled, 0u);
-    EXPECT_EQ(r.relay.stats().connections, 3u);
+    EXPECT_EQ(r.relay.stats().connections, 2u);
+    EXPECT_EQ(r.relay.stats().lost, lost);
     // What it got: the first pieces, one notice of how many it lost, then the newest, in order.
-    auto lost = r.relay.stats().lost;
     std::string notice = server::chatLostNotice(lost);
     size_t at = got.find(notice);
     ASSERT_NE(at, std::string::npos) << "one notice with the count of the lost pieces";
@@ -131,11 +144,11 @@ TEST(ChatRelay, AReaderTooFarBehindLosesTheOldestPiecesWithOneNoticeAndKeepsItsC
         ++before;
     EXPECT_EQ(before * 4000, at) << "whole pieces from the first, up to the notice";
     std::string expectedRest;
-    for (size_t i = before + lost; i < sent; ++i)
+    for (size_t i = before + lost; i < kAll; ++i)
         expectedRest += markedChunk(i, 4000);
     EXPECT_TRUE(got.substr(at + notice.size()) == expectedRest) << "then the newest, whole";
     // And the chat goes on for it.
-    sender.send("after");
+    slow.send("after");
     EXPECT_EQ(slow.read(5), "after");
     EXPECT_EQ(fast.read(5), "after");
 }
@@ -246,6 +259,107 @@ TEST(ChatRelay, TheByteRateHoldsEachConnectionAndEachAddressAndLosesNothing) {
         std::sort(sortedGot.begin(), sortedGot.end());
         std::sort(sortedAll.begin(), sortedAll.end());
         EXPECT_EQ(sortedGot, sortedAll) << "nothing lost";
+    }
+}
+
+TEST(ChatRelay, AnAddressWhoseConnectionsAllLeftKeepsWhatItSpentUntilItIsRefilled) {
+    server::ChatConfig cfg;
+    cfg.addressBurstBytes = cfg.addressBytesPerSecond = 100;
+    Relay r(cfg);
+    Peer reader(r.port, 0, "127.0.0.2");
+    std::string got;
+    {
+        Peer flood(r.port);
+        ASSERT_TRUE(r.waitConnections(2));
+        flood.send(std::string(100, 'a')); // the address's whole allowance
+        got = reader.read(100);
+        ASSERT_EQ(got.size(), 100u);
+    }
+    ASSERT_TRUE(r.waitConnections(1)) << "the address has no connection left";
+    // It comes back at once: its allowance is still spent, so what it sends waits.
+    const auto throttled = r.relay.stats().throttled;
+    Peer again(r.port);
+    again.send(std::string(100, 'b'));
+    ASSERT_TRUE(
+        r.relay.waitFor([&](const server::ChatStats& s) { return s.throttled > throttled; }, 3000))
+        << "reconnecting bought a fresh allowance";
+    EXPECT_EQ(r.relay.stats().relayed, 1u);
+    r.nowMs += 1000; // the refill time
+    r.relay.wake();
+    EXPECT_EQ(reader.read(100), std::string(100, 'b'));
+}
+
+TEST(ChatRelay, ThroughAFloodFromSixtyAddressesASlowReaderGetsEveryLineOfEveryPlayer) {
+    Relay r; // the defaults, as the server runs
+    constexpr size_t kFloodAddresses = 60, kPlayers = 20, kSteps = 10;
+    const size_t perAddress = server::ChatConfig{}.perAddress;
+    constexpr size_t kTakesPerSecond = 40'000;
+    Peer reader(r.port, 4096, "127.0.3.1");
+    std::vector<std::unique_ptr<Peer>> players, flooders;
+    for (size_t i = 0; i < kPlayers; ++i)
+        players.push_back(
+            std::make_unique<Peer>(r.port, 0, ("127.0.2." + std::to_string(i + 1)).c_str()));
+    for (size_t a = 0; a < kFloodAddresses; ++a)
+        for (size_t i = 0; i < perAddress; ++i)
+            flooders.push_back(
+                std::make_unique<Peer>(r.port, 4096, ("127.0.1." + std::to_string(a + 1)).c_str()));
+    ASSERT_TRUE(r.relay.waitFor(
+        [&](const server::ChatStats& s) { return s.connections == flooders.size() + kPlayers + 1; },
+        20'000));
+
+    // Every flooding connection writes "<" as fast as the relay takes it.
+    std::atomic<bool> flooding{true};
+    std::thread flood([&] {
+        const std::string lt(16 * 1024, '<');
+        std::vector<pollfd> fds;
+        for (auto& f : flooders)
+            fds.push_back({f->fd(), POLLOUT, 0});
+        while (flooding) {
+            if (::poll(fds.data(), fds.size(), 20) <= 0)
+                continue;
+            for (auto& p : fds)
+                if (p.revents & POLLOUT) [[maybe_unused]]
+                    auto n = ::send(p.fd, lt.data(), lt.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        }
+    });
+    auto line = [](size_t player, size_t step) {
+        return "<font color='#33aa55'>[ <b>p" + std::to_string(player) + "</b> ]：line " +
+               std::to_string(step) + "</font>";
+    };
+    // Each second of the relay's clock every player says a line and the reader takes 40 KB.
+    std::string got;
+    for (size_t step = 0; step < kSteps; ++step) {
+        for (size_t p = 0; p < kPlayers; ++p)
+            players[p]->send(line(p, step));
+        got += reader.read(kTakesPerSecond, 10'000);
+        r.nowMs += 1000;
+        r.relay.wake();
+    }
+    flooding = false;
+    flood.join();
+    // Then what it still has waiting (nothing more comes: the clock stands).
+    auto missing = [&] {
+        for (size_t p = 0; p < kPlayers; ++p)
+            if (got.find(line(p, kSteps - 1)) == std::string::npos)
+                return true;
+        return false;
+    };
+    while (missing()) {
+        std::string more = reader.readSome(10'000);
+        if (more.empty())
+            break;
+        got += more;
+    }
+    EXPECT_FALSE(reader.closed());
+    EXPECT_GT(r.relay.stats().lost, 0u) << "the reader was far behind";
+    for (size_t p = 0; p < kPlayers; ++p) {
+        size_t at = 0;
+        for (size_t step = 0; step < kSteps; ++step) {
+            size_t found = got.find(line(p, step), at);
+            ASSERT_NE(found, std::string::npos)
+                << "player " << p << " step " << step << ": every line, in order";
+            at = found;
+        }
     }
 }
 
@@ -378,7 +492,7 @@ TEST(ChatRelay, TheRateLimitPausesASenderAndLosesNothing) {
     EXPECT_EQ(b.read(10), "m0m1m2over");
 }
 
-TEST(ChatRelay, ConnectionCapsInAllAndPerAddress) {
+TEST(ChatRelay, AFullRelayLetsANewcomerInInPlaceOfTheLongestSilentOfTheAddressWithMost) {
     server::ChatConfig cfg;
     cfg.maxConnections = 3;
     cfg.perAddress = 2;
@@ -389,11 +503,24 @@ TEST(ChatRelay, ConnectionCapsInAllAndPerAddress) {
     EXPECT_TRUE(third.drainToClose()) << "a third connection from one address is closed";
     Peer other(r.port, 0, "127.0.0.2");
     ASSERT_TRUE(r.waitConnections(3)) << "another address still gets in";
-    Peer over(r.port, 0, "127.0.0.3");
-    EXPECT_TRUE(over.drainToClose()) << "the connection over the cap in all is closed";
-    EXPECT_EQ(r.relay.stats().refused, 2u);
-    other.send("hi");
-    EXPECT_EQ(a.read(2), "hi");
+    // Each says something at its own time: `other` has been silent longest of all, but it is
+    // its address's only connection; of 127.0.0.1, which holds most, `a` has.
+    for (Peer* p : {&other, &a, &b}) {
+        const std::string said = "said" + std::to_string(r.nowMs.load());
+        p->send(said);
+        ASSERT_NE(p->readUntil(said).find(said), std::string::npos);
+        r.nowMs += 1000;
+    }
+    Peer newcomer(r.port, 0, "127.0.0.3");
+    EXPECT_TRUE(a.drainToClose()) << "the longest silent of the address with most makes room";
+    ASSERT_TRUE(r.waitConnections(3));
+    newcomer.send("hello");
+    EXPECT_NE(newcomer.readUntil("hello").find("hello"), std::string::npos) << "the newcomer chats";
+    EXPECT_NE(other.readUntil("hello").find("hello"), std::string::npos);
+    EXPECT_NE(b.readUntil("hello").find("hello"), std::string::npos);
+    EXPECT_FALSE(other.closed() || b.closed() || newcomer.closed());
+    EXPECT_EQ(r.relay.stats().evicted, 1u);
+    EXPECT_EQ(r.relay.stats().refused, 1u);
 }
 
 TEST(ChatRelay, SilentConnectionsAreClosed) {

@@ -1,6 +1,8 @@
 // Command-line options of varnok-server: any order, --help wins, clear words for what is wrong.
 #include "options.h"
 
+#include "node_config.h"
+
 #include "chat/chat_bus.h"
 #include "db/pg_connection.h"
 
@@ -16,7 +18,8 @@ using server::parseOptions;
 TEST(Options, AnyOrderAndHelpWins) {
     server::Options o =
         parseOptions({"--threads", "3", "--http", "0.0.0.0:9000", "--db", "/tmp/x.db",
-                      "--chat-per-address", "40", "--hash-cost", "test", "--hash-queue", "0"});
+                      "--chat-per-address", "40", "--hash-cost", "test", "--hash-queue", "0",
+                      "--hash-per-address", "3", "--chat-connections", "50"});
     EXPECT_EQ(o.threads, 3);
     EXPECT_EQ(o.http.host, "0.0.0.0");
     EXPECT_EQ(o.http.port, 9000);
@@ -24,6 +27,19 @@ TEST(Options, AnyOrderAndHelpWins) {
     EXPECT_EQ(o.chatPerAddress, 40u);
     EXPECT_EQ(o.hashCost, server::HashCost::Test);
     EXPECT_EQ(o.hashQueue, 0u);
+    EXPECT_EQ(o.hashPerAddress, 3u);
+    EXPECT_EQ(o.chatConnections, 50u);
+    const server::ServerConfig config = server::serverConfig(o);
+    EXPECT_EQ(config.http.hashPerAddress, 3u);
+    EXPECT_EQ(config.chat.maxConnections, 50u);
+    // The defaults are those of the settings, in one place.
+    const server::Options defaults = parseOptions({});
+    EXPECT_EQ(defaults.hashQueue, server::HttpConfig{}.hashQueue);
+    EXPECT_EQ(defaults.hashPerAddress, server::HttpConfig{}.hashPerAddress);
+    EXPECT_EQ(defaults.chatConnections, server::ChatConfig{}.maxConnections);
+    EXPECT_NE(std::string(server::usageText())
+                  .find("(default " + std::to_string(server::HttpConfig{}.hashQueue) + ")"),
+              std::string::npos);
     EXPECT_TRUE(parseOptions({"--bogus", "--db", "--help"}).help);
     EXPECT_NE(std::string(server::usageText()).find("--http-per-address"), std::string::npos);
 }

@@ -137,6 +137,19 @@ std::string Peer::read(size_t n, int timeoutMs) {
     return out;
 }
 
+std::string Peer::readSome(int timeoutMs) {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, timeoutMs) <= 0)
+        return {};
+    char buf[65536];
+    ssize_t got = ::recv(fd_, buf, sizeof buf, 0);
+    if (got <= 0) {
+        closed_ = true;
+        return {};
+    }
+    return std::string(buf, static_cast<size_t>(got));
+}
+
 std::string Peer::readUntil(const std::string& end, int timeoutMs) {
     std::string out;
     while (out.find(end) == std::string::npos) {
@@ -289,7 +302,16 @@ void TestServer::setUser(const std::string& userId, const std::string& column, s
     st.reset();
 }
 
-Client::Client(int port) : http_("127.0.0.1", port) {
+Client::Client(int port, const char* from) : http_("127.0.0.1", port) {
+    if (from) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        inet_pton(AF_INET, from, &local.sin_addr);
+        http_.set_socket_options([local](socket_t sock) {
+            httplib::default_socket_options(sock);
+            ::bind(sock, reinterpret_cast<const sockaddr*>(&local), sizeof local);
+        });
+    }
     http_.set_connection_timeout(5, 0);
     http_.set_read_timeout(10, 0);
     http_.set_keep_alive(true);

@@ -50,6 +50,9 @@ public:
     bool trySend(const std::string& s);
     // Reads until `n` bytes came, the peer closed, or the bounded wait ended.
     std::string read(size_t n, int timeoutMs = 3000);
+    // What one read gives once something came (empty when the peer closed or nothing came in the
+    // bounded wait).
+    std::string readSome(int timeoutMs = 3000);
     // Reads until what came contains `end`, the peer closed, or the bounded wait ended.
     std::string readUntil(const std::string& end, int timeoutMs = 3000);
     // Reads everything until the peer closes; false when it did not close in time.
@@ -134,7 +137,8 @@ private:
 // session cookie, and decodes replies as the client does.
 class Client {
 public:
-    explicit Client(int port);
+    // `from`: a loopback source address other than 127.0.0.1 (e.g. "127.0.0.2").
+    explicit Client(int port, const char* from = nullptr);
     json call(const std::string& endpoint, json body = json::object());
     // Posts a raw body; returns the decoded reply.
     json raw(const std::string& endpoint, const std::string& body);

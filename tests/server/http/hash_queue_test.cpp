@@ -183,3 +183,114 @@ TEST(HashQueue, WithoutAQueueAFreeThreadStillTakesTheCall) {
     while (r["s"] == server::code::busy && std::chrono::steady_clock::now() < end);
     EXPECT_EQ(r["s"], 1);
 }
+
+TEST(HashQueue, AddressesAreServedInTurnAndAFullQueueMakesRoomForTheAddressWithFewest) {
+    using server::WorkPool;
+    struct Case {
+        const char* what;
+        size_t queue, perAddress;
+        std::vector<std::string> submitted; // keys, in order
+        std::vector<std::string> refused;   // answered Full at once
+        std::vector<std::string> displaced; // displaced later, newest of the longest first
+        std::vector<std::string> run;       // the order the thread runs them in
+    };
+    const Case cases[] = {
+        {"in turn",
+         100,
+         100,
+         {"a0", "a1", "a2", "a3", "b0", "c0"},
+         {},
+         {},
+         {"a0", "b0", "c0", "a1", "a2", "a3"}},
+        {"each address's share", 100, 2, {"a0", "a1", "a2", "b0"}, {"a2"}, {}, {"a0", "b0", "a1"}},
+        {"a full queue makes room for the address with fewest",
+         4,
+         3,
+         {"a0", "a1", "a2", "b0", "c0", "d0", "e0"},
+         {"e0"},
+         {"a2", "a1"},
+         {"a0", "b0", "c0", "d0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorkPool pool(1, 0, {c.queue, 0, c.perAddress});
+        Gate gate;
+        gate.hold(pool);
+        std::mutex m;
+        std::vector<std::string> run, displaced, refused;
+        for (const std::string& job : c.submitted) {
+            auto answered = pool.submit(job.substr(0, 1), [&, job](WorkPool::Start start) {
+                std::lock_guard lock(m);
+                (start == WorkPool::Start::Run ? run : displaced).push_back(job);
+            });
+            if (answered == WorkPool::Submitted::Full)
+                refused.push_back(job);
+        }
+        EXPECT_EQ(refused, c.refused);
+        {
+            std::lock_guard lock(m);
+            EXPECT_EQ(displaced, c.displaced);
+        }
+        gate.release();
+        ASSERT_TRUE(waitUntil([&] {
+            std::lock_guard lock(m);
+            return run.size() == c.run.size();
+        }));
+        pool.stop();
+        EXPECT_EQ(run, c.run);
+    }
+}
+
+TEST(HashQueue, OneAddressWithManyLoginsInFlightDoesNotKeepThePlayersOfOtherAddressesOut) {
+    constexpr size_t kFlood = 40, kPlayers = 10, kQueue = 16, kShare = 4;
+    auto s = std::make_unique<TestServer>(server::Rules{}, false, [&](server::ServerConfig& c) {
+        c.http.hashThreads = 1;
+        c.http.hashQueue = kQueue;
+        c.http.hashPerAddress = kShare;
+    });
+    for (size_t i = 0; i < kPlayers; ++i) {
+        Client c(s->port());
+        ASSERT_EQ(c.call("user/register", registration("p" + std::to_string(i), s->prefix()))["s"],
+                  1);
+    }
+    Gate gate;
+    gate.hold(s->server().http().hashPool());
+    // 127.0.0.1 keeps 40 logins of names nobody has in flight: each one answered busy is sent
+    // again at once, until the players are through.
+    std::atomic<bool> flooding{true};
+    std::atomic<size_t> busy{0};
+    std::vector<std::future<void>> flood;
+    for (size_t i = 0; i < kFlood; ++i)
+        flood.push_back(std::async(std::launch::async, [&, i] {
+            Client c(s->port());
+            const json login = {{"name", "nobody" + std::to_string(i)},
+                                {"password", "5f4dcc3b5aa765d61d8327deb882cf99"}};
+            for (int tries = 0; tries < 50 && flooding; ++tries) {
+                if (c.call("user/login", login)["s"] != server::code::busy)
+                    return;
+                ++busy;
+            }
+        }));
+    auto& pool = s->server().http().hashPool();
+    ASSERT_TRUE(waitUntil([&] { return busy >= kFlood - kShare; }));
+    EXPECT_EQ(pool.queued("127.0.0.1"), kShare) << "the address waits in its own share";
+    // Ten players, each from an address of its own, log in meanwhile: each gets a place.
+    std::vector<std::future<json>> players;
+    for (size_t i = 0; i < kPlayers; ++i)
+        players.push_back(std::async(std::launch::async, [&, i] {
+            Client c(s->port(), ("127.0.0." + std::to_string(i + 10)).c_str());
+            return c.call("user/login", {{"name", "p" + std::to_string(i)},
+                                         {"password", "5f4dcc3b5aa765d61d8327deb882cf99"}});
+        }));
+    EXPECT_TRUE(waitUntil([&] { return pool.queued() == kShare + kPlayers; }))
+        << "no player was turned away while the flood waits";
+    gate.release();
+    for (size_t i = 0; i < kPlayers; ++i) {
+        json r = players[i].get();
+        EXPECT_GT(r["s"].get<int>(), 0)
+            << "player " << i << " got in at the first try: " << r.dump();
+    }
+    flooding = false;
+    for (auto& f : flood)
+        f.get();
+}

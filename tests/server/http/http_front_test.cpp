@@ -3,7 +3,11 @@
 // arrive in time loses its connection; one address cannot take every connection.
 #include "server_fixture.h"
 
+#include "net/client_address.h"
+
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 
 #include <memory>
 #include <vector>
@@ -105,4 +109,35 @@ TEST(HttpFront, OneAddressCannotTakeEveryConnection) {
     Peer other(srv->port(), 0, "127.0.0.2");
     other.send("GET /pics/index.json HTTP/1.1\r\nHost: x\r\n\r\n");
     EXPECT_EQ(other.read(12), "HTTP/1.1 200");
+}
+
+// What the per-address limits count (the hashing queue's share, the chat's caps and rates): an
+// IPv6 /64 is one address, an IPv4 address mapped into IPv6 is that IPv4 address.
+TEST(ClientAddress, AnIPv6SlashSixtyFourIsOneAddress) {
+    struct Case {
+        const char* address;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"192.0.2.7", "192.0.2.7"},
+        {"2001:db8:1:2:aaaa:bbbb:cccc:dddd", "2001:db8:1:2::/64"},
+        {"2001:db8:1:2::1", "2001:db8:1:2::/64"},
+        {"2001:db8:1:3::1", "2001:db8:1:3::/64"},
+        {"::ffff:192.0.2.7", "192.0.2.7"},
+        {"::1", "::/64"},
+    };
+    for (const Case& c : cases) {
+        sockaddr_storage a{};
+        if (std::string(c.address).find(':') == std::string::npos) {
+            auto* v4 = reinterpret_cast<sockaddr_in*>(&a);
+            v4->sin_family = AF_INET;
+            ASSERT_EQ(inet_pton(AF_INET, c.address, &v4->sin_addr), 1);
+        } else {
+            auto* v6 = reinterpret_cast<sockaddr_in6*>(&a);
+            v6->sin6_family = AF_INET6;
+            ASSERT_EQ(inet_pton(AF_INET6, c.address, &v6->sin6_addr), 1);
+        }
+        EXPECT_EQ(server::clientAddressKey(reinterpret_cast<const sockaddr*>(&a)), c.key)
+            << c.address;
+    }
 }

@@ -26,7 +26,8 @@ template <class V> std::shared_ptr<V> panel() {
     return nullptr;
 }
 
-// Takes every hashing thread of the server and every place in its queue, until freed. The jobs
+// Takes every hashing thread of the server and every place its client's address has in its queue,
+// until freed. The jobs
 // share their state with it, so they may still wake after it is gone.
 struct BusyPool {
     struct State {
@@ -53,7 +54,8 @@ struct BusyPool {
             EXPECT_TRUE(state->cv.wait_for(lock, std::chrono::seconds(10),
                                            [&] { return state->started == threads; }));
         }
-        while (pool.submit(hold) == server::WorkPool::Submitted::Queued) {
+        // The queue is shared out between client addresses: the game's is 127.0.0.1.
+        while (pool.submit("127.0.0.1", hold) == server::WorkPool::Submitted::Queued) {
         }
     }
     ~BusyPool() {

@@ -1,0 +1,42 @@
+#pragma once
+// The defaults of every limit the server has a setting for, in one place: the settings structs
+// (HttpConfig, ChatConfig, ChatBusConfig), the command-line options and their help text take them
+// from here. server/README.md lists them all.
+#include <cstddef>
+#include <cstdint>
+
+namespace server::limits {
+
+// HTTP front.
+inline constexpr int kHttpThreads = 2; // event threads
+inline constexpr unsigned kHttpConnections = 4096;
+inline constexpr unsigned kHttpPerAddress = 256; // connections from one client address
+inline constexpr std::int64_t kRequestTimeoutMs = 10'000;
+inline constexpr std::size_t kMaxBody = 64 * 1024;
+// Registration and login: the hashing pool, its queue, and what one address may have waiting in
+// it (its fair share: one address's burst waits behind its own calls).
+inline constexpr int kHashThreads = 2;
+inline constexpr unsigned kHashQueue = 128;
+inline constexpr unsigned kHashPerAddress = 8;
+inline constexpr std::int64_t kHashWaitMs = 8'000;
+
+// Chat relay.
+inline constexpr std::size_t kChatConnections = 1024;
+inline constexpr unsigned kChatPerAddress = 16;
+inline constexpr std::size_t kChatMaxRead = 64 * 1024;
+inline constexpr std::size_t kChatOutBuffer = 256 * 1024;
+inline constexpr double kChatReadsPerSecond = 2.0;
+inline constexpr double kChatReadBurst = 10.0;
+inline constexpr double kChatBytesPerSecond = 4 * 1024;
+inline constexpr double kChatBurstBytes = 16 * 1024;
+inline constexpr double kChatAddressBytesPerSecond = 16 * 1024;
+inline constexpr double kChatAddressBurstBytes = 64 * 1024;
+inline constexpr std::int64_t kChatStallMs = 60'000;
+inline constexpr std::size_t kChatStallBytes = 16 * 1024;
+inline constexpr std::int64_t kChatGreetMs = 30'000;
+inline constexpr int kChatSendBuffer = 64 * 1024; // the kernel's send buffer of a connection
+
+// Chat bus.
+inline constexpr std::size_t kBusQueue = 10'000;
+
+} // namespace server::limits
