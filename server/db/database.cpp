@@ -36,6 +36,14 @@ int busyWait(void* arg, int count) {
     ::usleep(static_cast<useconds_t>(std::min(next, limitUs - slept)));
     return 1;
 }
+
+int callBusyHandler(void* arg, int count) {
+    try {
+        return (*static_cast<std::function<bool(int)>*>(arg))(count) ? 1 : 0;
+    } catch (...) {
+        return 0; // nothing may cross SQLite's frames: the statement fails as busy
+    }
+}
 } // namespace
 
 void Statement::Finalizer::operator()(sqlite3_stmt* s) const {
@@ -165,6 +173,13 @@ Database::CheckpointResult Database::checkpoint(bool restart) {
 void Database::setBusyTimeout(int ms) {
     sqlite3_busy_handler(db_.get(), &busyWait,
                          reinterpret_cast<void*>(static_cast<std::intptr_t>(ms)));
+    busyHandler_.reset();
+}
+
+void Database::setBusyHandler(std::function<bool(int waits)> wait) {
+    auto handler = std::make_unique<std::function<bool(int)>>(std::move(wait));
+    sqlite3_busy_handler(db_.get(), &callBusyHandler, handler.get());
+    busyHandler_ = std::move(handler);
 }
 
 std::int64_t Database::lastInsertId() const {

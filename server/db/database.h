@@ -4,6 +4,7 @@
 #include "db/sql.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,7 +70,12 @@ public:
         int copiedFrames = 0; // of them, copied into the database file
     };
     CheckpointResult checkpoint(bool restart);
+    // How long a statement waits for a lock another connection holds before it fails as busy.
     void setBusyTimeout(int ms);
+    // Waits for such a lock by calling `wait` with the number of earlier waits for the same lock;
+    // it returns true to try again, false to give up. Replaces the busy time-out until the next
+    // setBusyTimeout. For a caller that knows when the lock goes (a test that drives the readers).
+    void setBusyHandler(std::function<bool(int waits)> wait);
 
     std::int64_t lastInsertId() const;
     int changes() const;
@@ -80,6 +86,9 @@ private:
     struct Closer {
         void operator()(sqlite3* db) const;
     };
+    // Before the connection, so that it outlives it; on the heap, so that SQLite's pointer to it
+    // stays good when the connection is moved.
+    std::unique_ptr<std::function<bool(int)>> busyHandler_;
     std::unique_ptr<sqlite3, Closer> db_;
     std::unordered_map<std::string, Statement> cache_;
 };
