@@ -250,7 +250,8 @@ TEST(HashQueue, OneAddressWithManyLoginsInFlightDoesNotKeepThePlayersOfOtherAddr
     });
     for (size_t i = 0; i < kPlayers; ++i) {
         Client c(s->port());
-        ASSERT_EQ(c.call("user/register", registration("p" + std::to_string(i), s->prefix()))["s"],
+        ASSERT_EQ(c.call("user/register",
+                         registration(std::string("p") + std::to_string(i), s->prefix()))["s"],
                   1);
     }
     Gate gate;
@@ -263,7 +264,7 @@ TEST(HashQueue, OneAddressWithManyLoginsInFlightDoesNotKeepThePlayersOfOtherAddr
     for (size_t i = 0; i < kFlood; ++i)
         flood.push_back(std::async(std::launch::async, [&, i] {
             Client c(s->port());
-            const json login = {{"name", "nobody" + std::to_string(i)},
+            const json login = {{"name", std::string("nobody") + std::to_string(i)},
                                 {"password", "5f4dcc3b5aa765d61d8327deb882cf99"}};
             for (int tries = 0; tries < 50 && flooding; ++tries) {
                 if (c.call("user/login", login)["s"] != server::code::busy)
@@ -278,8 +279,8 @@ TEST(HashQueue, OneAddressWithManyLoginsInFlightDoesNotKeepThePlayersOfOtherAddr
     std::vector<std::future<json>> players;
     for (size_t i = 0; i < kPlayers; ++i)
         players.push_back(std::async(std::launch::async, [&, i] {
-            Client c(s->port(), ("127.0.0." + std::to_string(i + 10)).c_str());
-            return c.call("user/login", {{"name", "p" + std::to_string(i)},
+            Client c(s->port(), (std::string("127.0.0.") + std::to_string(i + 10)).c_str());
+            return c.call("user/login", {{"name", std::string("p") + std::to_string(i)},
                                          {"password", "5f4dcc3b5aa765d61d8327deb882cf99"}});
         }));
     EXPECT_TRUE(waitUntil([&] { return pool.queued() == kShare + kPlayers; }))
