@@ -1,9 +1,4 @@
-// The command map's event test compares a reference's address with null when the mapped event
-// class is engine::Event itself, as for the start-up-complete event; Release builds warn on it.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wnonnull-compare"
 #include "mygame/GameModuleContext.h"
-#pragma GCC diagnostic pop
 
 #include "mkit/utils/debug/CT.h"
 #include "mygame/GameModule.h"
