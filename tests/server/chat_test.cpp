@@ -294,6 +294,8 @@ TEST(ChatRelay, ThroughAFloodFromSixtyAddressesASlowReaderGetsEveryLineOfEveryPl
     constexpr size_t kFloodAddresses = 60, kPlayers = 20, kSteps = 10;
     const size_t perAddress = server::ChatConfig{}.perAddress;
     constexpr size_t kTakesPerSecond = 40'000;
+    // Only a bound on a wait for what must come, however busy the machine.
+    constexpr int kGuardMs = 60'000;
     Peer reader(r.port, 4096, "127.0.3.1");
     std::vector<std::unique_ptr<Peer>> players, flooders;
     for (size_t i = 0; i < kPlayers; ++i)
@@ -326,15 +328,32 @@ TEST(ChatRelay, ThroughAFloodFromSixtyAddressesASlowReaderGetsEveryLineOfEveryPl
         return "<font color='#33aa55'>[ <b>p" + std::to_string(player) + "</b> ]：line " +
                std::to_string(step) + "</font>";
     };
+    // The relay has looked at its clock at `now` and holds every flooding connection by a rate
+    // limit: the flood of that second is in the queues, and nothing more of it comes until the
+    // clock moves. So each second goes the same way however slowly the relay's rounds run: the
+    // flood, then the players' lines, then what the reader takes.
+    auto floodTaken = [&](std::int64_t now) {
+        return r.relay.waitFor(
+            [&](const server::ChatStats& s) {
+                return s.clockMs == now && s.paused == flooders.size();
+            },
+            kGuardMs);
+    };
     // Each second of the relay's clock every player says a line and the reader takes 40 KB.
     std::string got;
     for (size_t step = 0; step < kSteps; ++step) {
+        ASSERT_TRUE(floodTaken(r.nowMs)) << "step " << step << ": the flood is held";
+        const auto relayed = r.relay.stats().relayed;
         for (size_t p = 0; p < kPlayers; ++p)
             players[p]->send(line(p, step));
-        got += reader.read(kTakesPerSecond, 10'000);
+        ASSERT_TRUE(r.relay.waitFor(
+            [&](const server::ChatStats& s) { return s.relayed == relayed + kPlayers; }, kGuardMs))
+            << "step " << step << ": the relay read every player's line";
+        got += reader.read(kTakesPerSecond, kGuardMs);
         r.nowMs += 1000;
         r.relay.wake();
     }
+    ASSERT_TRUE(floodTaken(r.nowMs));
     flooding = false;
     flood.join();
     // Then what it still has waiting (nothing more comes: the clock stands).
@@ -345,7 +364,7 @@ TEST(ChatRelay, ThroughAFloodFromSixtyAddressesASlowReaderGetsEveryLineOfEveryPl
         return false;
     };
     while (missing()) {
-        std::string more = reader.readSome(10'000);
+        std::string more = reader.readSome(kGuardMs);
         if (more.empty())
             break;
         got += more;
