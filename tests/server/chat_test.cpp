@@ -262,6 +262,37 @@ TEST(ChatRelay, TheByteRateHoldsEachConnectionAndEachAddressAndLosesNothing) {
     }
 }
 
+TEST(ChatRelay, AnAllowanceThatComesBackIsSpentOnceByAllConnectionsOfTheAddress) {
+    server::ChatConfig cfg;
+    cfg.addressBurstBytes = cfg.addressBytesPerSecond = 100;
+    Relay r(cfg);
+    Peer reader(r.port, 0, "127.0.0.2");
+    Peer a(r.port), b(r.port);
+    ASSERT_TRUE(r.waitConnections(3));
+    // The address's whole allowance: both of its connections are held.
+    a.send(std::string(100, 'a'));
+    ASSERT_EQ(reader.read(100).size(), 100u);
+    ASSERT_TRUE(r.relay.waitFor([](const server::ChatStats& s) { return s.paused == 2; }, 3000));
+    // Both have text waiting when the allowance comes back, so both may be read in one round.
+    a.send(std::string(100, 'c'));
+    b.send(std::string(100, 'b'));
+    std::string got;
+    for (std::int64_t second = 1; got.size() < 200 && second <= 4; ++second) {
+        r.nowMs = second * 1000;
+        r.relay.wake();
+        // Held again once the second's allowance is spent: what it let through has been written
+        // to the reader by then, and nothing more comes in this second.
+        ASSERT_TRUE(r.relay.waitFor(
+            [&](const server::ChatStats& s) { return s.clockMs == r.nowMs && s.paused == 2; },
+            3000));
+        std::string now = reader.read(1000, 0);
+        EXPECT_EQ(now.size(), 100u) << "second " << second << ": one allowance for both";
+        got += now;
+    }
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, std::string(100, 'b') + std::string(100, 'c')) << "nothing lost";
+}
+
 TEST(ChatRelay, AnAddressWhoseConnectionsAllLeftKeepsWhatItSpentUntilItIsRefilled) {
     server::ChatConfig cfg;
     cfg.addressBurstBytes = cfg.addressBytesPerSecond = 100;
