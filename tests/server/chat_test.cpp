@@ -371,22 +371,29 @@ TEST(ChatRelay, ThroughAFloodFromSixtyAddressesASlowReaderGetsEveryLineOfEveryPl
             kGuardMs);
     };
     // Each second of the relay's clock every player says a line and the reader takes 40 KB.
-    std::string got;
-    for (size_t step = 0; step < kSteps; ++step) {
-        ASSERT_TRUE(floodTaken(r.nowMs)) << "step " << step << ": the flood is held";
+    // (What went wrong is told once the flood has stopped.)
+    std::string got, wrong;
+    for (size_t step = 0; step < kSteps && wrong.empty(); ++step) {
+        if (!floodTaken(r.nowMs)) {
+            wrong = "step " + std::to_string(step) + ": the flood was not held";
+            break;
+        }
         const auto relayed = r.relay.stats().relayed;
         for (size_t p = 0; p < kPlayers; ++p)
             players[p]->send(line(p, step));
-        ASSERT_TRUE(r.relay.waitFor(
-            [&](const server::ChatStats& s) { return s.relayed == relayed + kPlayers; }, kGuardMs))
-            << "step " << step << ": the relay read every player's line";
+        if (!r.relay.waitFor(
+                [&](const server::ChatStats& s) { return s.relayed == relayed + kPlayers; },
+                kGuardMs))
+            wrong = "step " + std::to_string(step) + ": the relay did not read every player's line";
         got += reader.read(kTakesPerSecond, kGuardMs);
         r.nowMs += 1000;
         r.relay.wake();
     }
-    ASSERT_TRUE(floodTaken(r.nowMs));
+    if (wrong.empty() && !floodTaken(r.nowMs))
+        wrong = "the last second: the flood was not held";
     flooding = false;
     flood.join();
+    ASSERT_EQ(wrong, "");
     // Then what it still has waiting (nothing more comes: the clock stands).
     auto missing = [&] {
         for (size_t p = 0; p < kPlayers; ++p)
