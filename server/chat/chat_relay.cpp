@@ -259,11 +259,14 @@ void ChatRelay::Impl::loop() {
         fds.clear();
         fds.push_back({wakeRead.get(), POLLIN, 0});
         fds.push_back({listener.fd.get(), POLLIN, 0});
-        std::uint64_t paused = 0;
+        std::uint64_t newlyPaused = 0;
+        size_t paused = 0;
         for (auto& c : conns) {
             refill(*c, now);
             bool mayRead = c->reads.tokens >= 1.0 && allowance(*c) >= 1.0;
             if (!mayRead && !c->paused)
+                ++newlyPaused;
+            if (!mayRead)
                 ++paused;
             c->paused = !mayRead;
             // A paused connection is not read: its bytes wait in the kernel, and its sender's
@@ -272,8 +275,11 @@ void ChatRelay::Impl::loop() {
                 static_cast<short>((mayRead ? POLLIN : 0) | (c->waiting() ? POLLOUT : 0));
             fds.push_back({c->fd.get(), events, 0});
         }
-        if (paused)
-            publish([paused](ChatStats& s) { s.throttled += paused; });
+        publish([newlyPaused, paused, now](ChatStats& s) {
+            s.throttled += newlyPaused;
+            s.paused = paused;
+            s.clockMs = now;
+        });
         if (::poll(fds.data(), fds.size(), kTickMs) < 0) {
             if (errno == EINTR)
                 continue;
@@ -406,7 +412,13 @@ double ChatRelay::Impl::allowance(const Conn& c) const {
 void ChatRelay::Impl::readFrom(Conn& c) {
     // Never more than the sender may still have fanned out; escaping may make the relayed text
     // longer than what was read, and the allowance then goes below zero until it is paid back.
-    double may = std::max(1.0, allowance(c));
+    // Another connection of its address read earlier in this round may have spent it all: then
+    // this one is not read either (it is paused from the next round on), or each connection of
+    // a flooding address would get a read past the address's limit every round, and every reader
+    // a piece for it.
+    double may = allowance(c);
+    if (may < 1.0)
+        return;
     size_t want =
         std::max<size_t>(1, std::min(config.maxRead, static_cast<size_t>(std::min(may, 1e12))));
     readBuf.resize(want);

@@ -75,6 +75,8 @@ struct ChatStats {
     size_t connections = 0;
     std::uint64_t relayed = 0;   // reads relayed
     std::uint64_t throttled = 0; // times a connection was paused by a rate limit
+    size_t paused = 0;           // connections held by a rate limit now
+    std::int64_t clockMs = 0;    // the relay's time as of its latest round (what `paused` is at)
     std::uint64_t lost = 0;      // pieces readers lost because they were too far behind
     std::uint64_t stalled = 0;   // connections closed because they read nothing for stallMs
     std::uint64_t refused = 0;   // connections refused at a cap

@@ -262,6 +262,37 @@ TEST(ChatRelay, TheByteRateHoldsEachConnectionAndEachAddressAndLosesNothing) {
     }
 }
 
+TEST(ChatRelay, AnAllowanceThatComesBackIsSpentOnceByAllConnectionsOfTheAddress) {
+    server::ChatConfig cfg;
+    cfg.addressBurstBytes = cfg.addressBytesPerSecond = 100;
+    Relay r(cfg);
+    Peer reader(r.port, 0, "127.0.0.2");
+    Peer a(r.port), b(r.port);
+    ASSERT_TRUE(r.waitConnections(3));
+    // The address's whole allowance: both of its connections are held.
+    a.send(std::string(100, 'a'));
+    ASSERT_EQ(reader.read(100).size(), 100u);
+    ASSERT_TRUE(r.relay.waitFor([](const server::ChatStats& s) { return s.paused == 2; }, 3000));
+    // Both have text waiting when the allowance comes back, so both may be read in one round.
+    a.send(std::string(100, 'c'));
+    b.send(std::string(100, 'b'));
+    std::string got;
+    for (std::int64_t second = 1; got.size() < 200 && second <= 4; ++second) {
+        r.nowMs = second * 1000;
+        r.relay.wake();
+        // Held again once the second's allowance is spent: what it let through has been written
+        // to the reader by then, and nothing more comes in this second.
+        ASSERT_TRUE(r.relay.waitFor(
+            [&](const server::ChatStats& s) { return s.clockMs == r.nowMs && s.paused == 2; },
+            3000));
+        std::string now = reader.read(1000, 0);
+        EXPECT_EQ(now.size(), 100u) << "second " << second << ": one allowance for both";
+        got += now;
+    }
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, std::string(100, 'b') + std::string(100, 'c')) << "nothing lost";
+}
+
 TEST(ChatRelay, AnAddressWhoseConnectionsAllLeftKeepsWhatItSpentUntilItIsRefilled) {
     server::ChatConfig cfg;
     cfg.addressBurstBytes = cfg.addressBytesPerSecond = 100;
@@ -294,6 +325,8 @@ TEST(ChatRelay, ThroughAFloodFromSixtyAddressesASlowReaderGetsEveryLineOfEveryPl
     constexpr size_t kFloodAddresses = 60, kPlayers = 20, kSteps = 10;
     const size_t perAddress = server::ChatConfig{}.perAddress;
     constexpr size_t kTakesPerSecond = 40'000;
+    // Only a bound on a wait for what must come, however busy the machine.
+    constexpr int kGuardMs = 60'000;
     Peer reader(r.port, 4096, "127.0.3.1");
     std::vector<std::unique_ptr<Peer>> players, flooders;
     for (size_t i = 0; i < kPlayers; ++i)
@@ -326,17 +359,41 @@ TEST(ChatRelay, ThroughAFloodFromSixtyAddressesASlowReaderGetsEveryLineOfEveryPl
         return "<font color='#33aa55'>[ <b>p" + std::to_string(player) + "</b> ]：line " +
                std::to_string(step) + "</font>";
     };
+    // The relay has looked at its clock at `now` and holds every flooding connection by a rate
+    // limit: the flood of that second is in the queues, and nothing more of it comes until the
+    // clock moves. So each second goes the same way however slowly the relay's rounds run: the
+    // flood, then the players' lines, then what the reader takes.
+    auto floodTaken = [&](std::int64_t now) {
+        return r.relay.waitFor(
+            [&](const server::ChatStats& s) {
+                return s.clockMs == now && s.paused == flooders.size();
+            },
+            kGuardMs);
+    };
     // Each second of the relay's clock every player says a line and the reader takes 40 KB.
-    std::string got;
-    for (size_t step = 0; step < kSteps; ++step) {
+    // (What went wrong is told once the flood has stopped.)
+    std::string got, wrong;
+    for (size_t step = 0; step < kSteps && wrong.empty(); ++step) {
+        if (!floodTaken(r.nowMs)) {
+            wrong = "step " + std::to_string(step) + ": the flood was not held";
+            break;
+        }
+        const auto relayed = r.relay.stats().relayed;
         for (size_t p = 0; p < kPlayers; ++p)
             players[p]->send(line(p, step));
-        got += reader.read(kTakesPerSecond, 10'000);
+        if (!r.relay.waitFor(
+                [&](const server::ChatStats& s) { return s.relayed == relayed + kPlayers; },
+                kGuardMs))
+            wrong = "step " + std::to_string(step) + ": the relay did not read every player's line";
+        got += reader.read(kTakesPerSecond, kGuardMs);
         r.nowMs += 1000;
         r.relay.wake();
     }
+    if (wrong.empty() && !floodTaken(r.nowMs))
+        wrong = "the last second: the flood was not held";
     flooding = false;
     flood.join();
+    ASSERT_EQ(wrong, "");
     // Then what it still has waiting (nothing more comes: the clock stands).
     auto missing = [&] {
         for (size_t p = 0; p < kPlayers; ++p)
@@ -345,7 +402,7 @@ TEST(ChatRelay, ThroughAFloodFromSixtyAddressesASlowReaderGetsEveryLineOfEveryPl
         return false;
     };
     while (missing()) {
-        std::string more = reader.readSome(10'000);
+        std::string more = reader.readSome(kGuardMs);
         if (more.empty())
             break;
         got += more;
