@@ -2,10 +2,10 @@
 // portraits of 200x200 with soft alpha edges, a few vector panels, and optionally 10 glowing
 // portraits. Run from a Release build: build/rel/bench/render/render_bench
 #include "engine/display/Bitmap.h"
+#include "engine/display/Filters.h"
 #include "engine/display/Shape.h"
 #include "engine/display/Sprite.h"
 #include "engine/display/Stage.h"
-#include "engine/render/Filters.h"
 
 #include "bench/support/BenchPictures.h"
 

@@ -1,6 +1,6 @@
 #include "engine/display/Bitmap.h"
 
-#include "engine/render/Renderer.h"
+#include "engine/display/Renderer.h"
 
 #include <cairo.h>
 

@@ -1,8 +1,8 @@
 #include "engine/display/BitmapData.h"
 
 #include "engine/display/Bitmap.h"
-#include "engine/render/PixelOps.h"
-#include "engine/render/Renderer.h"
+#include "engine/display/Renderer.h"
+#include "engine/pixel/PixelOps.h"
 
 #include <cairo.h>
 

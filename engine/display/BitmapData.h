@@ -2,8 +2,8 @@
 // Pixels: a Cairo image surface in premultiplied ARGB32, shared by every Bitmap that shows it.
 // Pixel reads and writes take and give straight (not premultiplied) 0xAARRGGBB values.
 #include "engine/core/Geometry.h"
-#include "engine/display/ColorTransform.h"
-#include "engine/render/CairoPtr.h"
+#include "engine/pixel/CairoPtr.h"
+#include "engine/pixel/ColorTransform.h"
 
 #include <cstdint>
 #include <memory>

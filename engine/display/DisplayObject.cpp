@@ -6,7 +6,7 @@
 
 #include <cairo.h>
 
-#include "engine/render/RenderCache.h"
+#include "engine/display/RenderCache.h"
 
 #include <cmath>
 #include <numbers>

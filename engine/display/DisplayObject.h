@@ -6,9 +6,9 @@
 // owns its children; `parent()` and `stage()` are non-owning back pointers that the tree clears
 // when an object leaves.
 #include "engine/core/Geometry.h"
-#include "engine/display/ColorTransform.h"
 #include "engine/display/Filter.h"
 #include "engine/event/EventDispatcher.h"
+#include "engine/pixel/ColorTransform.h"
 
 #include <memory>
 #include <optional>

@@ -1,5 +1,5 @@
 #pragma once
-// A pixel filter applied to the rendered subtree of a display object (see render/Filters.h for
+// A pixel filter applied to the rendered subtree of a display object (see Filters.h for
 // the glow, blur and colour-matrix filters). Filters work in device pixels: their sizes do not
 // scale with the object.
 #include "engine/core/Geometry.h"

@@ -3,7 +3,7 @@
 #include "engine/display/BitmapData.h"
 #include "engine/display/DisplayObject.h"
 
-#include "engine/render/CairoPtr.h"
+#include "engine/pixel/CairoPtr.h"
 
 #include <cairo.h>
 

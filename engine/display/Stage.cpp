@@ -3,8 +3,8 @@
 #include "engine/core/Loop.h"
 #include "engine/display/BitmapData.h"
 #include "engine/display/FrameBroadcast.h"
+#include "engine/display/Renderer.h"
 #include "engine/platform/Platform.h"
-#include "engine/render/Renderer.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #include "engine/net/TcpSocket.h"
 
-#include "engine/text/Utf8.h"
+#include "engine/util/Utf8.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

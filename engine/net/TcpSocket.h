@@ -19,7 +19,7 @@
 #include "engine/core/Loop.h"
 #include "engine/event/EventDispatcher.h"
 // The socket reports failures with the one I/O error event of the engine.
-#include "engine/loader/LoaderEvents.h"
+#include "engine/event/IoEvents.h"
 
 #include <cstdint>
 #include <memory>

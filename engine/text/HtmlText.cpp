@@ -1,6 +1,6 @@
 #include "engine/text/HtmlText.h"
 
-#include "engine/text/Utf8.h"
+#include "engine/util/Utf8.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,6 @@
 #include "engine/text/Restrict.h"
 
-#include "engine/text/Utf8.h"
+#include "engine/util/Utf8.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 
 #include "engine/platform/Platform.h"
 #include "engine/text/TextFieldDetail.h"
-#include "engine/text/Utf8.h"
+#include "engine/util/Utf8.h"
 
 #include <algorithm>
 

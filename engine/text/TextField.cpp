@@ -4,7 +4,7 @@
 #include "engine/display/Stage.h"
 #include "engine/platform/Platform.h"
 #include "engine/text/TextFieldDetail.h"
-#include "engine/text/Utf8.h"
+#include "engine/util/Utf8.h"
 
 #include <cairo.h>
 

@@ -7,7 +7,7 @@
 #include "engine/display/InputEvents.h"
 #include "engine/display/Stage.h"
 #include "engine/platform/Platform.h"
-#include "engine/text/Utf8.h"
+#include "engine/util/Utf8.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // TextField's measures, hit positions and caret, read from its TextLayout.
 #include "engine/text/TextField.h"
 
-#include "engine/text/Utf8.h"
+#include "engine/util/Utf8.h"
 
 namespace engine {
 

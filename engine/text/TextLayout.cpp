@@ -3,7 +3,7 @@
 
 #include "engine/text/FontContext.h"
 #include "engine/text/TextFieldDetail.h"
-#include "engine/text/Utf8.h"
+#include "engine/util/Utf8.h"
 
 #include <pango/pangocairo.h>
 

@@ -24,7 +24,7 @@ nest 80000 '[' ']' >"$out/corpus/deep-far"
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined,float-cast-overflow \
   -fno-sanitize-recover=undefined,float-cast-overflow -I src -I . \
   tests/fuzz/net/ReplyDecoderFuzz.cpp src/mynet/controller/ReplyDecoder.cpp \
-  src/mkit/utils/json/JsonDepth.cpp engine/text/Utf8.cpp -o "$out/reply_decoder_fuzz"
+  src/mkit/utils/json/JsonDepth.cpp engine/util/Utf8.cpp -o "$out/reply_decoder_fuzz"
 "$out/reply_decoder_fuzz" -max_total_time=15 -max_len=200000 -dict=tests/fuzz/net/reply.dict \
   -print_final_stats=0 "$out/corpus" >"$out/last-run.log" 2>&1 || { tail -50 "$out/last-run.log"; exit 1; }
 echo "fuzz-net: reply decoder ok"

@@ -1,7 +1,7 @@
 #include "chat/chat_bus.h"
 
 #include "chat/chat_markup.h"
-#include "security/passwords.h"
+#include "security/random_token.h"
 
 #include <hiredis/hiredis.h>
 

@@ -5,7 +5,8 @@
 #include "game/monsters.h"
 #include "game/reply_writer.h"
 #include "game/world_seed.h"
-#include "http/static_files.h"
+#include "security/random_token.h"
+#include "util/resolve_under.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -4,6 +4,7 @@
 #include "http/conditional.h"
 #include "http/static_files.h"
 #include "net/client_address.h"
+#include "util/resolve_under.h"
 
 #include <microhttpd.h>
 #include <poll.h>

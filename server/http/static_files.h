@@ -1,6 +1,6 @@
 #pragma once
-// Files of a folder served read-only: no listing, nothing outside the folder, known types only
-// named by extension.
+// Files of a folder served read-only: no listing, nothing outside the folder (each name found by
+// util/resolve_under.h), known types only named by extension.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -8,12 +8,6 @@
 #include <nlohmann/json.hpp>
 
 namespace server {
-
-// The regular file `relative` names under `root`, or none when the path is empty, has an empty,
-// hidden, "." or ".." segment or a backslash, does not exist, is not a regular file, or leads
-// (through links) out of the root.
-std::optional<std::filesystem::path> resolveUnder(const std::filesystem::path& root,
-                                                  const std::string& relative);
 
 // Content type by extension; application/octet-stream for the unknown.
 std::string contentTypeFor(const std::filesystem::path& file);

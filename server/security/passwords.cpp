@@ -1,5 +1,7 @@
 #include "security/passwords.h"
 
+#include "security/sodium.h"
+
 #include <sodium.h>
 
 #include <array>
@@ -9,12 +11,6 @@
 namespace server {
 
 namespace {
-
-void ensureSodium() {
-    static const bool ok = sodium_init() >= 0;
-    if (!ok)
-        throw std::runtime_error("libsodium cannot start");
-}
 
 // argon2id at the interactive setting takes 64 MiB; a burst of logins must not take the memory of
 // a whole thread pool at once.
@@ -29,13 +25,6 @@ struct SlotGuard {
     SlotGuard(const SlotGuard&) = delete;
     SlotGuard& operator=(const SlotGuard&) = delete;
 };
-
-std::string toHex(const unsigned char* bytes, size_t n) {
-    std::string out(n * 2 + 1, '\0');
-    sodium_bin2hex(out.data(), out.size(), bytes, n);
-    out.pop_back();
-    return out;
-}
 
 } // namespace
 
@@ -59,22 +48,6 @@ bool verifyPassword(const std::string& hash, const std::string& secret) {
         return false;
     SlotGuard slot;
     return crypto_pwhash_str_verify(hash.c_str(), secret.data(), secret.size()) == 0;
-}
-
-std::string randomToken() {
-    ensureSodium();
-    std::array<unsigned char, 32> bytes{};
-    randombytes_buf(bytes.data(), bytes.size());
-    return toHex(bytes.data(), bytes.size());
-}
-
-std::string tokenDigest(const std::string& token) {
-    ensureSodium();
-    std::array<unsigned char, 32> digest{};
-    crypto_generichash(digest.data(), digest.size(),
-                       reinterpret_cast<const unsigned char*>(token.data()), token.size(), nullptr,
-                       0);
-    return toHex(digest.data(), digest.size());
 }
 
 } // namespace server

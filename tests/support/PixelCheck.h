@@ -1,8 +1,8 @@
 #pragma once
 // Pixel comparisons for render tests: channel tolerance and the first difference of two images.
 #include "engine/display/BitmapData.h"
+#include "engine/display/Renderer.h"
 #include "engine/display/Stage.h"
-#include "engine/render/Renderer.h"
 
 #include <cstdint>
 #include <cstdio>

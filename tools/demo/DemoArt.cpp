@@ -1,6 +1,6 @@
 #include "DemoArt.h"
 
-#include "engine/render/CairoPtr.h"
+#include "engine/pixel/CairoPtr.h"
 
 #include <cairo.h>
 

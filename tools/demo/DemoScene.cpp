@@ -6,11 +6,11 @@
 #include "common/view/tip/TipDriver.h"
 
 #include "engine/display/Bitmap.h"
+#include "engine/display/Filters.h"
 #include "engine/display/InputEvents.h"
 #include "engine/display/Shape.h"
 #include "engine/display/Stage.h"
 #include "engine/platform/Platform.h"
-#include "engine/render/Filters.h"
 #include "engine/tween/Tween.h"
 #include "mkit/driver/StageDriver.h"
 

@@ -1,7 +1,7 @@
 #include "mkit/display/NetImg.h"
 
 #include "engine/display/Bitmap.h"
-#include "engine/loader/LoaderEvents.h"
+#include "engine/event/IoEvents.h"
 #include "mkit/utils/debug/CT.h"
 
 namespace mkit {

@@ -1,6 +1,6 @@
 #include "mkit/utils/Filter.h"
 
-#include "engine/render/Filters.h"
+#include "engine/display/Filters.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "mkit/utils/Paster.h"
 
-#include "engine/text/Utf8.h"
+#include "engine/util/Utf8.h"
 
 #include <cctype>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "mynet/controller/ReplyDecoder.h"
 
-#include "engine/text/Utf8.h"
+#include "engine/util/Utf8.h"
 
 namespace mynet {
 namespace {

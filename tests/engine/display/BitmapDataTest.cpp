@@ -2,10 +2,10 @@
 #include "tests/support/PixelCheck.h"
 
 #include "engine/display/Bitmap.h"
+#include "engine/display/Filters.h"
 #include "engine/display/Shape.h"
 #include "engine/display/Sprite.h"
 #include "engine/display/Stage.h"
-#include "engine/render/Filters.h"
 
 #include <gtest/gtest.h>
 

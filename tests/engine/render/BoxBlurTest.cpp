@@ -2,7 +2,7 @@
 // the rounded mean of its window, samples outside the plane reading as the edge value; passes
 // along x and along y may be taken in either order, so the result may differ by the rounding of
 // one step per pass.
-#include "engine/render/PixelOps.h"
+#include "engine/pixel/PixelOps.h"
 
 #include <gtest/gtest.h>
 

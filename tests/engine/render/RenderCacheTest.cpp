@@ -3,12 +3,12 @@
 // an uncached render.
 #include "tests/support/PixelCheck.h"
 
+#include "engine/display/Filters.h"
+#include "engine/display/RenderCache.h"
+#include "engine/display/Renderer.h"
 #include "engine/display/Shape.h"
 #include "engine/display/Sprite.h"
 #include "engine/display/Stage.h"
-#include "engine/render/Filters.h"
-#include "engine/render/RenderCache.h"
-#include "engine/render/Renderer.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // log the way the chat panel shows it. Nothing is lost or doubled, valid UTF-8 stays valid piece
 // by piece, and the log never keeps more than its line limit.
 #include "engine/core/Loop.h"
-#include "engine/text/Utf8.h"
+#include "engine/util/Utf8.h"
 #include "mkit/MkitSetting.h"
 #include "mkit/ui/controls/MoChatTextField.h"
 

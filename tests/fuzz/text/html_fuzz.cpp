@@ -1,7 +1,7 @@
 // Markup parser: never crashes, always yields valid UTF-8 text covered by its spans, and what
 // it writes back reads as the same text and writes the same markup again.
 #include "engine/text/HtmlText.h"
-#include "engine/text/Utf8.h"
+#include "engine/util/Utf8.h"
 
 #include <cstdint>
 #include <cstdlib>

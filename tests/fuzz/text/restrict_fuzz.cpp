@@ -1,6 +1,6 @@
 // Restrict patterns: any pattern parses, and filtering keeps valid UTF-8 that the pattern allows.
 #include "engine/text/Restrict.h"
-#include "engine/text/Utf8.h"
+#include "engine/util/Utf8.h"
 
 #include <cstdint>
 #include <cstdlib>

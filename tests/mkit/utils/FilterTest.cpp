@@ -1,7 +1,7 @@
 #include "mkit/utils/Filter.h"
 
+#include "engine/display/Filters.h"
 #include "engine/display/Sprite.h"
-#include "engine/render/Filters.h"
 
 #include <gtest/gtest.h>
 

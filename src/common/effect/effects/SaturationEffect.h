@@ -3,7 +3,7 @@
 // unchanged). The filter stays on the target after the end; at 0 it is the grey filter that
 // Filter::colorration removes.
 #include "common/effect/BaseEffect.h"
-#include "engine/render/Filters.h"
+#include "engine/display/Filters.h"
 
 namespace common {
 

@@ -2,8 +2,8 @@
 // The base of the file loaders: one calling convention (completion, progress, error) for text,
 // bytes, sounds and display content. Each subclass fetches through engine::Fetcher and hands out
 // its kind of content from getData().
+#include "engine/event/IoEvents.h"
 #include "engine/loader/Fetcher.h"
-#include "engine/loader/LoaderEvents.h"
 
 #include <any>
 #include <cstdint>

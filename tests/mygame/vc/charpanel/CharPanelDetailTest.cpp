@@ -2,7 +2,7 @@
 // needed experience on (its glow, the call, the sound), the cap, where the hints stand, and the
 // portrait's margin in its box.
 #include "common/view/tip/TextTip.h"
-#include "engine/render/Filters.h"
+#include "engine/display/Filters.h"
 #include "mygame/vc/charpanel/CharPanelView.h"
 #include "tests/mygame/vc/PopupWorld.h"
 

@@ -3,7 +3,7 @@
 #include "common/center/PopCenter.h"
 #include "common/view/AppLayer.h"
 #include "engine/app/Context.h"
-#include "engine/render/Filters.h"
+#include "engine/display/Filters.h"
 #include "mygame/GameModuleContext.h"
 #include "mygame/model/map/MapModel.h"
 #include "mygame/model/user/UserModel.h"

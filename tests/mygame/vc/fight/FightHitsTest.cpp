@@ -1,7 +1,7 @@
 // How each hit of a fight looks and sounds, frame by frame: the shake and the red flash of the
 // hit portrait, the two damage numbers (their texts, where they start, how they fly and fall, when
 // they go), the one sound of the turn, and the winner's experience fading in at the end.
-#include "engine/render/Filters.h"
+#include "engine/display/Filters.h"
 #include "mygame/model/fight/event/FightDataEvent.h"
 #include "mygame/vc/fight/view/FightView.h"
 #include "mygame/vc/fight/view/hurt/HurtUI.h"

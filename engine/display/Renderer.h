@@ -15,7 +15,7 @@
 //    redrawing as long as the subtree's content revision and the device transform stay the same;
 //    a move by whole pixels reuses it too.
 #include "engine/core/Geometry.h"
-#include "engine/display/ColorTransform.h"
+#include "engine/pixel/ColorTransform.h"
 
 #include <vector>
 

@@ -1,12 +1,12 @@
-#include "engine/render/Renderer.h"
+#include "engine/display/Renderer.h"
 
 #include "engine/display/BitmapData.h"
 #include "engine/display/DisplayContainer.h"
+#include "engine/display/RenderCache.h"
 #include "engine/display/Stage.h"
-#include "engine/render/PixelOps.h"
-#include "engine/render/RenderCache.h"
+#include "engine/pixel/PixelOps.h"
 
-#include "engine/render/CairoPtr.h"
+#include "engine/pixel/CairoPtr.h"
 
 #include <cairo.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Pixel loops over premultiplied ARGB32 memory shared by filters, colour transforms and bitmaps.
 // They work on whole rows with integer math and never allocate per pixel.
-#include "engine/display/ColorTransform.h"
+#include "engine/pixel/ColorTransform.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "engine/render/Filters.h"
+#include "engine/display/Filters.h"
 
 #include "engine/display/BitmapData.h"
-#include "engine/render/PixelOps.h"
+#include "engine/pixel/PixelOps.h"
 
 #include <cairo.h>
 

@@ -1,4 +1,4 @@
-#include "engine/render/CairoPtr.h"
+#include "engine/pixel/CairoPtr.h"
 
 #include <cairo.h>
 

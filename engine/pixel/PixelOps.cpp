@@ -1,4 +1,4 @@
-#include "engine/render/PixelOps.h"
+#include "engine/pixel/PixelOps.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,6 @@
 #pragma once
-// Events of loading: an I/O error with its readable text, and progress in bytes.
+// Events of input and output (loading files, sockets): an I/O error with its readable text, and
+// progress in bytes.
 #include "engine/event/Event.h"
 
 #include <cstdint>
