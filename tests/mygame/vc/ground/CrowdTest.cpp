@@ -76,7 +76,7 @@ struct Crowd : ::testing::Test {
         game->maps()->refreshMap();
         ASSERT_TRUE(game->runUntil([&] {
             auto g = shownGround();
-            return g->charContainer != old && g->btnContainer->numChildren() == 4;
+            return g->charContainer != old && groundShown();
         }));
         game->h.frames(1);
     }
