@@ -27,4 +27,19 @@ inline std::shared_ptr<mygame::CharacterView> characterOn(const std::string& id)
     return nullptr;
 }
 
+// Whether the shown ground shows its site whole: the picture in (or its error mark) with the
+// edge buttons placed around it, and every character's portrait in (or its error mark). The
+// picture and the portraits come over the network after the site's record, each on its own.
+inline bool groundShown() {
+    auto ground = shownGround();
+    if (!ground || !ground->bg || !(ground->bg->loaded() || ground->bg->errorMark()) ||
+        !ground->btnContainer || ground->btnContainer->numChildren() != 4 || !ground->charContainer)
+        return false;
+    for (auto& c : ground->charContainer->children())
+        if (auto v = std::dynamic_pointer_cast<mygame::CharacterView>(c);
+            v && !v->errorMark && !(v->bitmap && v->bitmap->bitmapData()))
+            return false;
+    return true;
+}
+
 } // namespace screentest

@@ -7,6 +7,7 @@
 #include "common/view/tip/TipDriver.h"
 #include "engine/app/Context.h"
 #include "engine/loader/Fetcher.h"
+#include "engine/net/HttpClient.h"
 #include "mkit/MkitSetting.h"
 #include "mkit/driver/ClockDriver.h"
 #include "mkit/driver/EnterFrameDriver.h"
@@ -24,6 +25,7 @@
 #include "mygame/vc/login/view/LoginView.h"
 #include "mynet/controller/HttpRemoteCenter.h"
 #include "server/db/database.h"
+#include "tests/mygame/vc/GroundLookup.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -31,6 +33,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <fstream>
 #include <stdexcept>
 
@@ -211,9 +214,19 @@ bool Game::waitFor(const std::function<bool()>& done, double ms) {
 }
 
 bool Game::runUntil(const std::function<bool()>& done, double maxVirtualMs) {
+    auto& http = engine::HttpClient::shared();
+    double waitedMs = 0; // real time spent waiting for open transfers
     for (double t = 0; t < maxVirtualMs; t += 1000.0 / 30) {
         if (done())
             return true;
+        if (http.activeCount() > 0 && waitedMs < kOpenTransferGuardMs) {
+            auto start = std::chrono::steady_clock::now();
+            h.loop().waitUntil([&] { return done() || http.activeCount() == 0; },
+                               kOpenTransferGuardMs - waitedMs);
+            waitedMs +=
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
+        }
         h.loop().waitUntil([] { return false; }, 2);
         h.advance(1000.0 / 30);
     }
@@ -266,6 +279,9 @@ void Game::login(const std::string& name, const std::string& password) {
     clickButton(view->ui->btn_login);
     if (!runUntil([&] { return maps()->curMap() && maps()->curMap()->width > 0; }))
         throw std::runtime_error("no site after the log-in: " + topPanelText());
+    // The site's record is in; its picture and the portraits follow over the network.
+    if (!runUntil(groundShown))
+        throw std::runtime_error("the site's picture or a portrait did not come after the log-in");
     settle();
 }
 

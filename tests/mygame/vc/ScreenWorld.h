@@ -65,8 +65,12 @@ struct Game {
 
     // Real I/O until done() holds (virtual time stands still), at most 10 s of real time.
     bool waitFor(const std::function<bool()>& done, double ms = 10000);
-    // Virtual time in frames, with real I/O between them, until done() holds.
+    // Virtual time in frames, with real I/O between them, until done() holds. While an HTTP
+    // transfer of the client is open the clock waits for it: a reply takes no virtual time, so
+    // however busy the machine, the same frames see the same replies. Only a transfer that stays
+    // open longer than kOpenTransferGuardMs of real time in one call lets the frames go on.
     bool runUntil(const std::function<bool()>& done, double maxVirtualMs = 20000);
+    static constexpr double kOpenTransferGuardMs = 60000;
     // Lets every panel finish its fade.
     void settle() { h.advance(400); }
 
@@ -78,7 +82,8 @@ struct Game {
     void clickButton(const std::shared_ptr<engine::DisplayObject>& button);
     // Boots to the ready login panel (resources loaded, music started).
     void toLoginPanel();
-    // Logs in through the panel and waits for the ground's first site with its picture.
+    // Logs in through the panel and waits for the ground's first site with its picture, its
+    // edge buttons and every character's portrait (groundShown()).
     void login(const std::string& name, const std::string& password);
 };
 

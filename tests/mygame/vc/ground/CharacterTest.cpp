@@ -264,7 +264,7 @@ TEST_F(Characters, TheTipCountsABeatenPlayersProtectionDownOnceASecond) {
             game->maps()->refreshMap();
             ASSERT_TRUE(game->runUntil([&] {
                 auto v = character(rivalId);
-                return v && v->user != game->users()->getUserById(rivalId);
+                return v && v->user != game->users()->getUserById(rivalId) && groundShown();
             }));
             game->settle();
         }
@@ -321,7 +321,10 @@ TEST_F(Characters, AMonsterBeatenJustBeforeTheGroundRebuildsGoesWithIt) {
     ASSERT_TRUE(leaving.lock() && leaving.lock()->alpha() < 1);
     game->maps()->refreshMap();
     std::weak_ptr<engine::DisplayContainer> old = ground()->charContainer;
-    ASSERT_TRUE(game->runUntil([&] { return ground()->charContainer != old.lock(); }, 3000));
+    // Rebuilt and shown whole, so that a monster missing from it is one that went, not one that
+    // has yet to come.
+    ASSERT_TRUE(game->runUntil(
+        [&] { return ground()->charContainer != old.lock() && groundShown(); }, 3000));
     game->h.advance(2000);
     EXPECT_FALSE(character(monster));
     EXPECT_TRUE(leaving.expired());

@@ -76,7 +76,7 @@ struct Crowd : ::testing::Test {
         game->maps()->refreshMap();
         ASSERT_TRUE(game->runUntil([&] {
             auto g = shownGround();
-            return g->charContainer != old && g->btnContainer->numChildren() == 4;
+            return g->charContainer != old && groundShown();
         }));
         game->h.frames(1);
     }
@@ -161,20 +161,23 @@ TEST_F(Crowd, CharactersStandInFrontOfThoseAboveThem) {
     double oldY = view->y();
     ASSERT_EQ(g->charContainer->getChildIndex(view), in(oldY));
     // A point of the ground itself (not under the control bar, the chat or the caption), near the
-    // top of the stage or near its bottom, far from where he stands.
-    bool up = g->localToGlobal({0, oldY}).y > 300;
-    engine::Point at{-1, -1};
-    for (double y = up ? 20 : 590; at.x < 0 && (up ? y < 100 : y > 500); y += up ? 10 : -10)
-        for (double x = 300; x < 600; x += 10) {
-            auto hit = game->h.stage()->objectUnderPoint(x, y);
-            bool ground = false;
-            for (auto* o = hit.get(); o && !ground; o = o->parent())
-                ground = o == g.get();
-            if (ground) {
-                at = {x, y};
-                break;
+    // top of the stage or near its bottom: the one whose walk ends farther from where he stands
+    // (a click puts his view's top 260 above the point).
+    auto freePoint = [&](bool up) {
+        for (double y = up ? 20 : 590; up ? y < 100 : y > 500; y += up ? 10 : -10)
+            for (double x = 300; x < 600; x += 10) {
+                auto hit = game->h.stage()->objectUnderPoint(x, y);
+                for (auto* o = hit.get(); o; o = o->parent())
+                    if (o == g.get())
+                        return engine::Point{x, y};
             }
-        }
+        return engine::Point{-1, -1};
+    };
+    auto walk = [&](engine::Point p) {
+        return p.x < 0 ? -1 : std::abs(g->bgContainer->globalToLocal(p).y - 260 - oldY);
+    };
+    auto top = freePoint(true), bottom = freePoint(false);
+    engine::Point at = walk(top) > walk(bottom) ? top : bottom;
     ASSERT_GE(at.x, 0) << "no free point of the ground";
     game->clickButton(bar->ui->btn_move);
     auto local = g->bgContainer->globalToLocal(at);
