@@ -40,7 +40,7 @@ trap cleanup EXIT
 
 # Xvfb picks a free display itself and writes its number once it accepts clients.
 mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/displayfd" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/displayfd" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 display=
 read -r -t 10 display <"$work/displayfd" || true

@@ -65,7 +65,7 @@ for who in 暗影刺客 晨星 冒险者甲 冒险者乙 冒险者丙; do
 done
 
 mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1200x780x24 -nolisten tcp 3>"$work/displayfd" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1200x780x24 -nolisten tcp -noreset 3>"$work/displayfd" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 read -r -t 10 display <"$work/displayfd"
 export DISPLAY=":$display"
