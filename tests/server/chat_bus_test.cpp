@@ -163,20 +163,7 @@ TEST(ChatBus, AFloodFromOneAddressIntoOneNodeSilencesNoReaderOfAnyNode) {
         flooders.push_back(std::make_unique<Peer>(a->server().chatPort()));
     ASSERT_TRUE(waitConnections(*a, kReaders / 2 + kFlooders) && waitConnections(*b, kReaders / 2));
 
-    std::atomic<bool> flooding{true};
-    std::thread flood([&] {
-        const std::string lt(64 * 1024, '<');
-        std::vector<pollfd> fds;
-        for (auto& f : flooders)
-            fds.push_back({f->fd(), POLLOUT, 0});
-        while (flooding) {
-            if (::poll(fds.data(), fds.size(), 20) <= 0)
-                continue;
-            for (auto& p : fds)
-                if (p.revents & POLLOUT) [[maybe_unused]]
-                    auto n = ::send(p.fd, lt.data(), lt.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-        }
-    });
+    Flood flood(flooders, 64 * 1024);
     // The readers read everything, all the time.
     std::mutex gotMutex;
     std::condition_variable gotMore;
@@ -227,8 +214,7 @@ TEST(ChatBus, AFloodFromOneAddressIntoOneNodeSilencesNoReaderOfAnyNode) {
             n->server().chat().wake();
         }
     }
-    flooding = false;
-    flood.join();
+    flood.stop();
     reading = false;
     reader.join();
     ASSERT_TRUE(allArrived) << "a line of a reader did not reach every reader of both nodes";

@@ -341,20 +341,7 @@ TEST(ChatRelay, ThroughAFloodFromSixtyAddressesASlowReaderGetsEveryLineOfEveryPl
         20'000));
 
     // Every flooding connection writes "<" as fast as the relay takes it.
-    std::atomic<bool> flooding{true};
-    std::thread flood([&] {
-        const std::string lt(16 * 1024, '<');
-        std::vector<pollfd> fds;
-        for (auto& f : flooders)
-            fds.push_back({f->fd(), POLLOUT, 0});
-        while (flooding) {
-            if (::poll(fds.data(), fds.size(), 20) <= 0)
-                continue;
-            for (auto& p : fds)
-                if (p.revents & POLLOUT) [[maybe_unused]]
-                    auto n = ::send(p.fd, lt.data(), lt.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-        }
-    });
+    Flood flood(flooders, 16 * 1024);
     auto line = [](size_t player, size_t step) {
         return "<font color='#33aa55'>[ <b>p" + std::to_string(player) + "</b> ]：line " +
                std::to_string(step) + "</font>";
@@ -391,8 +378,7 @@ TEST(ChatRelay, ThroughAFloodFromSixtyAddressesASlowReaderGetsEveryLineOfEveryPl
     }
     if (wrong.empty() && !floodTaken(r.nowMs))
         wrong = "the last second: the flood was not held";
-    flooding = false;
-    flood.join();
+    flood.stop();
     ASSERT_EQ(wrong, "");
     // Then what it still has waiting (nothing more comes: the clock stands).
     auto missing = [&] {
@@ -433,20 +419,7 @@ TEST(ChatRelay, AFloodFromOneAddressCostsNoReaderItsConnectionOrALine) {
     ASSERT_TRUE(r.waitConnections(kReaders + kFlooders));
 
     // The flood: every connection of 127.0.0.1 writes "<" as fast as the relay takes it.
-    std::atomic<bool> flooding{true};
-    std::thread flood([&] {
-        const std::string lt(64 * 1024, '<');
-        std::vector<pollfd> fds;
-        for (auto& f : flooders)
-            fds.push_back({f->fd(), POLLOUT, 0});
-        while (flooding) {
-            if (::poll(fds.data(), fds.size(), 20) <= 0)
-                continue;
-            for (auto& p : fds)
-                if (p.revents & POLLOUT) [[maybe_unused]]
-                    auto n = ::send(p.fd, lt.data(), lt.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-        }
-    });
+    Flood flood(flooders, 64 * 1024);
     // The readers read everything, all the time.
     std::mutex gotMutex;
     std::condition_variable gotMore;
@@ -496,8 +469,7 @@ TEST(ChatRelay, AFloodFromOneAddressCostsNoReaderItsConnectionOrALine) {
         r.nowMs += 100;
         r.relay.wake();
     }
-    flooding = false;
-    flood.join();
+    flood.stop();
     reading = false;
     reader.join();
     ASSERT_TRUE(allArrived) << "a line of a reader did not reach every reader";

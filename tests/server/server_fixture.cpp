@@ -352,4 +352,25 @@ json Client::signUp(const std::string& name, const std::string& prefix,
     return call("user/login", {{"name", name}, {"password", password}});
 }
 
+Flood::Flood(const std::vector<std::unique_ptr<Peer>>& peers, std::size_t chunkBytes) {
+    std::vector<pollfd> fds;
+    for (const auto& p : peers)
+        fds.push_back({p->fd(), POLLOUT, 0});
+    thread_ = std::thread([this, fds, lt = std::string(chunkBytes, '<')]() mutable {
+        while (flooding_) {
+            if (::poll(fds.data(), fds.size(), 20) <= 0)
+                continue;
+            for (auto& p : fds)
+                if (p.revents & POLLOUT) [[maybe_unused]]
+                    auto n = ::send(p.fd, lt.data(), lt.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        }
+    });
+}
+
+void Flood::stop() {
+    flooding_ = false;
+    if (thread_.joinable())
+        thread_.join();
+}
+
 } // namespace servertest

@@ -12,6 +12,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace servertest {
@@ -64,6 +65,21 @@ private:
     int fd_ = -1;
     bool connected_ = false;
     bool closed_ = false;
+};
+
+// Chat connections that write "<" (four bytes once escaped) as fast as the relay takes them, from
+// a thread of their own, until stop() or the end of the object.
+class Flood {
+public:
+    Flood(const std::vector<std::unique_ptr<Peer>>& peers, std::size_t chunkBytes);
+    ~Flood() { stop(); }
+    Flood(const Flood&) = delete;
+    Flood& operator=(const Flood&) = delete;
+    void stop();
+
+private:
+    std::atomic<bool> flooding_{true};
+    std::thread thread_;
 };
 
 // The storage back ends the server's tests run against.
