@@ -18,14 +18,7 @@
 set -uo pipefail
 mode=$1 program=$2 assets=$3 xwd_probe=${4:-}
 
-skip() {
-  if [ "${CI:-}" = "true" ]; then echo "FAIL: $*" >&2; exit 1; fi
-  echo "SKIP: $*" >&2
-  exit 77
-}
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-command -v Xvfb >/dev/null || skip "Xvfb is not installed (package xvfb)"
+. "$(dirname "$0")/../support/xvfb.sh"
 command -v xwd >/dev/null || fail "xwd is not installed (package x11-apps)"
 command -v xdotool >/dev/null || fail "xdotool is not installed (package xdotool)"
 
@@ -38,15 +31,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display itself and writes its number once it accepts clients.
-mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/displayfd" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-display=
-read -r -t 10 display <"$work/displayfd" || true
-[ -n "$display" ] || skip "Xvfb cannot start: $(tail -n 3 "$work/xvfb.log" | tr '\n' ' ')"
-export DISPLAY=":$display"
-unset SDL_VIDEODRIVER
+start_xvfb "$work"
 # The player's local storage stays in the test's folder.
 export XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
 # Under the sanitizers: a system library's leak at exit is not ours.

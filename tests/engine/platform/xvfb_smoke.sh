@@ -8,14 +8,7 @@
 set -uo pipefail
 smoke=$1 probe=$2 demo=${3:-} launcher=${4:-}
 
-skip() {
-  if [ "${CI:-}" = "true" ]; then echo "FAIL: $*" >&2; exit 1; fi
-  echo "SKIP: $*" >&2
-  exit 77
-}
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-command -v Xvfb >/dev/null || skip "Xvfb is not installed (package xvfb)"
+. "$(dirname "$0")/../../support/xvfb.sh"
 command -v xwd >/dev/null || fail "xwd is not installed (package x11-apps)"
 command -v xprop >/dev/null || fail "xprop is not installed (package x11-utils)"
 
@@ -29,19 +22,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display itself and writes its number once it accepts clients. -noreset: by
-# default it starts over when its last client leaves, and a program that connects in that moment
-# finds no display (the launcher after the demo, now and then on a busy machine).
-mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/displayfd" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-display=
-read -r -t 10 display <"$work/displayfd" || true
-if [ -z "$display" ]; then
-  skip "Xvfb cannot start: $(tail -n 3 "$work/xvfb.log" | tr '\n' ' ')"
-fi
-export DISPLAY=":$display"
-unset SDL_VIDEODRIVER
+start_xvfb "$work"
 # Under the sanitizers: a system library's leak at exit is not ours.
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 echo "Xvfb on $DISPLAY"
