@@ -1,8 +1,4 @@
-#include "common/view/tip/TipDriver.h"
-
-#include "engine/display/Sprite.h"
-#include "engine/platform/headless/Harness.h"
-#include "mkit/driver/StageDriver.h"
+#include "tests/common/view/tip/TipWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -10,40 +6,8 @@ using namespace common;
 
 namespace {
 
-// An 80 x 20 tip.
-class BoxTip : public BaseTip {
-public:
-    BoxTip() {
-        graphics().beginFill(0x333333);
-        graphics().drawRect(0, 0, 80, 20);
-    }
-};
-
-struct Tips : ::testing::Test {
-    engine::headless::Harness h{900, 600};
-    std::shared_ptr<engine::Sprite> layer = engine::make<engine::Sprite>();
-    std::shared_ptr<engine::Sprite> obj = engine::make<engine::Sprite>();
-    std::shared_ptr<BoxTip> tip = engine::make<BoxTip>();
-
-    Tips() {
-        reset();
-        mkit::StageDriver::startup(h.stage());
-        obj->graphics().beginFill(0x00aa00);
-        obj->graphics().drawRect(0, 0, 100, 40);
-        obj->setPosition(300, 200);
-        h.stage()->addChild(obj);
-        h.stage()->addChild(layer);
-        driver()->startup(layer);
-    }
-    ~Tips() override { reset(); }
-    static std::shared_ptr<TipDriver> driver() { return TipDriver::getInstance(); }
-    static void reset() {
-        if (auto t = mkit::Singleton::getInstance<TipDriver>())
-            t->destory();
-        if (auto d = mkit::Singleton::getInstance<mkit::StageDriver>())
-            d->destory();
-    }
-    bool shown() const { return tip->parent() == layer.get(); }
+struct Tips : tiptest::TipWorld {
+    Tips() : TipWorld({300, 200, 100, 40}) {}
 };
 
 } // namespace

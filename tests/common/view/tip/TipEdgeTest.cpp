@@ -1,11 +1,7 @@
 // A tip against the pointer at the stage's edges: shown, it is pushed 10 pixels inside every edge;
 // following the pointer, it stops exactly at every edge and in every corner, and comes back free
 // when the pointer turns back.
-#include "common/view/tip/TipDriver.h"
-
-#include "engine/display/Sprite.h"
-#include "engine/platform/headless/Harness.h"
-#include "mkit/driver/StageDriver.h"
+#include "tests/common/view/tip/TipWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -15,39 +11,9 @@ using namespace common;
 
 namespace {
 
-// An 80 x 20 tip.
-class BoxTip : public BaseTip {
-public:
-    BoxTip() {
-        graphics().beginFill(0x333333);
-        graphics().drawRect(0, 0, 80, 20);
-    }
-};
-
-struct TipEdges : ::testing::Test {
-    engine::headless::Harness h{900, 600};
-    std::shared_ptr<engine::Sprite> layer = engine::make<engine::Sprite>();
+struct TipEdges : tiptest::TipWorld {
     // The registered object covers the whole stage, so the pointer stays over it everywhere.
-    std::shared_ptr<engine::Sprite> obj = engine::make<engine::Sprite>();
-    std::shared_ptr<BoxTip> tip = engine::make<BoxTip>();
-
-    TipEdges() {
-        reset();
-        mkit::StageDriver::startup(h.stage());
-        obj->graphics().beginFill(0x00aa00);
-        obj->graphics().drawRect(0, 0, 900, 600);
-        h.stage()->addChild(obj);
-        h.stage()->addChild(layer);
-        TipDriver::getInstance()->startup(layer);
-    }
-    ~TipEdges() override { reset(); }
-    static void reset() {
-        if (auto t = mkit::Singleton::getInstance<TipDriver>())
-            t->destory();
-        if (auto d = mkit::Singleton::getInstance<mkit::StageDriver>())
-            d->destory();
-    }
-    bool shown() const { return tip->parent() == layer.get(); }
+    TipEdges() : TipWorld({0, 0, 900, 600}) {}
     // Shows the tip afresh with the pointer at (x, y).
     void showAt(double x, double y) {
         h.mouseMove(-50, -50); // off the stage: the tip hides

@@ -1,12 +1,9 @@
 // A server too busy to hash one more password: the registration and the login panel say "try
 // again" in the panel's own words (not "name taken" or "wrong password"), the form stays as typed,
 // and the next try, once the server has room, gets in.
-#include "common/center/PopCenter.h"
 #include "mygame/model/panel/IMessagePanels.h"
 #include "mygame/model/user/UserModel.h"
-#include "mygame/vc/login/view/LoginView.h"
-#include "mygame/vc/login/view/RegisterView.h"
-#include "tests/mygame/vc/ScreenWorld.h"
+#include "tests/mygame/vc/login/LoginScreens.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +13,9 @@
 #include <mutex>
 
 using namespace screentest;
+using namespace logintest;
 
 namespace {
-
-template <class V> std::shared_ptr<V> panel() {
-    for (auto& p : common::PopCenter::getInstance()->panels())
-        if (auto v = std::dynamic_pointer_cast<V>(p))
-            return v;
-    return nullptr;
-}
 
 // Takes every hashing thread of the server and every place its client's address has in its queue,
 // until freed. The jobs
@@ -65,36 +56,20 @@ struct BusyPool {
     }
 };
 
-void dismiss(Game& game) {
-    game.settle();
-    common::PopCenter::getInstance()->panels().back()->showOut();
-    game.settle();
-}
-
 } // namespace
 
 TEST(BusyServer, RegistrationAndLoginSayTryAgainAndTheNextTryGetsIn) {
     World world;
     Game game(world);
     game.toLoginPanel();
-    game.clickButton(panel<mygame::LoginView>()->ui->btn_register);
-    game.settle();
-    auto form = panel<mygame::RegisterView>();
+    auto form = openRegistration(game);
     ASSERT_TRUE(form);
     auto& ui = *form->ui;
-    game.typeInto(ui.text_username, "小忙");
-    game.typeInto(ui.text_password, "pw");
-    game.typeInto(ui.text_img, world.picture("ok.png", png(40, 40)));
-    auto answered = [&] {
-        return game.runUntil([&] {
-            auto t = game.topPanelText();
-            return !t.empty() && t != "检测中..." && t != "登录中...";
-        });
-    };
+    fillRegistration(game, *form, "小忙", "pw", world.picture("ok.png", png(40, 40)));
     {
         BusyPool busy(world.server->http().hashPool());
         game.clickButton(ui.btn_register);
-        ASSERT_TRUE(answered());
+        ASSERT_TRUE(answered(game));
         EXPECT_EQ(game.topPanelText(), mygame::PanelText::SERVER_BUSY);
         EXPECT_EQ(game.topPanelText(), "服务器繁忙，请稍后再试。");
     }
@@ -102,7 +77,7 @@ TEST(BusyServer, RegistrationAndLoginSayTryAgainAndTheNextTryGetsIn) {
     ASSERT_TRUE(panel<mygame::RegisterView>()) << "the form stays, as typed";
     EXPECT_EQ(ui.text_username->text(), "小忙");
     game.clickButton(ui.btn_register);
-    ASSERT_TRUE(answered());
+    ASSERT_TRUE(answered(game));
     EXPECT_EQ(game.topPanelText(), "小忙 注册完毕！请使用用户名和密码登陆游戏.");
     dismiss(game);
     if (auto f = panel<mygame::RegisterView>())
@@ -116,7 +91,7 @@ TEST(BusyServer, RegistrationAndLoginSayTryAgainAndTheNextTryGetsIn) {
     {
         BusyPool busy(world.server->http().hashPool());
         game.clickButton(login->ui->btn_login);
-        ASSERT_TRUE(answered());
+        ASSERT_TRUE(answered(game));
         EXPECT_EQ(game.topPanelText(), "服务器繁忙，请稍后再试。")
             << "not 密码错误或用户名不存在!: the password is right";
     }

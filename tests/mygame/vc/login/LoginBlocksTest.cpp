@@ -2,15 +2,13 @@
 // random point of the stage with a random scale, invisible for its first 0.74 s, drifting left by
 // 4 x its scale a frame; then jumping, fading in over 0.74 s and out over 0.74 s, again and
 // again. A successful log-in stops the drift at once.
-#include "common/center/PopCenter.h"
-#include "engine/util/Md5.h"
 #include "mygame/vc/login/view/AlphaBlock.h"
-#include "mygame/vc/login/view/LoginView.h"
-#include "tests/mygame/vc/ScreenWorld.h"
+#include "tests/mygame/vc/login/LoginScreens.h"
 
 #include <gtest/gtest.h>
 
 using namespace screentest;
+using namespace logintest;
 
 namespace {
 
@@ -18,27 +16,14 @@ struct Sample {
     double t, x, y, scale, alpha;
 };
 
-std::shared_ptr<mygame::LoginView> loginPanel() {
-    for (auto& p : common::PopCenter::getInstance()->panels())
-        if (auto v = std::dynamic_pointer_cast<mygame::LoginView>(p))
-            return v;
-    return nullptr;
-}
-
 } // namespace
 
 TEST(LoginBlocks, EightBlocksDriftLeftAndBlinkBehindTheLoginPanel) {
     World world;
-    servertest::Client c(world.port);
-    ASSERT_GT(c.call("user/register", {{"name", "看风景"},
-                                       {"password", engine::md5Hex("pw")},
-                                       {"img", world.pics + "players/hero02.png"},
-                                       {"info", ""}})["s"]
-                  .get<int>(),
-              0);
+    ASSERT_GT(registerOutside(world, "看风景", "pw"), 0);
     Game game(world);
     // No virtual time has passed since the panel was shown.
-    auto view = loginPanel();
+    auto view = panel<mygame::LoginView>();
     ASSERT_TRUE(view);
     auto layer = std::dynamic_pointer_cast<engine::DisplayContainer>(view->getChildByName("bgMov"));
     ASSERT_TRUE(layer);
@@ -117,7 +102,7 @@ TEST(LoginBlocks, EightBlocksDriftLeftAndBlinkBehindTheLoginPanel) {
 
     // A successful log-in stops the drift at once.
     game.toLoginPanel();
-    auto& ui = *loginPanel()->ui;
+    auto& ui = *panel<mygame::LoginView>()->ui;
     game.typeInto(ui.text_username, "看风景");
     game.typeInto(ui.text_password, "pw");
     game.clickButton(ui.btn_login);

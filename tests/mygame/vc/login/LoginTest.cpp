@@ -1,47 +1,28 @@
 // The login screen against the real server: the loading panel and its percentage, a refused
 // log-in, the remembered name on the next run, and the way to the ground.
-#include "common/center/PopCenter.h"
 #include "common/view/AppLayer.h"
-#include "engine/util/Md5.h"
 #include "mygame/model/map/MapModel.h"
 #include "mygame/model/user/UserModel.h"
 #include "mygame/vc/ground/view/GroundView.h"
 #include "mygame/vc/login/view/LoginMediator.h"
-#include "mygame/vc/login/view/LoginView.h"
-#include "tests/mygame/vc/ScreenWorld.h"
+#include "tests/mygame/vc/login/LoginScreens.h"
 
 #include <gtest/gtest.h>
 
 using namespace screentest;
-
-namespace {
-
-std::shared_ptr<mygame::LoginView> loginPanel() {
-    for (auto& p : common::PopCenter::getInstance()->panels())
-        if (auto v = std::dynamic_pointer_cast<mygame::LoginView>(p))
-            return v;
-    return nullptr;
-}
-
-} // namespace
+using namespace logintest;
 
 TEST(Login, ARefusedLogInRemembersTheNameAndTheNextRunLogsInWithIt) {
     World world;
-    servertest::Client reg(world.port);
-    ASSERT_GT(reg.call("user/register", {{"name", "林小雨"},
-                                         {"password", engine::md5Hex("secret")},
-                                         {"img", world.pics + "players/hero02.png"},
-                                         {"info", ""}})["s"]
-                  .get<int>(),
-              0);
+    ASSERT_GT(registerOutside(world, "林小雨", "secret"), 0);
     std::string skinName;
     {
         Game game(world);
         // Loading: the waiting panel over the login panel, without button.
-        ASSERT_TRUE(loginPanel());
+        ASSERT_TRUE(panel<mygame::LoginView>());
         EXPECT_EQ(game.topPanelText().rfind("游戏资源加载中...", 0), 0u) << game.topPanelText();
         game.toLoginPanel();
-        auto view = loginPanel();
+        auto view = panel<mygame::LoginView>();
         skinName = view->ui->text_username->text(); // nothing stored yet: the skin's text
         EXPECT_TRUE(view->ui->text_password->displayAsPassword());
         EXPECT_EQ(view->ui->btn_login->text_text->text(), "登陆");
@@ -54,11 +35,11 @@ TEST(Login, ARefusedLogInRemembersTheNameAndTheNextRunLogsInWithIt) {
         ASSERT_TRUE(
             game.runUntil([&] { return game.topPanelText() == "密码错误或用户名不存在!"; }));
         game.settle();
-        EXPECT_TRUE(loginPanel()); // still there, usable again
+        EXPECT_TRUE(panel<mygame::LoginView>()); // still there, usable again
     }
     Game game(world);
     game.toLoginPanel();
-    auto view = loginPanel();
+    auto view = panel<mygame::LoginView>();
     EXPECT_EQ(view->ui->text_username->text(), "林小雨");
     EXPECT_NE(skinName, "林小雨");
     game.typeInto(view->ui->text_password, "secret");
@@ -67,7 +48,7 @@ TEST(Login, ARefusedLogInRemembersTheNameAndTheNextRunLogsInWithIt) {
     ASSERT_TRUE(
         game.runUntil([&] { return game.maps()->curMap() && game.maps()->curMap()->width > 0; }));
     game.h.advance(2000);
-    EXPECT_FALSE(loginPanel());
+    EXPECT_FALSE(panel<mygame::LoginView>());
     EXPECT_EQ(game.users()->me()->name, "林小雨");
     auto main = common::AppLayer::app()->LAYER_MAIN;
     ASSERT_EQ(main->numChildren(), 1);
@@ -80,15 +61,9 @@ TEST(Login, ARefusedLogInRemembersTheNameAndTheNextRunLogsInWithIt) {
 
 TEST(Login, AnEmptyPasswordIsSentAsTypedAndTheServerDecides) {
     World world;
-    servertest::Client reg(world.port);
     // One player whose password is empty, one whose password is not.
     for (auto [name, password] : {std::pair{"无密码", ""}, std::pair{"有密码", "secret"}})
-        ASSERT_GT(reg.call("user/register", {{"name", name},
-                                             {"password", engine::md5Hex(password)},
-                                             {"img", world.pics + "players/hero02.png"},
-                                             {"info", ""}})["s"]
-                      .get<int>(),
-                  0);
+        ASSERT_GT(registerOutside(world, name, password), 0);
     Game game(world);
     game.toLoginPanel();
     struct Case {
@@ -97,7 +72,7 @@ TEST(Login, AnEmptyPasswordIsSentAsTypedAndTheServerDecides) {
     } cases[] = {{"有密码", false}, {"无密码", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto view = loginPanel();
+        auto view = panel<mygame::LoginView>();
         ASSERT_TRUE(view);
         game.typeInto(view->ui->text_username, c.name);
         game.typeInto(view->ui->text_password, "");
@@ -107,9 +82,7 @@ TEST(Login, AnEmptyPasswordIsSentAsTypedAndTheServerDecides) {
         if (!c.admitted) {
             ASSERT_TRUE(
                 game.runUntil([&] { return game.topPanelText() == "密码错误或用户名不存在!"; }));
-            game.settle();
-            common::PopCenter::getInstance()->panels().back()->showOut();
-            game.settle();
+            dismiss(game);
             continue;
         }
         ASSERT_TRUE(game.runUntil(
@@ -126,7 +99,7 @@ TEST(Login, TheKeyboardGoesToThePasswordWhenTheNameIsFilledInAndToTheNameOtherwi
         // to the password, and Enter sends both as typed.
         Game game(world);
         game.toLoginPanel();
-        auto view = loginPanel();
+        auto view = panel<mygame::LoginView>();
         ASSERT_TRUE(view);
         game.h.typeText("林小雨");
         EXPECT_EQ(view->ui->text_username->text(), "林小雨");
@@ -140,7 +113,7 @@ TEST(Login, TheKeyboardGoesToThePasswordWhenTheNameIsFilledInAndToTheNameOtherwi
     // The next start: the name is filled in, the password is typed straight away.
     Game game(world);
     game.toLoginPanel();
-    auto view = loginPanel();
+    auto view = panel<mygame::LoginView>();
     ASSERT_TRUE(view);
     EXPECT_EQ(view->ui->text_username->text(), "林小雨");
     game.h.typeText("secret");

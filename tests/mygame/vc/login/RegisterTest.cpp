@@ -1,25 +1,15 @@
 // The registration panel against the real server and its image site: every check of the form
 // and the portrait, with the panel's own words, and nothing sent to the server until they pass.
-#include "common/center/PopCenter.h"
-#include "engine/util/Md5.h"
 #include "mygame/model/user/UserModel.h"
 #include "mygame/ui/panel/YesView.h"
-#include "mygame/vc/login/view/LoginView.h"
-#include "mygame/vc/login/view/RegisterView.h"
-#include "tests/mygame/vc/ScreenWorld.h"
+#include "tests/mygame/vc/login/LoginScreens.h"
 
 #include <gtest/gtest.h>
 
 using namespace screentest;
+using namespace logintest;
 
 namespace {
-
-template <class V> std::shared_ptr<V> panel() {
-    for (auto& p : common::PopCenter::getInstance()->panels())
-        if (auto v = std::dynamic_pointer_cast<V>(p))
-            return v;
-    return nullptr;
-}
 
 struct Registration : ::testing::Test {
     World world;
@@ -28,33 +18,19 @@ struct Registration : ::testing::Test {
 
     void SetUp() override {
         game.toLoginPanel();
-        game.clickButton(panel<mygame::LoginView>()->ui->btn_register);
-        game.settle();
-        form = panel<mygame::RegisterView>();
+        form = openRegistration(game);
         ASSERT_TRUE(form);
     }
     // Fills the form, submits it and waits until the panel in front says something final.
     std::string submit(const std::string& name, const std::string& img,
                        const std::string& password = "pw") {
-        auto& ui = *form->ui;
-        game.typeInto(ui.text_username, name);
-        game.typeInto(ui.text_password, password);
-        game.typeInto(ui.text_img, img);
-        game.clickButton(ui.btn_register);
-        game.runUntil([&] {
-            auto t = game.topPanelText();
-            return !t.empty() && t != "检测中...";
-        });
+        fillRegistration(game, *form, name, password, img);
+        game.clickButton(form->ui->btn_register);
+        answered(game);
         return game.topPanelText();
     }
     // Closes the message in front.
-    void dismiss() {
-        game.settle();
-        auto& panels = common::PopCenter::getInstance()->panels();
-        auto top = panels.back();
-        top->showOut();
-        game.settle();
-    }
+    void dismiss() { logintest::dismiss(game); }
     int users() {
         servertest::Client c(world.port);
         return static_cast<int>(c.call("user/getTopRank").size());
@@ -99,9 +75,7 @@ TEST_F(Registration, APortraitOfExactlyTheLimitRegistersAndADuplicateNameCanBeCh
     game.settle();
     EXPECT_FALSE(panel<mygame::RegisterView>());
 
-    game.clickButton(panel<mygame::LoginView>()->ui->btn_register);
-    game.settle();
-    form = panel<mygame::RegisterView>();
+    form = openRegistration(game);
     EXPECT_EQ(submit("阿明", world.picture("ok.png", png(20, 20))),
               "用户名 阿明 有重复,请重新填写.");
     dismiss();

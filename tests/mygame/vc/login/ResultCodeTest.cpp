@@ -2,12 +2,9 @@
 // as the number 1 or as the text "1" is a success on the screen as it is in the model. The client
 // talks to the real server through a loopback relay that can write the result code of the login
 // and registration replies as a text.
-#include "common/center/PopCenter.h"
 #include "mygame/model/user/UserModel.h"
 #include "mygame/ui/panel/YesView.h"
-#include "mygame/vc/login/view/LoginView.h"
-#include "mygame/vc/login/view/RegisterView.h"
-#include "tests/mygame/vc/ScreenWorld.h"
+#include "tests/mygame/vc/login/LoginScreens.h"
 #include "tests/support/HttpTestServer.h"
 
 #include <gtest/gtest.h>
@@ -15,17 +12,11 @@
 #include <atomic>
 
 using namespace screentest;
+using namespace logintest;
 using testsupport::HttpTestRequest;
 using testsupport::HttpTestResponse;
 
 namespace {
-
-template <class V> std::shared_ptr<V> panel() {
-    for (auto& p : common::PopCenter::getInstance()->panels())
-        if (auto v = std::dynamic_pointer_cast<V>(p))
-            return v;
-    return nullptr;
-}
 
 // Passes the game calls on to the server, cookies both ways; with `asText` the `s` of the login
 // and registration replies goes back as the text of its number.
@@ -71,18 +62,11 @@ TEST(ResultCode, ANumberOrATextOfOneRegistersAndLogsInOnTheScreensAsInTheModel) 
         Game game(world);
         game.toLoginPanel();
 
-        game.clickButton(panel<mygame::LoginView>()->ui->btn_register);
-        game.settle();
-        auto form = panel<mygame::RegisterView>();
+        auto form = openRegistration(game);
         ASSERT_TRUE(form);
-        game.typeInto(form->ui->text_username, "阿明");
-        game.typeInto(form->ui->text_password, "pw");
-        game.typeInto(form->ui->text_img, world.picture("me.png", png(40, 40)));
+        fillRegistration(game, *form, "阿明", "pw", world.picture("me.png", png(40, 40)));
         game.clickButton(form->ui->btn_register);
-        ASSERT_TRUE(game.runUntil([&] {
-            auto t = game.topPanelText();
-            return !t.empty() && t != "检测中...";
-        }));
+        ASSERT_TRUE(answered(game));
         EXPECT_EQ(game.topPanelText(), "阿明 注册完毕！请使用用户名和密码登陆游戏.");
         game.settle();
         auto check = std::dynamic_pointer_cast<mygame::YesView>(
