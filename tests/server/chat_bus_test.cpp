@@ -3,6 +3,7 @@
 // it was said on let through; a flood from one address is held by its node's sender limits for
 // the readers of every node; with Redis gone each relay still serves its own readers and the game
 // goes on, and the bus comes back with Redis. A throw-away redis-server on a free loopback port.
+#include "chat_flood.h"
 #include "server_fixture.h"
 
 #include "redis_server.h"
@@ -12,13 +13,9 @@
 #include <gtest/gtest.h>
 #include <hiredis/hiredis.h>
 
-#include <poll.h>
 #include <sys/socket.h>
 
-#include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -164,59 +161,23 @@ TEST(ChatBus, AFloodFromOneAddressIntoOneNodeSilencesNoReaderOfAnyNode) {
     ASSERT_TRUE(waitConnections(*a, kReaders / 2 + kFlooders) && waitConnections(*b, kReaders / 2));
 
     Flood flood(flooders, 64 * 1024);
-    // The readers read everything, all the time.
-    std::mutex gotMutex;
-    std::condition_variable gotMore;
-    std::vector<std::string> got(kReaders);
-    std::atomic<bool> reading{true};
-    std::thread reader([&] {
-        std::vector<pollfd> fds;
-        for (auto& p : readers)
-            fds.push_back({p->fd(), POLLIN, 0});
-        char buf[65536];
-        while (reading) {
-            if (::poll(fds.data(), fds.size(), 20) <= 0)
-                continue;
-            for (size_t i = 0; i < kReaders; ++i) {
-                if (!(fds[i].revents & (POLLIN | POLLHUP)))
-                    continue;
-                ssize_t n = ::recv(fds[i].fd, buf, sizeof buf, MSG_DONTWAIT);
-                std::lock_guard lock(gotMutex);
-                if (n == 0) {
-                    got[i] += "<closed>";
-                    fds[i].fd = -1;
-                }
-                if (n > 0)
-                    got[i].append(buf, static_cast<size_t>(n));
-            }
-            gotMore.notify_all();
-        }
-    });
-    auto line = [](size_t from, size_t step) {
-        return "<font color='#33aa55'>[ <b>r" + std::to_string(from) + "</b> ]：line " +
-               std::to_string(step) + "</font>";
-    };
+    ChatReaders reading(readers);
+    std::vector<std::string> lines;
+    for (size_t step = 0; step < kSteps; ++step)
+        lines.push_back(chatLine("r" + std::to_string(step % kReaders), step));
     // 12 s of the nodes' time in steps of a second; at each step a reader of one node or the
     // other says a line, and every reader of both must have it before the clocks move on.
     bool allArrived = true;
     for (size_t step = 0; step < kSteps && allArrived; ++step) {
-        std::string l = line(step % kReaders, step);
-        readers[step % kReaders]->send(l);
-        std::unique_lock lock(gotMutex);
-        allArrived = gotMore.wait_for(lock, std::chrono::seconds(20), [&] {
-            return std::all_of(got.begin(), got.end(), [&](const std::string& g) {
-                return g.find(l) != std::string::npos;
-            });
-        });
-        lock.unlock();
+        readers[step % kReaders]->send(lines[step]);
+        allArrived = reading.waitAll(lines[step]);
         for (TestServer* n : {a.get(), b.get()}) {
             n->advance(1);
             n->server().chat().wake();
         }
     }
     flood.stop();
-    reading = false;
-    reader.join();
+    const std::vector<std::string>& got = reading.stop();
     ASSERT_TRUE(allArrived) << "a line of a reader did not reach every reader of both nodes";
 
     EXPECT_EQ(a->server().chat().stats().connections, kReaders / 2 + kFlooders);
@@ -228,23 +189,8 @@ TEST(ChatBus, AFloodFromOneAddressIntoOneNodeSilencesNoReaderOfAnyNode) {
     }
     for (size_t i = 0; i < kReaders; ++i) {
         SCOPED_TRACE("reader " + std::to_string(i) + (i % 2 ? " on B" : " on A"));
-        const std::string& g = got[i];
-        EXPECT_EQ(g.find("<closed>"), std::string::npos);
-        EXPECT_EQ(g.find("漏掉了"), std::string::npos) << "a reader that reads loses nothing";
-        size_t at = 0;
-        for (size_t step = 0; step < kSteps; ++step) {
-            size_t found = g.find(line(step % kReaders, step), at);
-            ASSERT_NE(found, std::string::npos) << "every line, in order; step " << step;
-            at = found;
-        }
         // The flood reached every node only as fast as one address may send on one.
-        size_t flood = 0;
-        for (size_t p = g.find("&lt;"); p != std::string::npos; p = g.find("&lt;", p + 4))
-            ++flood;
-        EXPECT_GT(flood, 0u);
-        EXPECT_LE(static_cast<double>(flood * 4), limits.addressBurstBytes +
-                                                      limits.addressBytesPerSecond * kSteps +
-                                                      3 * limits.burstBytes);
+        ASSERT_NO_FATAL_FAILURE(expectReadThroughFlood(got[i], lines, limits, kSteps));
     }
 }
 

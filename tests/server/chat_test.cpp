@@ -1,6 +1,7 @@
 // The chat relay with several real sockets: every chunk to every connection, the sender's
 // included; limits on rate and connections; a reader behind loses the oldest pieces, not its
 // connection, and a flood from one address costs nobody else anything.
+#include "chat_flood.h"
 #include "server_fixture.h"
 
 #include "chat/chat_markup.h"
@@ -9,14 +10,11 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -343,8 +341,7 @@ TEST(ChatRelay, ThroughAFloodFromSixtyAddressesASlowReaderGetsEveryLineOfEveryPl
     // Every flooding connection writes "<" as fast as the relay takes it.
     Flood flood(flooders, 16 * 1024);
     auto line = [](size_t player, size_t step) {
-        return "<font color='#33aa55'>[ <b>p" + std::to_string(player) + "</b> ]：line " +
-               std::to_string(step) + "</font>";
+        return chatLine("p" + std::to_string(player), step);
     };
     // The relay has looked at its clock at `now` and holds every flooding connection by a rate
     // limit: the flood of that second is in the queues, and nothing more of it comes until the
@@ -396,13 +393,11 @@ TEST(ChatRelay, ThroughAFloodFromSixtyAddressesASlowReaderGetsEveryLineOfEveryPl
     EXPECT_FALSE(reader.closed());
     EXPECT_GT(r.relay.stats().lost, 0u) << "the reader was far behind";
     for (size_t p = 0; p < kPlayers; ++p) {
-        size_t at = 0;
-        for (size_t step = 0; step < kSteps; ++step) {
-            size_t found = got.find(line(p, step), at);
-            ASSERT_NE(found, std::string::npos)
-                << "player " << p << " step " << step << ": every line, in order";
-            at = found;
-        }
+        SCOPED_TRACE("player " + std::to_string(p));
+        std::vector<std::string> lines;
+        for (size_t step = 0; step < kSteps; ++step)
+            lines.push_back(line(p, step));
+        ASSERT_NO_FATAL_FAILURE(expectInOrder(got, lines));
     }
 }
 
@@ -420,58 +415,21 @@ TEST(ChatRelay, AFloodFromOneAddressCostsNoReaderItsConnectionOrALine) {
 
     // The flood: every connection of 127.0.0.1 writes "<" as fast as the relay takes it.
     Flood flood(flooders, 64 * 1024);
-    // The readers read everything, all the time.
-    std::mutex gotMutex;
-    std::condition_variable gotMore;
-    std::vector<std::string> got(kReaders);
-    std::atomic<bool> reading{true};
-    std::thread reader([&] {
-        std::vector<pollfd> fds;
-        for (auto& p : readers)
-            fds.push_back({p->fd(), POLLIN, 0});
-        char buf[65536];
-        while (reading) {
-            if (::poll(fds.data(), fds.size(), 20) <= 0)
-                continue;
-            for (size_t i = 0; i < kReaders; ++i) {
-                if (!(fds[i].revents & (POLLIN | POLLHUP)))
-                    continue;
-                ssize_t n = ::recv(fds[i].fd, buf, sizeof buf, MSG_DONTWAIT);
-                std::lock_guard lock(gotMutex);
-                if (n == 0)
-                    got[i] += "<closed>";
-                if (n > 0)
-                    got[i].append(buf, static_cast<size_t>(n));
-                if (n == 0)
-                    fds[i].fd = -1;
-            }
-            gotMore.notify_all();
-        }
-    });
-    auto line = [](size_t from, size_t step) {
-        return "<font color='#33aa55'>[ <b>r" + std::to_string(from) + "</b> ]：line " +
-               std::to_string(step) + "</font>";
-    };
+    ChatReaders reading(readers);
+    std::vector<std::string> lines;
+    for (size_t step = 0; step < kSteps; ++step)
+        lines.push_back(chatLine("r" + std::to_string(step % kReaders), step));
     // 4 s of the relay's time in 100 ms steps; at each step one reader says a line, and every
     // reader must have it before the clock moves on.
     bool allArrived = true;
     for (size_t step = 0; step < kSteps && allArrived; ++step) {
-        std::string l = line(step % kReaders, step);
-        readers[step % kReaders]->send(l);
-        std::unique_lock lock(gotMutex);
-        allArrived = gotMore.wait_for(lock, std::chrono::seconds(20), [&] {
-            for (auto& g : got)
-                if (g.find(l) == std::string::npos)
-                    return false;
-            return true;
-        });
-        lock.unlock();
+        readers[step % kReaders]->send(lines[step]);
+        allArrived = reading.waitAll(lines[step]);
         r.nowMs += 100;
         r.relay.wake();
     }
     flood.stop();
-    reading = false;
-    reader.join();
+    const std::vector<std::string>& got = reading.stop();
     ASSERT_TRUE(allArrived) << "a line of a reader did not reach every reader";
 
     const server::ChatStats s = r.relay.stats();
@@ -481,23 +439,8 @@ TEST(ChatRelay, AFloodFromOneAddressCostsNoReaderItsConnectionOrALine) {
     const double seconds = kSteps * 0.1;
     for (size_t i = 0; i < kReaders; ++i) {
         SCOPED_TRACE("reader " + std::to_string(i));
-        const std::string& g = got[i];
-        EXPECT_EQ(g.find("<closed>"), std::string::npos);
-        EXPECT_EQ(g.find("漏掉了"), std::string::npos) << "a reader that reads loses nothing";
-        size_t at = 0;
-        for (size_t step = 0; step < kSteps; ++step) {
-            size_t found = g.find(line(step % kReaders, step), at);
-            ASSERT_NE(found, std::string::npos) << "every line, in order; step " << step;
-            at = found;
-        }
         // The flood reached the readers only as fast as one address may send.
-        size_t flood = 0;
-        for (size_t p = g.find("&lt;"); p != std::string::npos; p = g.find("&lt;", p + 4))
-            ++flood;
-        EXPECT_GT(flood, 0u);
-        EXPECT_LE(static_cast<double>(flood * 4), defaults.addressBurstBytes +
-                                                      defaults.addressBytesPerSecond * seconds +
-                                                      3 * defaults.burstBytes);
+        ASSERT_NO_FATAL_FAILURE(expectReadThroughFlood(got[i], lines, defaults, seconds));
     }
 }
 

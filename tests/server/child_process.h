@@ -8,9 +8,6 @@
 
 namespace servertest {
 
-// A free TCP port on 127.0.0.1 (free when asked; the caller binds it soon after).
-int freeLoopbackPort();
-
 // A program run with the test's environment and `env` ("NAME=value") added. Its output is read
 // through a pipe (readUntil), its errors go to `log` (or are dropped; or with the output, with
 // `errorsToOutput`). Killed (SIGKILL) and reaped with the object unless it ended before.

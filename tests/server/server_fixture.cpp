@@ -39,6 +39,22 @@ fs::path sourceDir() {
     return VARNOK_SOURCE_DIR;
 }
 
+int freeLoopbackPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = 0;
+    socklen_t len = sizeof a;
+    bool ok = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+              ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!ok)
+        throw std::runtime_error("no free loopback port");
+    return ntohs(a.sin_port);
+}
+
 namespace {
 void putBe32(std::string& s, std::uint32_t v) {
     for (int i = 3; i >= 0; --i)
@@ -54,11 +70,23 @@ void chunk(std::string& png, const char* type, const std::string& data) {
 } // namespace
 
 std::string makePng(int width, int height) {
+    std::string rgba;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            rgba += std::string{char(x * 7), char(y * 5), '\x80', '\xff'};
+    return encodePng(width, height, rgba);
+}
+
+std::string encodePng(int width, int height, const std::string& rgba) {
+    const auto row = static_cast<std::size_t>(width) * 4;
+    if (width <= 0 || height <= 0 || rgba.size() != row * static_cast<std::size_t>(height))
+        throw std::invalid_argument("encodePng: " + std::to_string(rgba.size()) +
+                                    " bytes are no RGBA image of " + std::to_string(width) + " x " +
+                                    std::to_string(height));
     std::string raw;
     for (int y = 0; y < height; ++y) {
         raw += '\0'; // no filter
-        for (int x = 0; x < width; ++x)
-            raw += std::string{char(x * 7), char(y * 5), '\x80', '\xff'};
+        raw.append(rgba, static_cast<std::size_t>(y) * row, row);
     }
     uLongf size = compressBound(raw.size());
     std::string z(size, '\0');
@@ -350,27 +378,6 @@ json Client::signUp(const std::string& name, const std::string& prefix,
     if (r["s"].get<int>() <= 0)
         throw std::runtime_error("register failed: " + r.dump());
     return call("user/login", {{"name", name}, {"password", password}});
-}
-
-Flood::Flood(const std::vector<std::unique_ptr<Peer>>& peers, std::size_t chunkBytes) {
-    std::vector<pollfd> fds;
-    for (const auto& p : peers)
-        fds.push_back({p->fd(), POLLOUT, 0});
-    thread_ = std::thread([this, fds, lt = std::string(chunkBytes, '<')]() mutable {
-        while (flooding_) {
-            if (::poll(fds.data(), fds.size(), 20) <= 0)
-                continue;
-            for (auto& p : fds)
-                if (p.revents & POLLOUT) [[maybe_unused]]
-                    auto n = ::send(p.fd, lt.data(), lt.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-        }
-    });
-}
-
-void Flood::stop() {
-    flooding_ = false;
-    if (thread_.joinable())
-        thread_.join();
 }
 
 } // namespace servertest

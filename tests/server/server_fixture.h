@@ -30,9 +30,15 @@ struct TempDir {
 
 // A small valid RGBA PNG, encoded here with zlib.
 std::string makePng(int width, int height);
+// The PNG of an RGBA image: `rgba` holds width x height x 4 bytes, the top row first.
+std::string encodePng(int width, int height, const std::string& rgba);
 void writeFile(const std::filesystem::path& p, const std::string& bytes);
 
 std::filesystem::path sourceDir();
+
+// A free TCP port on 127.0.0.1 (free when asked; the caller binds it soon after), for a program
+// or server whose address must be known before it starts.
+int freeLoopbackPort();
 
 // A raw TCP connection to a loopback port, for what no well-behaved client does: half-sent
 // requests, idle sockets, chat peers.
@@ -65,21 +71,6 @@ private:
     int fd_ = -1;
     bool connected_ = false;
     bool closed_ = false;
-};
-
-// Chat connections that write "<" (four bytes once escaped) as fast as the relay takes them, from
-// a thread of their own, until stop() or the end of the object.
-class Flood {
-public:
-    Flood(const std::vector<std::unique_ptr<Peer>>& peers, std::size_t chunkBytes);
-    ~Flood() { stop(); }
-    Flood(const Flood&) = delete;
-    Flood& operator=(const Flood&) = delete;
-    void stop();
-
-private:
-    std::atomic<bool> flooding_{true};
-    std::thread thread_;
 };
 
 // The storage back ends the server's tests run against.

@@ -31,7 +31,6 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <chrono>
 #include <fstream>
@@ -43,32 +42,6 @@ namespace screentest {
 
 namespace {
 
-// A loopback port that is free right now.
-int freePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
-void putBe32(std::string& s, std::uint32_t v) {
-    for (int i = 3; i >= 0; --i)
-        s += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-void chunk(std::string& png, const char* type, const std::string& data) {
-    putBe32(png, static_cast<std::uint32_t>(data.size()));
-    std::string body = std::string(type, 4) + data;
-    png += body;
-    putBe32(png, static_cast<std::uint32_t>(
-                     crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
-}
-
 template <class T> void drop() {
     if (auto d = mkit::Singleton::getInstance<T>())
         d->destory();
@@ -77,26 +50,11 @@ template <class T> void drop() {
 } // namespace
 
 std::string png(int w, int h, unsigned alpha) {
-    std::string raw;
-    for (int y = 0; y < h; ++y) {
-        raw += '\0';
+    std::string rgba;
+    for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            raw += std::string{char(40 + x % 200), char(90 + y % 150), '\x60', char(alpha)};
-    }
-    uLongf size = compressBound(raw.size());
-    std::string z(size, '\0');
-    compress(reinterpret_cast<Bytef*>(z.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
-             raw.size());
-    z.resize(size);
-    std::string ihdr;
-    putBe32(ihdr, static_cast<std::uint32_t>(w));
-    putBe32(ihdr, static_cast<std::uint32_t>(h));
-    ihdr += std::string{8, 6, 0, 0, 0};
-    std::string out = "\x89PNG\r\n\x1a\n";
-    chunk(out, "IHDR", ihdr);
-    chunk(out, "IDAT", z);
-    chunk(out, "IEND", "");
-    return out;
+            rgba += std::string{char(40 + x % 200), char(90 + y % 150), '\x60', char(alpha)};
+    return servertest::encodePng(w, h, rgba);
 }
 
 World::World() {
@@ -114,7 +72,7 @@ World::World() {
     c.game.seed = 12345;
     // The picture site's prefix names the port, so the port is chosen before the server starts.
     for (int attempt = 0; attempt < 5 && !server; ++attempt) {
-        port = freePort();
+        port = servertest::freeLoopbackPort();
         pics = "http://127.0.0.1:" + std::to_string(port) + "/pics/";
         c.http.port = port;
         c.game.imgPrefix = pics;
