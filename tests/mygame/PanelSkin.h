@@ -9,6 +9,7 @@
 #include "engine/skin/SkinLibrary.h"
 #include "mkit/driver/StageDriver.h"
 #include "mkit/sound/BgmPlayer.h"
+#include "tests/support/WavFixture.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -35,30 +36,7 @@ inline void loadSkin() {
 
 // A mono 16-bit WAV of 100 ms of silence.
 inline std::string silentWav() {
-    const int rate = 8000, samples = rate / 10;
-    std::string out;
-    auto u32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            out.push_back(char(v >> (8 * i)));
-    };
-    auto u16 = [&](std::uint16_t v) {
-        out.push_back(char(v));
-        out.push_back(char(v >> 8));
-    };
-    out += "RIFF";
-    u32(36 + samples * 2);
-    out += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    out += "data";
-    u32(samples * 2);
-    out.append(samples * 2, '\0');
-    return out;
+    return soundtest::silence(100);
 }
 
 struct Services {

@@ -11,6 +11,7 @@
 #include "mynet/NetModule.h"
 #include "mynet/controller/HttpRemoteCenter.h"
 #include "server_fixture.h"
+#include "tests/mygame/GameModules.h"
 #include "tests/mygame/GameParts.h"
 
 using namespace gametest;
@@ -49,19 +50,7 @@ struct ServerPlay : ::testing::Test {
                           "/index.php?/</serverHeader></setting>";
         mygame::ServerSettings::reset();
         mygame::ServerSettings::source = [xml] { return std::optional<std::string>(xml); };
-        shell = engine::app::Context::create<engine::app::Context>(layer);
-        net = engine::make<mynet::NetModule>();
-        net->setAppLayer(layer);
-        layer->addChild(net);
-        net->setParentInjector(shell->injector());
-        game = engine::make<mygame::GameModule>();
-        game->setAppLayer(layer);
-        layer->addChild(game);
-        game->setParentInjector(shell->injector());
-        auto& in = *game->context()->injector();
-        users = in.get<mygame::UserModel>();
-        maps = in.get<mygame::MapModel>();
-        fights = in.get<mygame::FightModel>();
+        gametest::addModules(*this);
         auto bus = game->context()->eventDispatcher();
         for (const char* t :
              {UserDataEvent::LOGIN_COMPLETE, UserDataEvent::REGISTER_COMPLETE,
@@ -71,9 +60,7 @@ struct ServerPlay : ::testing::Test {
         bus->addEventListener(mygame::ControllPanelEvent::SEND_MSG, onChat);
     }
     void TearDown() override {
-        game->dispose();
-        net->dispose();
-        mynet::HttpRemoteCenter::getInstance()->destory();
+        gametest::removeModules(*this);
         mygame::ServerSettings::source = nullptr;
         mygame::ServerSettings::reset();
         resetGameState();

@@ -1,18 +1,14 @@
 #include "engine/skin/SkinLibrary.h"
 #include "engine/core/Loop.h"
 #include "engine/text/TextField.h"
-#include "tests/support/Fixtures.h"
+#include "tests/support/TestSkin.h"
 
 #include <gtest/gtest.h>
 
 using namespace engine::skin;
+using fixtures::loadTestLibrary;
 
 namespace {
-std::shared_ptr<SkinLibrary> loadTestLibrary() {
-    auto lib = SkinLibrary::parse(fixtures::read(fixtures::dir() / "test.skin"), "test.skin");
-    ClassSpace::application().add(lib);
-    return lib;
-}
 std::string errorOf(const std::string& xml) {
     try {
         SkinLibrary::parse(xml, "bad.skin");

@@ -4,20 +4,13 @@
 #include "engine/display/Stage.h"
 #include "engine/skin/SkinLibrary.h"
 #include "mkit/display/struct/FrameCollector.h"
-#include "tests/support/Fixtures.h"
+#include "tests/support/TestSkin.h"
 #include "tests/support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
 using namespace engine::skin;
-
-namespace {
-std::shared_ptr<SkinLibrary> loadTestLibrary() {
-    auto lib = SkinLibrary::parse(fixtures::read(fixtures::dir() / "test.skin"), "test.skin");
-    ClassSpace::application().add(lib);
-    return lib;
-}
-} // namespace
+using fixtures::loadTestLibrary;
 
 TEST(BitFactory, CachesAndFallbacks) {
     engine::Loop loop(engine::Loop::Time::Virtual);

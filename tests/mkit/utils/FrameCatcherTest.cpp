@@ -3,19 +3,12 @@
 #include "engine/core/Loop.h"
 #include "engine/display/Stage.h"
 #include "engine/skin/SkinLibrary.h"
-#include "tests/support/Fixtures.h"
+#include "tests/support/TestSkin.h"
 
 #include <gtest/gtest.h>
 
 using namespace engine::skin;
-
-namespace {
-std::shared_ptr<SkinLibrary> loadTestLibrary() {
-    auto lib = SkinLibrary::parse(fixtures::read(fixtures::dir() / "test.skin"), "test.skin");
-    ClassSpace::application().add(lib);
-    return lib;
-}
-} // namespace
+using fixtures::loadTestLibrary;
 
 TEST(FrameCatcher, SizesAndOffsets) {
     engine::Loop loop(engine::Loop::Time::Virtual);

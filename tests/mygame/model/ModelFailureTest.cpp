@@ -13,6 +13,7 @@
 #include "mygame/model/user/event/UserDataEvent.h"
 #include "mynet/NetModule.h"
 #include "mynet/controller/HttpRemoteCenter.h"
+#include "tests/mygame/GameModules.h"
 #include "tests/mygame/GameParts.h"
 #include "tests/support/HttpTestServer.h"
 
@@ -138,19 +139,7 @@ struct ModelFailures : ::testing::Test {
         });
         useServer(server.port());
 
-        shell = engine::app::Context::create<engine::app::Context>(layer);
-        net = engine::make<mynet::NetModule>();
-        net->setAppLayer(layer);
-        layer->addChild(net);
-        net->setParentInjector(shell->injector());
-        game = engine::make<mygame::GameModule>();
-        game->setAppLayer(layer);
-        layer->addChild(game);
-        game->setParentInjector(shell->injector());
-        auto& in = *game->context()->injector();
-        users = in.get<mygame::UserModel>();
-        maps = in.get<mygame::MapModel>();
-        fights = in.get<mygame::FightModel>();
+        gametest::addModules(*this);
         auto bus = game->context()->eventDispatcher();
         for (const char* t :
              {mygame::UserDataEvent::LOGIN_COMPLETE, mygame::UserDataEvent::REGISTER_COMPLETE,
@@ -170,9 +159,7 @@ struct ModelFailures : ::testing::Test {
     }
 
     void TearDown() override {
-        game->dispose();
-        net->dispose();
-        mynet::HttpRemoteCenter::getInstance()->destory();
+        gametest::removeModules(*this);
         mygame::ServerSettings::source = nullptr;
         mygame::ServerSettings::reset();
         resetGameState();

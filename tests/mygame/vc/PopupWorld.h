@@ -23,13 +23,9 @@
 #include "mynet/controller/HttpRemoteCenter.h"
 #include "server/db/database.h"
 #include "server_fixture.h"
+#include "tests/mygame/GameModules.h"
 #include "tests/mygame/GameParts.h"
 #include "tests/mygame/PanelSkin.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <fstream>
@@ -52,21 +48,6 @@ inline void loadGameSkin() {
     loaded = true;
 }
 
-// A loopback port that was free a moment ago.
-inline int freePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    socklen_t len = sizeof a;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-        throw std::runtime_error("no free loopback port");
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
 // The real server, on a port chosen first, so that its picture site (/pics/ on the same port) is
 // the allowed image site of both the server and the client.
 class ScreenServer {
@@ -75,7 +56,7 @@ public:
         pics_ = dir_.path / "pics";
         servertest::writeFile(pics_ / "players" / "hero01.png", servertest::makePng(40, 30));
         servertest::writeFile(dir_.path / "client" / "config.xml", "<config/>");
-        int port = freePort();
+        int port = servertest::freeLoopbackPort();
         start(port, "http://127.0.0.1:" + std::to_string(port) + "/pics/");
     }
     ~ScreenServer() {
@@ -156,31 +137,17 @@ struct ScreenWorld : ::testing::Test {
 
         h.stage()->addChild(layer);
         mkit::StageDriver::startup(h.stage());
-        shell = engine::app::Context::create<engine::app::Context>(layer);
-        net = engine::make<mynet::NetModule>();
-        net->setAppLayer(layer);
-        layer->addChild(net);
-        net->setParentInjector(shell->injector());
-        game = engine::make<mygame::GameModule>();
-        game->setAppLayer(layer);
-        layer->addChild(game);
-        game->setParentInjector(shell->injector());
+        gametest::addModules(*this);
         layer->addChild(panelLayer);
         layer->addChild(tipLayer);
         common::PopCenter::getInstance()->startup(panelLayer);
         common::TipDriver::getInstance()->startup(tipLayer);
-        auto& in = *game->context()->injector();
-        users = in.get<mygame::UserModel>();
-        maps = in.get<mygame::MapModel>();
-        fights = in.get<mygame::FightModel>();
     }
     void TearDown() override {
         if (!game) // skipped before the world was set up
             return;
         common::PopCenter::getInstance()->closeAll(true);
-        game->dispose();
-        net->dispose();
-        mynet::HttpRemoteCenter::getInstance()->destory();
+        gametest::removeModules(*this);
         if (auto t = mkit::Singleton::getInstance<common::TipDriver>())
             t->destory();
         mygame::ServerSettings::source = nullptr;
