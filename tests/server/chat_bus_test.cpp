@@ -164,7 +164,7 @@ TEST(ChatBus, AFloodFromOneAddressIntoOneNodeSilencesNoReaderOfAnyNode) {
     ChatReaders reading(readers);
     std::vector<std::string> lines;
     for (size_t step = 0; step < kSteps; ++step)
-        lines.push_back(chatLine("r" + std::to_string(step % kReaders), step));
+        lines.push_back(chatLine("r", step % kReaders, step));
     // 12 s of the nodes' time in steps of a second; at each step a reader of one node or the
     // other says a line, and every reader of both must have it before the clocks move on.
     bool allArrived = true;

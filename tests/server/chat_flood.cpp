@@ -71,8 +71,14 @@ const std::vector<std::string>& ChatReaders::stop() {
     return got_;
 }
 
-std::string chatLine(const std::string& who, std::size_t step) {
-    return "<font color='#33aa55'>[ <b>" + who + "</b> ]：line " + std::to_string(step) + "</font>";
+std::string chatLine(const char* prefix, std::size_t player, std::size_t step) {
+    std::string line = "<font color='#33aa55'>[ <b>";
+    line += prefix;
+    line += std::to_string(player);
+    line += "</b> ]：line ";
+    line += std::to_string(step);
+    line += "</font>";
+    return line;
 }
 
 void expectInOrder(const std::string& got, const std::vector<std::string>& lines) {

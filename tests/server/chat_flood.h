@@ -52,8 +52,9 @@ private:
     std::thread thread_;
 };
 
-// A player's line as the client writes it.
-std::string chatLine(const std::string& who, std::size_t step);
+// The line a player says at a step, as the client writes it; the player's name is `prefix` and
+// its number.
+std::string chatLine(const char* prefix, std::size_t player, std::size_t step);
 
 // The lines are in `got`, each after the one before (a fatal failure at the first that is not).
 void expectInOrder(const std::string& got, const std::vector<std::string>& lines);

@@ -340,9 +340,7 @@ TEST(ChatRelay, ThroughAFloodFromSixtyAddressesASlowReaderGetsEveryLineOfEveryPl
 
     // Every flooding connection writes "<" as fast as the relay takes it.
     Flood flood(flooders, 16 * 1024);
-    auto line = [](size_t player, size_t step) {
-        return chatLine("p" + std::to_string(player), step);
-    };
+    auto line = [](size_t player, size_t step) { return chatLine("p", player, step); };
     // The relay has looked at its clock at `now` and holds every flooding connection by a rate
     // limit: the flood of that second is in the queues, and nothing more of it comes until the
     // clock moves. So each second goes the same way however slowly the relay's rounds run: the
@@ -418,7 +416,7 @@ TEST(ChatRelay, AFloodFromOneAddressCostsNoReaderItsConnectionOrALine) {
     ChatReaders reading(readers);
     std::vector<std::string> lines;
     for (size_t step = 0; step < kSteps; ++step)
-        lines.push_back(chatLine("r" + std::to_string(step % kReaders), step));
+        lines.push_back(chatLine("r", step % kReaders, step));
     // 4 s of the relay's time in 100 ms steps; at each step one reader says a line, and every
     // reader must have it before the clock moves on.
     bool allArrived = true;

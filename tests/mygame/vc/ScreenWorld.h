@@ -8,8 +8,10 @@
 //     screentest::Game game(world);            // the client, booted to the login panel
 //     game.login("lin", "secret");             // through the login panel's fields and button
 //     game.h.clickObject(...);
+#include "common/view/AppLayer.h"
 #include "engine/platform/headless/Harness.h"
 #include "engine/text/TextField.h"
+#include "engine/util/Md5.h"
 #include "myapp/Launcher.h"
 #include "mygame/GameModule.h"
 #include "server_fixture.h"
@@ -41,7 +43,28 @@ struct World {
     // Writes one column of a user straight into the database, to set a scene. The column name
     // comes from the test itself.
     void setUser(const std::string& userId, const std::string& column, std::int64_t value);
+    // Registers a player over HTTP, outside the client, with the password as the client sends it
+    // (its MD5) and a shipped portrait; the reply's result code.
+    int registerPlayer(const std::string& name, const std::string& password,
+                       const std::string& portrait = "players/hero02.png",
+                       const std::string& info = "") {
+        servertest::Client c(port);
+        return c
+            .call("user/register", {{"name", name},
+                                    {"password", engine::md5Hex(password)},
+                                    {"img", pics + portrait},
+                                    {"info", info}})["s"]
+            .get<int>();
+    }
 };
+
+// The view of type V on the menu layer (the control bar, the site caption, the chat), or null.
+template <class V> std::shared_ptr<V> onMenu() {
+    for (auto& c : common::AppLayer::app()->LAYER_MENU->children())
+        if (auto v = std::dynamic_pointer_cast<V>(c))
+            return v;
+    return nullptr;
+}
 
 // An RGBA PNG of w x h, every pixel of the given alpha.
 std::string png(int w, int h, unsigned alpha = 0xff);

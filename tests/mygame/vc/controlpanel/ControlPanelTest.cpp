@@ -25,29 +25,16 @@ using namespace screentest;
 
 namespace {
 
-template <class V> std::shared_ptr<V> menu() {
-    for (auto& c : common::AppLayer::app()->LAYER_MENU->children())
-        if (auto v = std::dynamic_pointer_cast<V>(c))
-            return v;
-    return nullptr;
-}
-
 struct ControlPanels : ::testing::Test {
     World world;
     std::unique_ptr<Game> game;
     void SetUp() override {
-        servertest::Client c(world.port);
-        ASSERT_GT(c.call("user/register", {{"name", "Lin<b>"},
-                                           {"password", engine::md5Hex("pw")},
-                                           {"img", world.pics + "players/hero04.png"},
-                                           {"info", ""}})["s"]
-                      .get<int>(),
-                  0);
+        ASSERT_GT(world.registerPlayer("Lin<b>", "pw", "players/hero04.png"), 0);
         game = std::make_unique<Game>(world);
         game->login("Lin<b>", "pw");
     }
     std::vector<std::string> log() const {
-        auto& a = menu<mygame::ChatTextField>()->ui->text_chat->chatArray;
+        auto& a = onMenu<mygame::ChatTextField>()->ui->text_chat->chatArray;
         return {a.begin(), a.end()};
     }
     bool logHas(const std::string& part) const {
@@ -64,7 +51,7 @@ struct ControlPanels : ::testing::Test {
 } // namespace
 
 TEST_F(ControlPanels, TheBarTheCaptionAndTheClockShowThePlayerAndTheSite) {
-    auto bar = menu<mygame::ControllerView>();
+    auto bar = onMenu<mygame::ControllerView>();
     auto me = game->users()->me();
     EXPECT_EQ(bar->ui->text_name->text(), "Lin<b>");
     EXPECT_EQ(bar->ui->text_level->text(), "LV:1");
@@ -74,13 +61,13 @@ TEST_F(ControlPanels, TheBarTheCaptionAndTheClockShowThePlayerAndTheSite) {
     EXPECT_NEAR(bar->x() + bar->width(), 903.9, 1e-9);
     EXPECT_NEAR(bar->y() + bar->height(), 601.9, 1e-9);
 
-    auto caption = menu<mygame::MapInfoView>();
+    auto caption = onMenu<mygame::MapInfoView>();
     auto& map = *game->maps()->curMap();
     EXPECT_EQ(caption->ui->text_name->text(), map.name);
     EXPECT_EQ(caption->ui->text_site->text(), "(0,0)");
     EXPECT_EQ(caption->ui->text_info->text(), "◆" + map.info);
 
-    auto clock = menu<mygame::CdTimeView>();
+    auto clock = onMenu<mygame::CdTimeView>();
     EXPECT_FALSE(clock->visible());
     EXPECT_EQ(log().front(), "登陆游戏！");
 
@@ -98,7 +85,7 @@ TEST_F(ControlPanels, TheBarTheCaptionAndTheClockShowThePlayerAndTheSite) {
 
 TEST_F(ControlPanels, ChatLinesGoOutEscapedAndTheLogKeepsTheLastTen) {
     ASSERT_TRUE(connected());
-    auto chat = menu<mygame::ChatTextField>();
+    auto chat = onMenu<mygame::ChatTextField>();
     // The join line came back from the relay, the name escaped, in the player's colour.
     EXPECT_TRUE(logHas("[ <b>Lin&lt;b&gt;</b> 进入了游戏! ]"));
     EXPECT_TRUE(logHas("<font color='#"));
@@ -138,7 +125,7 @@ TEST_F(ControlPanels, AVeryLongLineFromAnotherPlayerReachesTheLogCutAndTheChatGo
         longLine += "很长的一行没有尽头 ";
     other.say(longLine);
     ASSERT_TRUE(game->runUntil([&] { return logHas("<b>Mei</b> ]：很长的一行"); }, 5000));
-    auto chat = menu<mygame::ChatTextField>();
+    auto chat = onMenu<mygame::ChatTextField>();
     for (auto& l : log())
         EXPECT_LE(l.size(), mygame::ChatModel::MAX_LINE_BYTES + 3);
     // What the field lays out and draws is bounded too: ten lines of the bound at most.
@@ -163,6 +150,6 @@ TEST_F(ControlPanels, AnotherPlayerArrivesAndTalks) {
     std::string id = other.login["user"]["user_id"].get<std::string>();
     auto standing = [&] { return characterOn(id) != nullptr; };
     EXPECT_FALSE(standing());
-    game->clickButton(menu<mygame::ControllerView>()->ui->btn_refresh);
+    game->clickButton(onMenu<mygame::ControllerView>()->ui->btn_refresh);
     ASSERT_TRUE(game->runUntil(standing, 5000));
 }

@@ -19,13 +19,6 @@ using namespace screentest;
 
 namespace {
 
-template <class V> std::shared_ptr<V> menu() {
-    for (auto& c : common::AppLayer::app()->LAYER_MENU->children())
-        if (auto v = std::dynamic_pointer_cast<V>(c))
-            return v;
-    return nullptr;
-}
-
 std::shared_ptr<mygame::WorldMapView> worldMap() {
     for (auto& p : common::PopCenter::getInstance()->panels())
         if (auto v = std::dynamic_pointer_cast<mygame::WorldMapView>(p))
@@ -43,13 +36,7 @@ struct EarlyPress : ::testing::Test {
     bool joined = false;
 
     void SetUp() override {
-        servertest::Client c(world.port);
-        ASSERT_GT(c.call("user/register", {{"name", "急性子"},
-                                           {"password", engine::md5Hex("pw")},
-                                           {"img", world.pics + "players/hero04.png"},
-                                           {"info", ""}})["s"]
-                      .get<int>(),
-                  0);
+        ASSERT_GT(world.registerPlayer("急性子", "pw", "players/hero04.png"), 0);
     }
     void logIn() {
         joined = false;
@@ -59,8 +46,8 @@ struct EarlyPress : ::testing::Test {
             if (joined)
                 return;
             joined = true;
-            ASSERT_TRUE(menu<mygame::ControllerView>());
-            ASSERT_TRUE(menu<mygame::ChatTextField>());
+            ASSERT_TRUE(onMenu<mygame::ControllerView>());
+            ASSERT_TRUE(onMenu<mygame::ChatTextField>());
             ASSERT_FALSE(game->maps()->curMap());
             if (atJoin)
                 atJoin();
@@ -70,7 +57,7 @@ struct EarlyPress : ::testing::Test {
         ASSERT_TRUE(joined);
     }
     std::vector<std::string> log() const {
-        auto& a = menu<mygame::ChatTextField>()->ui->text_chat->chatArray;
+        auto& a = onMenu<mygame::ChatTextField>()->ui->text_chat->chatArray;
         return {a.begin(), a.end()};
     }
     bool logHas(const std::string& part) const {
@@ -92,7 +79,7 @@ TEST_F(EarlyPress, SendingBeforeTheChatHasConnectedDoesNothingAndLeavesTheInput)
         SCOPED_TRACE(c.how);
         std::string early = std::string("早到的话-") + (c.enter ? "回车" : "按钮");
         atJoin = [&] {
-            auto ui = menu<mygame::ChatTextField>()->ui;
+            auto ui = onMenu<mygame::ChatTextField>()->ui;
             game->typeInto(ui->text_input, early);
             if (c.enter)
                 game->h.pressKey(13, 13);
@@ -103,7 +90,7 @@ TEST_F(EarlyPress, SendingBeforeTheChatHasConnectedDoesNothingAndLeavesTheInput)
         logIn();
         // Connected: the join line went out and came back; the input was emptied for the chat.
         ASSERT_TRUE(game->runUntil([&] { return logHas("<b>急性子</b> 进入了游戏! ]"); }, 5000));
-        auto ui = menu<mygame::ChatTextField>()->ui;
+        auto ui = onMenu<mygame::ChatTextField>()->ui;
         EXPECT_EQ(ui->text_input->text(), "");
         // Now the same press sends; what would have gone out earlier would have come back first.
         std::string late = std::string("后来的话") + (c.enter ? "回车" : "按钮");
@@ -121,14 +108,14 @@ TEST_F(EarlyPress, SendingBeforeTheChatHasConnectedDoesNothingAndLeavesTheInput)
 TEST_F(EarlyPress, TheWorldMapButtonDoesNothingBeforeTheFirstSite) {
     atJoin = [&] {
         auto before = game->panelCount();
-        game->clickButton(menu<mygame::ControllerView>()->ui->btn_map);
+        game->clickButton(onMenu<mygame::ControllerView>()->ui->btn_map);
         EXPECT_FALSE(worldMap());
         EXPECT_EQ(game->panelCount(), before);
     };
     logIn();
     // The site has arrived: the same button opens the map, marked on it.
     ASSERT_TRUE(game->maps()->curMap());
-    game->clickButton(menu<mygame::ControllerView>()->ui->btn_map);
+    game->clickButton(onMenu<mygame::ControllerView>()->ui->btn_map);
     game->settle();
     auto shown = worldMap();
     ASSERT_TRUE(shown);

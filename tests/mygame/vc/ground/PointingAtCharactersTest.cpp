@@ -42,13 +42,7 @@ struct PointingAtCharacters : ::testing::Test {
                       .get<std::string>();
         world.setUser(rivalId, "level", 5);
         world.setUser(rivalId, "rank", 12);
-        servertest::Client me(world.port);
-        ASSERT_GT(me.call("user/register", {{"name", "主角"},
-                                            {"password", engine::md5Hex("pw")},
-                                            {"img", world.pics + "players/hero03.png"},
-                                            {"info", ""}})["s"]
-                      .get<int>(),
-                  0);
+        ASSERT_GT(world.registerPlayer("主角", "pw", "players/hero03.png"), 0);
         game = std::make_unique<Game>(world);
         game->login("主角", "pw");
     }

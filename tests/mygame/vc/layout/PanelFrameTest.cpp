@@ -125,13 +125,6 @@ template <class V> std::shared_ptr<V> topPanel() {
     return panels.empty() ? nullptr : std::dynamic_pointer_cast<V>(panels.back());
 }
 
-template <class V> std::shared_ptr<V> onMenu() {
-    for (auto& c : common::AppLayer::app()->LAYER_MENU->children())
-        if (auto v = std::dynamic_pointer_cast<V>(c))
-            return v;
-    return nullptr;
-}
-
 struct PanelFrames : ::testing::Test {
     World world;
     Game game{world};

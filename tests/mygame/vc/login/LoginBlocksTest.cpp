@@ -20,7 +20,7 @@ struct Sample {
 
 TEST(LoginBlocks, EightBlocksDriftLeftAndBlinkBehindTheLoginPanel) {
     World world;
-    ASSERT_GT(registerOutside(world, "看风景", "pw"), 0);
+    ASSERT_GT(world.registerPlayer("看风景", "pw"), 0);
     Game game(world);
     // No virtual time has passed since the panel was shown.
     auto view = panel<mygame::LoginView>();

@@ -1,9 +1,7 @@
 #pragma once
 // What the login screen's tests do alike: find a panel on the pop-up stack, open and fill the
-// registration form, wait for the panel in front to answer, close it, and register a player
-// outside the client.
+// registration form, wait for the panel in front to answer and close it.
 #include "common/center/PopCenter.h"
-#include "engine/util/Md5.h"
 #include "mygame/vc/login/view/LoginView.h"
 #include "mygame/vc/login/view/RegisterView.h"
 #include "tests/mygame/vc/ScreenWorld.h"
@@ -52,19 +50,6 @@ inline void dismiss(screentest::Game& game) {
     game.settle();
     common::PopCenter::getInstance()->panels().back()->showOut();
     game.settle();
-}
-
-// Registers a player over HTTP, outside the client, with a shipped portrait and the password as
-// the client sends it (its MD5); the reply's result code.
-inline int registerOutside(screentest::World& world, const std::string& name,
-                           const std::string& password) {
-    servertest::Client c(world.port);
-    return c
-        .call("user/register", {{"name", name},
-                                {"password", engine::md5Hex(password)},
-                                {"img", world.pics + "players/hero02.png"},
-                                {"info", ""}})["s"]
-        .get<int>();
 }
 
 } // namespace logintest

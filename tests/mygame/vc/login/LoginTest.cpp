@@ -14,7 +14,7 @@ using namespace logintest;
 
 TEST(Login, ARefusedLogInRemembersTheNameAndTheNextRunLogsInWithIt) {
     World world;
-    ASSERT_GT(registerOutside(world, "林小雨", "secret"), 0);
+    ASSERT_GT(world.registerPlayer("林小雨", "secret"), 0);
     std::string skinName;
     {
         Game game(world);
@@ -63,7 +63,7 @@ TEST(Login, AnEmptyPasswordIsSentAsTypedAndTheServerDecides) {
     World world;
     // One player whose password is empty, one whose password is not.
     for (auto [name, password] : {std::pair{"无密码", ""}, std::pair{"有密码", "secret"}})
-        ASSERT_GT(registerOutside(world, name, password), 0);
+        ASSERT_GT(world.registerPlayer(name, password), 0);
     Game game(world);
     game.toLoginPanel();
     struct Case {
