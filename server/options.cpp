@@ -195,8 +195,8 @@ Options:
                         (default: the same folder as --client)
   --img-prefix URL      the image site's URL prefix that picture URLs must start with
                         (default http://127.0.0.1:8080/pics/)
-  --tls-cert FILE       PEM certificate (with its chain) for TLS on the --http and --chat
-                        ports: HTTPS, and the relay over TLS; needs --tls-key
+  --tls-cert FILE       PEM certificate (with its chain): HTTPS on the --http port (the
+                        session cookie becomes Secure); needs --tls-key
   --tls-key FILE        PEM private key of --tls-cert
   --hash-cost COST      argon2id cost: interactive (default) or test (tiny; for tests only)
   --threads N           HTTP event threads (default {threads})
