@@ -199,8 +199,7 @@ void TcpSocket::readTls() {
     } else {
         updateWatch();
         if (more) {
-            std::weak_ptr<TcpSocket> weak =
-                std::static_pointer_cast<TcpSocket>(shared_from_this());
+            std::weak_ptr<TcpSocket> weak = std::static_pointer_cast<TcpSocket>(shared_from_this());
             loop_.post(
                 [weak] {
                     if (auto s = weak.lock(); s && s->state_ == State::Connected && s->tls_)

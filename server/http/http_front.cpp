@@ -338,7 +338,8 @@ struct HttpFront::Hooks {
                 "Set-Cookie",
                 std::string(kSessionCookie) + "=" + *reply.newSessionToken +
                     "; Path=/; Max-Age=" + std::to_string(front.game_.rules().sessionSeconds) +
-                    (front.config_.tls.enabled() ? "; Secure" : "") + "; HttpOnly; SameSite=Strict");
+                    (front.config_.tls.enabled() ? "; Secure" : "") +
+                    "; HttpOnly; SameSite=Strict");
         return r;
     }
 
@@ -432,12 +433,11 @@ void HttpFront::start() {
     acceptStop_ = Fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!daemon_ || acceptStop_.get() < 0) {
         daemon_.reset();
-        throw std::runtime_error("cannot start the HTTP server on " + config_.host + ":" +
-                                 std::to_string(listen_.port) +
-                                 (config_.tls.enabled()
-                                      ? " (do the TLS certificate " + config_.tls.cert.string() +
-                                            " and key " + config_.tls.key.string() + " match?)"
-                                      : std::string()));
+        throw std::runtime_error(
+            "cannot start the HTTP server on " + config_.host + ":" + std::to_string(listen_.port) +
+            (config_.tls.enabled() ? " (do the TLS certificate " + config_.tls.cert.string() +
+                                         " and key " + config_.tls.key.string() + " match?)"
+                                   : std::string()));
     }
     acceptor_ = std::thread([this] { acceptLoop(); });
     {

@@ -83,8 +83,8 @@ struct TlsPlay : ::testing::Test {
         resetGameState();
     }
     void settle() {
-        ASSERT_TRUE(loop.waitUntil([] { return !mynet::HttpRemoteCenter::getInstance()->busy(); },
-                                   10000));
+        ASSERT_TRUE(
+            loop.waitUntil([] { return !mynet::HttpRemoteCenter::getInstance()->busy(); }, 10000));
     }
     // The login ended in the network failure: the panel, "loginFail", nobody logged in.
     void expectNetworkFailure() {

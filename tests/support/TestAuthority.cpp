@@ -46,8 +46,8 @@ void runProgram(const std::vector<std::string>& argv) {
 
 namespace {
 std::vector<std::string> newKey(const fs::path& key) {
-    return {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-            key.string()};
+    return {"-newkey", "ec",      "-pkeyopt",  "ec_paramgen_curve:prime256v1",
+            "-nodes",  "-keyout", key.string()};
 }
 std::string altName(const std::string& name) {
     bool ip = name.find_first_not_of("0123456789.") == std::string::npos;
@@ -67,10 +67,10 @@ TestAuthority::TestAuthority() {
     std::vector<std::string> args = {"openssl", "req", "-x509"};
     for (auto& a : newKey(caKey_))
         args.push_back(a);
-    args.insert(args.end(), {"-out", caCert_.string(), "-days", "2", "-subj",
-                             "/CN=Varnok test authority", "-addext",
-                             "basicConstraints=critical,CA:TRUE", "-addext",
-                             "keyUsage=critical,keyCertSign,cRLSign"});
+    args.insert(args.end(),
+                {"-out", caCert_.string(), "-days", "2", "-subj", "/CN=Varnok test authority",
+                 "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+                 "keyUsage=critical,keyCertSign,cRLSign"});
     runProgram(args);
 }
 
@@ -102,9 +102,8 @@ TestCertificate TestAuthority::selfSigned(const std::string& name) {
     std::vector<std::string> args = {"openssl", "req", "-x509"};
     for (auto& a : newKey(c.key))
         args.push_back(a);
-    args.insert(args.end(),
-                {"-out", c.cert.string(), "-days", "2", "-subj", "/CN=" + name, "-addext",
-                 altName(name)});
+    args.insert(args.end(), {"-out", c.cert.string(), "-days", "2", "-subj", "/CN=" + name,
+                             "-addext", altName(name)});
     runProgram(args);
     return c;
 }
