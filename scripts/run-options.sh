@@ -18,13 +18,14 @@ fail() {
 declare -A flags values meaning
 if [ "$program" = varnok ]; then
   flags=([--headless]=1 [--mute]=1 [--verbose]=1)
-  values=([--base]='.+' [--frames]='[0-9]+' [--screenshot]='.+' [--size]='[0-9]+x[0-9]+')
+  values=([--base]='.+' [--ca]='.+' [--frames]='[0-9]+' [--screenshot]='.+'
+    [--size]='[0-9]+x[0-9]+')
 else
   flags=([--headless]=1 [--mute]=1 [--panel]=1)
   values=([--assets]='.+' [--frames]='[0-9]+' [--screenshot]='.+' [--picture]='.+'
     [--size]='[0-9]+x[0-9]+')
 fi
-meaning=([--base]="a folder or URL" [--frames]="a number" [--screenshot]="a file name"
+meaning=([--base]="a folder or URL" [--ca]="a PEM file" [--frames]="a number" [--screenshot]="a file name"
   [--size]="WxH, e.g. 1000x650" [--assets]="a folder" [--picture]="a URL")
 headless=0 frames=0 screenshot=0
 while [ $# -gt 0 ]; do
@@ -50,6 +51,7 @@ while [ $# -gt 0 ]; do
         fail "--frames needs a number from 1 to $max, not '$v'"
       ;;
     --screenshot) screenshot=1 ;;
+    --ca) [ -f "$v" ] && [ -r "$v" ] || fail "--ca $v is not a readable file" ;;
     --size)
       # The game's window is never smaller than the game (900 x 600); the demo's may be.
       w=${v%x*} h=${v#*x}

@@ -95,7 +95,9 @@ Options parseOptions(const std::vector<std::string>& args) {
                                         "--http-per-address",
                                         "--chat-per-address",
                                         "--chat-bus",
-                                        "--migrate-to"};
+                                        "--migrate-to",
+                                        "--tls-cert",
+                                        "--tls-key"};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (std::find(std::begin(known), std::end(known), a) == std::end(known))
@@ -128,6 +130,10 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.client = v;
         } else if (a == "--tables") {
             o.tables = v;
+        } else if (a == "--tls-cert") {
+            o.tlsCert = v;
+        } else if (a == "--tls-key") {
+            o.tlsKey = v;
         } else if (a == "--img-prefix") {
             if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0)
                 throw std::invalid_argument("--img-prefix wants an http:// or https:// URL");
@@ -159,6 +165,9 @@ Options parseOptions(const std::vector<std::string>& args) {
         o.db = defaultDatabasePath();
     if (!o.migrateTo.empty() && !o.dbUrl.empty())
         throw std::invalid_argument("--migrate-to copies a SQLite world: give --db a file path");
+    if (o.tlsCert.empty() != o.tlsKey.empty())
+        throw std::invalid_argument("--tls-cert and --tls-key come together: the certificate "
+                                    "and its private key");
     return o;
 }
 
@@ -186,6 +195,9 @@ Options:
                         (default: the same folder as --client)
   --img-prefix URL      the image site's URL prefix that picture URLs must start with
                         (default http://127.0.0.1:8080/pics/)
+  --tls-cert FILE       PEM certificate (with its chain): HTTPS on the --http port (the
+                        session cookie becomes Secure); needs --tls-key
+  --tls-key FILE        PEM private key of --tls-cert
   --hash-cost COST      argon2id cost: interactive (default) or test (tiny; for tests only)
   --threads N           HTTP event threads (default {threads})
   --hash-threads N      threads that hash passwords for registration and login

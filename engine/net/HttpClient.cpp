@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -66,8 +67,13 @@ std::string failureText(CURLcode code, const std::string& url, const char* detai
         what = "connection broken";
         break;
     case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
         what = "secure connection failed";
+        break;
+    case CURLE_PEER_FAILED_VERIFICATION:
+        what = "certificate not trusted";
+        break;
+    case CURLE_SSL_CACERT_BADFILE:
+        what = "the certificate authority file cannot be read";
         break;
     case CURLE_TOO_MANY_REDIRECTS:
         what = "too many redirects";
@@ -80,6 +86,21 @@ std::string failureText(CURLcode code, const std::string& url, const char* detai
     if (detail && *detail)
         text += std::string(": ") + detail;
     return text;
+}
+
+std::mutex authorityMutex;
+std::string& authority() {
+    static std::string file;
+    return file;
+}
+
+bool isHttps(const std::string& url) {
+    if (url.size() < 8)
+        return false;
+    std::string scheme = url.substr(0, 8);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return scheme == "https://";
 }
 
 } // namespace
@@ -288,6 +309,10 @@ struct HttpClient::Impl {
             t.reply.error = "reply larger than " + std::to_string(t.request.maxReplyBytes) +
                             " bytes for " + t.request.url;
             std::string().swap(t.reply.body);
+        } else if (code == CURLE_UNSUPPORTED_PROTOCOL && isHttps(t.request.url) && status >= 300 &&
+                   status < 400) {
+            t.reply.ok = false;
+            t.reply.error = "redirected from https to clear text for " + t.request.url;
         } else if (code != CURLE_OK) {
             t.reply.ok = false;
             t.reply.error = failureText(code, t.request.url, t.errbuf);
@@ -413,7 +438,14 @@ HttpClient::Id HttpClient::request(HttpRequest req, Complete onComplete, Progres
     curl_easy_setopt(e, CURLOPT_SHARE, d.share.get());
     curl_easy_setopt(e, CURLOPT_COOKIEFILE, ""); // the in-memory cookie engine
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // Once secure, always secure: no redirect of an https transfer to clear text.
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, isHttps(r.url) ? "https" : "http,https");
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (std::string ca = authorityFile(); !ca.empty()) {
+        curl_easy_setopt(e, CURLOPT_CAINFO, ca.c_str()); // copied by curl
+        curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
+    }
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
@@ -495,6 +527,16 @@ bool HttpClient::active(Id id) const {
 
 std::size_t HttpClient::activeCount() const {
     return impl_->transfers.size();
+}
+
+void HttpClient::setAuthorityFile(std::string pemFile) {
+    std::lock_guard lock(authorityMutex);
+    authority() = std::move(pemFile);
+}
+
+std::string HttpClient::authorityFile() {
+    std::lock_guard lock(authorityMutex);
+    return authority();
 }
 
 std::vector<std::string> HttpClient::cookies() const {

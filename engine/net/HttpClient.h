@@ -22,6 +22,11 @@
 //   hold up the game's calls or the next picture; a transfer waits (in curl) while two others to
 //   the same host run.
 // * Only http and https are accepted (also for redirects); other schemes fail with a clear error.
+//   A transfer that starts on https is redirected only to https: it never falls back to clear text.
+// * An https peer is verified, its certificate chain and its name, against the system's store of
+//   authorities, or against the file of one private authority (setAuthorityFile). A peer that fails
+//   is a failure of the transfer ("certificate not trusted for <url>: ..."), never a connection
+//   without verification.
 // * An HTTP status of 400 or more is a failure: `ok` is false and `error` reads
 //   "HTTP 404 for <url>"; the status and the body are kept. Connection problems give readable
 //   texts such as "connection refused for <url>: ...".
@@ -97,6 +102,12 @@ public:
     void cancel(Id id);
     bool active(Id id) const;
     std::size_t activeCount() const;
+
+    // The authorities https peers are verified against, for every client of the process: a file
+    // of PEM certificates (a private authority), or "" for the system's store (the default). A
+    // file that cannot be read fails every https transfer, it is never a reason to trust less.
+    static void setAuthorityFile(std::string pemFile);
+    static std::string authorityFile();
 
     // The cookie jar, in Netscape cookie-file lines (tests and diagnostics), and emptying it.
     std::vector<std::string> cookies() const;

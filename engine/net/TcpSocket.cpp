@@ -132,9 +132,82 @@ void TcpSocket::updateWatch() {
     if (!watch_)
         return;
     short ev = POLLIN;
-    if (state_ == State::Connecting || !out_.empty())
+    if (state_ == State::Connecting || !out_.empty() || tlsWantsWrite_)
         ev |= POLLOUT;
     loop_.updateFd(watch_, ev);
+}
+
+void TcpSocket::becomeConnected() {
+    state_ = State::Connected;
+    updateWatch();
+    Event e(Event::CONNECT);
+    dispatchEvent(e);
+}
+
+void TcpSocket::handshake() {
+    TlsSession::Status s = tls_->handshake();
+    tlsWantsWrite_ = s == TlsSession::Status::WantWrite;
+    if (s == TlsSession::Status::Done) {
+        becomeConnected();
+        if (state_ == State::Connected && tls_ && tls_->pending())
+            readTls(); // application bytes that came with the handshake's last record
+        return;
+    }
+    if (s == TlsSession::Status::Failed) {
+        fail(tls_->error() + " (" + host_ + ":" + std::to_string(port_) + ")");
+        return;
+    }
+    updateWatch();
+}
+
+// Reads what the session has, as the clear socket does (at most kReadChunk a turn); bytes left
+// decrypted inside the session are read on a later turn, since no poll event will tell of them.
+void TcpSocket::readTls() {
+    char buf[16384];
+    std::size_t got = 0;
+    bool eof = false;
+    std::string error;
+    while (got < kReadChunk) {
+        std::size_t n = 0;
+        TlsSession::Status s = tls_->read(buf, std::min(sizeof buf, kReadChunk - got), n);
+        if (s == TlsSession::Status::Done) {
+            in_.append(buf, n);
+            got += n;
+            continue;
+        }
+        tlsWantsWrite_ = s == TlsSession::Status::WantWrite;
+        if (s == TlsSession::Status::Closed)
+            eof = true;
+        else if (s == TlsSession::Status::Failed)
+            error = tls_->error();
+        break;
+    }
+    bool more = got >= kReadChunk && tls_->pending();
+    if (got > 0) {
+        Event e(SOCKET_DATA);
+        dispatchEvent(e);
+        if (state_ != State::Connected)
+            return;
+    }
+    if (!error.empty()) {
+        fail("connection broken: " + host_ + ":" + std::to_string(port_) + " (" + error + ")");
+    } else if (eof) {
+        shut();
+        state_ = State::Closed;
+        Event e(Event::CLOSE);
+        dispatchEvent(e);
+    } else {
+        updateWatch();
+        if (more) {
+            std::weak_ptr<TcpSocket> weak = std::static_pointer_cast<TcpSocket>(shared_from_this());
+            loop_.post(
+                [weak] {
+                    if (auto s = weak.lock(); s && s->state_ == State::Connected && s->tls_)
+                        s->readTls();
+                },
+                "tls read");
+        }
+    }
 }
 
 void TcpSocket::onIo(short revents) {
@@ -144,10 +217,18 @@ void TcpSocket::onIo(short revents) {
         socklen_t len = sizeof err;
         ::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &err, &len);
         if (err == 0 && (revents & POLLOUT) && !(revents & POLLERR)) {
-            state_ = State::Connected;
-            updateWatch();
-            Event e(Event::CONNECT);
-            dispatchEvent(e);
+            if (!secure_) {
+                becomeConnected();
+                return;
+            }
+            try {
+                tls_ = std::make_unique<TlsSession>(fd_, host_);
+            } catch (const std::exception& e) {
+                fail(e.what());
+                return;
+            }
+            state_ = State::Handshaking;
+            handshake();
             return;
         }
         lastError_ = errnoText(err ? err : ECONNREFUSED);
@@ -158,12 +239,21 @@ void TcpSocket::onIo(short revents) {
         tryNext();
         return;
     }
+    if (state_ == State::Handshaking) {
+        handshake();
+        return;
+    }
     if (state_ != State::Connected)
         return;
     if (revents & POLLOUT)
         flush();
     if (state_ != State::Connected)
         return;
+    if (tls_) {
+        if (revents & (POLLIN | POLLHUP | POLLERR | POLLOUT))
+            readTls();
+        return;
+    }
     if (revents & (POLLIN | POLLHUP | POLLERR)) {
         char buf[16384];
         std::size_t got = 0;
@@ -226,6 +316,10 @@ void TcpSocket::writeBytes(std::string_view bytes) {
 void TcpSocket::flush() {
     if (state_ != State::Connected)
         throw std::runtime_error("the socket is not connected");
+    if (tls_) {
+        flushTls();
+        return;
+    }
     while (!out_.empty()) {
         ssize_t n = ::send(fd_, out_.data(), out_.size(), MSG_NOSIGNAL);
         if (n > 0) {
@@ -256,6 +350,34 @@ void TcpSocket::flush() {
     updateWatch();
 }
 
+void TcpSocket::flushTls() {
+    while (!out_.empty()) {
+        std::size_t sent = 0;
+        TlsSession::Status s = tls_->write(out_.data(), out_.size(), sent);
+        if (s == TlsSession::Status::Done) {
+            out_.erase(0, sent);
+            continue;
+        }
+        if (s == TlsSession::Status::WantRead || s == TlsSession::Status::WantWrite)
+            break;
+        std::weak_ptr<TcpSocket> weak = std::static_pointer_cast<TcpSocket>(shared_from_this());
+        std::string text = "connection broken: " + host_ + ":" + std::to_string(port_) + " (" +
+                           (s == TlsSession::Status::Closed ? "closed" : tls_->error()) + ")";
+        shut();
+        state_ = State::Closed;
+        loop_.post(
+            [weak, text] {
+                if (auto sock = weak.lock()) {
+                    IOErrorEvent ev(text);
+                    sock->dispatchEvent(ev);
+                }
+            },
+            "tcp error");
+        return;
+    }
+    updateWatch();
+}
+
 void TcpSocket::fail(const std::string& text) {
     shut();
     state_ = State::Closed;
@@ -272,6 +394,8 @@ void TcpSocket::shut() {
     if (watch_)
         loop_.unwatchFd(watch_);
     watch_ = 0;
+    tls_.reset(); // before its descriptor goes
+    tlsWantsWrite_ = false;
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;

@@ -16,10 +16,15 @@
 // * readUTFBytes() returns the bytes received so far up to the last complete UTF-8 character; the
 //   start of a character split between two reads waits for the rest.
 // * close() by this side sends no CLOSE event. Writing while not connected throws.
+// * setSecure(true) before connect(): TLS over the connection (TlsSession: the certificate and the
+//   host's name verified, SNI sent). CONNECT comes once the handshake is done; a peer that fails
+//   verification, speaks no TLS or breaks off the handshake is an IO_ERROR ("TLS handshake
+//   failed: ...", "certificate not trusted: ..."), and nothing is ever sent in the clear.
 #include "engine/core/Loop.h"
 #include "engine/event/EventDispatcher.h"
 // The socket reports failures with the one I/O error event of the engine.
 #include "engine/event/IoEvents.h"
+#include "engine/net/TlsSession.h"
 
 #include <cstdint>
 #include <memory>
@@ -40,6 +45,8 @@ public:
     ~TcpSocket() override;
 
     void connect(const std::string& host, int port);
+    void setSecure(bool secure) { secure_ = secure; }
+    bool secure() const { return secure_; }
     bool connected() const { return state_ == State::Connected; }
     // Bytes received and not read yet.
     std::size_t bytesAvailable() const { return in_.size(); }
@@ -58,7 +65,7 @@ public:
     int port() const { return port_; }
 
 private:
-    enum class State { Idle, Resolving, Connecting, Connected, Closed };
+    enum class State { Idle, Resolving, Connecting, Handshaking, Connected, Closed };
     struct Resolve {
         std::mutex mutex;
         Loop* loop = nullptr;
@@ -69,6 +76,10 @@ private:
     void fail(const std::string& text);
     void shut();
     void updateWatch();
+    void handshake();
+    void readTls();
+    void flushTls();
+    void becomeConnected();
 
     Loop& loop_;
     State state_ = State::Idle;
@@ -80,6 +91,9 @@ private:
     std::string lastError_;
     std::string in_, out_;
     std::shared_ptr<Resolve> resolve_;
+    bool secure_ = false;
+    std::unique_ptr<TlsSession> tls_;
+    bool tlsWantsWrite_ = false; // the session waits for the socket to take bytes
 };
 
 } // namespace engine

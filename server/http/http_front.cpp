@@ -338,6 +338,7 @@ struct HttpFront::Hooks {
                 "Set-Cookie",
                 std::string(kSessionCookie) + "=" + *reply.newSessionToken +
                     "; Path=/; Max-Age=" + std::to_string(front.game_.rules().sessionSeconds) +
+                    (front.config_.tls.enabled() ? "; Secure" : "") +
                     "; HttpOnly; SameSite=Strict");
         return r;
     }
@@ -397,6 +398,14 @@ void HttpFront::start() {
                      MHD_USE_ERROR_LOG | MHD_USE_NO_LISTEN_SOCKET | MHD_USE_ITC | MHD_USE_TURBO;
     if (listen_.family == AF_INET6)
         flags |= MHD_USE_IPv6;
+    if (config_.tls.enabled()) {
+        if (!MHD_is_feature_supported(MHD_FEATURE_TLS))
+            throw std::runtime_error("this libmicrohttpd is built without TLS: --tls-cert cannot "
+                                     "be served");
+        tlsCert_ = readPemFile(config_.tls.cert, "TLS certificate");
+        tlsKey_ = readPemFile(config_.tls.key, "TLS key");
+        flags |= MHD_USE_TLS;
+    }
     std::vector<MHD_OptionItem> options = {
         {MHD_OPTION_EXTERNAL_LOGGER, reinterpret_cast<intptr_t>(&logLine), nullptr},
         {MHD_OPTION_CONNECTION_LIMIT, config_.maxConnections, nullptr},
@@ -411,14 +420,24 @@ void HttpFront::start() {
     if (config_.threads > 1)
         options.push_back(
             {MHD_OPTION_THREAD_POOL_SIZE, static_cast<intptr_t>(config_.threads), nullptr});
+    if (config_.tls.enabled()) {
+        options.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, tlsCert_.data()});
+        options.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, tlsKey_.data()});
+        // TLS 1.2 and 1.3 only, GnuTLS's secure defaults otherwise.
+        options.push_back({MHD_OPTION_HTTPS_PRIORITIES, 0,
+                           const_cast<char*>("NORMAL:-VERS-ALL:+VERS-TLS1.3:+VERS-TLS1.2")});
+    }
     options.push_back({MHD_OPTION_END, 0, nullptr});
     daemon_.reset(MHD_start_daemon(flags, 0, nullptr, nullptr, &Hooks::access, this,
                                    MHD_OPTION_ARRAY, options.data(), MHD_OPTION_END));
     acceptStop_ = Fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!daemon_ || acceptStop_.get() < 0) {
         daemon_.reset();
-        throw std::runtime_error("cannot start the HTTP server on " + config_.host + ":" +
-                                 std::to_string(listen_.port));
+        throw std::runtime_error(
+            "cannot start the HTTP server on " + config_.host + ":" + std::to_string(listen_.port) +
+            (config_.tls.enabled() ? " (do the TLS certificate " + config_.tls.cert.string() +
+                                         " and key " + config_.tls.key.string() + " match?)"
+                                   : std::string()));
     }
     acceptor_ = std::thread([this] { acceptLoop(); });
     {

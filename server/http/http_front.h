@@ -18,6 +18,7 @@
 #include "http/work_pool.h"
 #include "limit_defaults.h"
 #include "net/listen_socket.h"
+#include "net/pem_file.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -57,6 +58,9 @@ struct HttpConfig {
     // A request must arrive whole (headers and body) within this time from the moment its
     // connection was ready for it; a keep-alive connection idle for as long is closed too.
     std::int64_t requestTimeoutMs = limits::kRequestTimeoutMs;
+    // HTTPS with this certificate and key (libmicrohttpd's TLS); none: clear HTTP. Over TLS the
+    // session cookie is also `Secure`.
+    TlsFiles tls;
 };
 
 inline constexpr const char* kSessionCookie = "vnk_session";
@@ -96,6 +100,7 @@ private:
 
     GameService& game_;
     HttpConfig config_;
+    std::string tlsCert_, tlsKey_; // the PEM texts, alive as long as the daemon
     Clock clock_;
     ListenSocket listen_;
     std::unique_ptr<WorkPool> pool_;

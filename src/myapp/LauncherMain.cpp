@@ -11,6 +11,7 @@
 #include "engine/net/HttpClient.h"
 #include "engine/platform/headless/Headless.h"
 #include "engine/platform/sdl/SdlPlatform.h"
+#include "myapp/ResourceWiring.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,7 @@ namespace {
 
 struct Options {
     std::string base;
+    std::string ca; // a private certificate authority's PEM file
     bool headless = false;
     bool mute = false;
     bool verbose = false;
@@ -53,6 +55,9 @@ void usage(const LauncherKind& k, std::FILE* out) {
         "                     install folder's assets); from a URL, the files are kept in\n"
         "                     ${XDG_CACHE_HOME:-~/.cache}/varnok and fetched again only\n"
         "                     when they changed\n"
+        "  --ca FILE          verify the https servers and the chat over TLS against this\n"
+        "                     PEM certificate authority instead of the system's store\n"
+        "                     (setting.xml's caFile says the same; this wins)\n"
         "  --headless         no window: boot in virtual time, render offscreen\n"
         "  --frames N         with --headless: frames to render after the module is up (30)\n"
         "  --screenshot PATH  with --headless: write the last frame as PNG\n"
@@ -105,6 +110,17 @@ std::optional<Options> parse(int argc, char** argv, const LauncherKind& k, bool&
             if (!v)
                 return std::nullopt;
             o.base = *v;
+        } else if (a == "--ca") {
+            auto v = value("--ca");
+            if (!v)
+                return std::nullopt;
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(*v, ec) || ::access(v->c_str(), R_OK) != 0) {
+                std::fprintf(stderr, "%s: --ca %s is not a readable file\n", k.program.c_str(),
+                             v->c_str());
+                return std::nullopt;
+            }
+            o.ca = *v;
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--mute") {
@@ -318,6 +334,8 @@ int runLauncher(int argc, char** argv, const LauncherKind& kind) {
             std::fprintf(stderr, "[%s] %.*s\n", name, static_cast<int>(message.size()),
                          message.data());
         });
+    if (!o->ca.empty())
+        pinAuthority(o->ca);
     engine::Fetcher::setBase(o->base);
     // From a web base, what was fetched is kept and only asked for again if it changed.
     if (engine::Fetcher::isHttp(o->base))

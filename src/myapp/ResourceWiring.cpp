@@ -1,6 +1,8 @@
 #include "myapp/ResourceWiring.h"
 
 #include "common/manager/resource/RM.h"
+#include "engine/loader/Fetcher.h"
+#include "engine/net/HttpClient.h"
 #include "mkit/utils/debug/CT.h"
 #include "mygame/Setting.h"
 #include "mygame/net/ServerSettings.h"
@@ -27,7 +29,34 @@ bool isHttpAddress(const std::string& s) {
     return s.rfind("http://", 0) == 0 || s.rfind("https://", 0) == 0;
 }
 
+bool& pinned() {
+    static bool p = false;
+    return p;
+}
+
+// setting.xml's private authority, unless the command line named one.
+void wireAuthority(const std::string& caFile) {
+    if (pinned() || caFile.empty())
+        return;
+    std::string path = caFile;
+    if (path.front() != '/') {
+        if (!engine::Fetcher::isLocal(path)) {
+            mkit::CT::trace("setting.xml的caFile须是绝对路径:", caFile);
+        } else {
+            path = engine::Fetcher::resolve(path);
+            if (path.rfind("file://", 0) == 0)
+                path.erase(0, 7);
+        }
+    }
+    engine::HttpClient::setAuthorityFile(path);
+}
+
 } // namespace
+
+void pinAuthority(const std::string& pemFile) {
+    pinned() = true;
+    engine::HttpClient::setAuthorityFile(pemFile);
+}
 
 void wireSettings() {
     auto doc = common::RM::XML()->getXML(kSettingId);
@@ -46,6 +75,7 @@ void wireSettings() {
 
     if (!root)
         return;
+    wireAuthority(trim(root.child("caFile").text().get()));
     const std::string prefix = trim(root.child("imgSecurity").text().get());
     if (prefix.empty())
         return;

@@ -54,6 +54,10 @@ done <<'CASES'
 --bogus
 --headless
 --base
+--ca
+--ca --mute
+--ca /nonexistent-varnok-ca.pem
+--ca /etc/hostname
 CASES
 while IFS= read -r line; do
   [ -n "$line" ] || continue

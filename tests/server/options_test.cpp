@@ -31,6 +31,11 @@ TEST(Options, AnyOrderAndHelpWins) {
     EXPECT_EQ(o.chatConnections, 50u);
     const server::ServerConfig config = server::serverConfig(o);
     EXPECT_EQ(config.http.hashPerAddress, 3u);
+    EXPECT_FALSE(config.http.tls.enabled()); // clear text unless asked
+    const server::ServerConfig tls =
+        server::serverConfig(parseOptions({"--tls-key", "/k.pem", "--tls-cert", "/c.pem"}));
+    EXPECT_EQ(tls.http.tls.cert, "/c.pem");
+    EXPECT_EQ(tls.http.tls.key, "/k.pem");
     EXPECT_EQ(config.chat.maxConnections, 50u);
     // The defaults are those of the settings, in one place.
     const server::Options defaults = parseOptions({});
@@ -61,6 +66,8 @@ TEST(Options, WhatIsWrongIsSaid) {
         {{"--migrate-to", "/tmp/y.db"}, "--migrate-to wants a postgresql:// URL"},
         {{"--db", "postgresql:///w", "--migrate-to", "postgresql:///v"},
          "--migrate-to copies a SQLite world"},
+        {{"--tls-cert", "/etc/ssl/a.pem"}, "--tls-cert and --tls-key come together"},
+        {{"--tls-key", "/etc/ssl/a.key"}, "--tls-cert and --tls-key come together"},
     };
     for (const Case& c : cases) {
         try {

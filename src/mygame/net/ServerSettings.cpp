@@ -35,6 +35,13 @@ ServerSettings ServerSettings::fromXml(std::string_view xml) {
     s.serverFooter = trim(root.child("serverFooter").text().get());
     if (std::string chat = trim(root.child("chatServer").text().get()); !chat.empty())
         s.chatServer = chat;
+    if (pugi::xml_node tls = root.child("chatTls")) {
+        std::string v = trim(tls.text().get());
+        if (v != "true" && v != "false")
+            throw std::runtime_error("setting.xml's chatTls must be true or false, not \"" + v +
+                                     "\"");
+        s.chatTls = v == "true";
+    }
     return s;
 }
 

@@ -17,10 +17,12 @@ struct ServerSettings {
     std::string serverHeader = DEFAULT_HEADER;
     std::string serverFooter;
     std::string chatServer = DEFAULT_CHAT_SERVER;
+    // `chatTls` "true": the chat goes over TLS (the relay's certificate and name verified).
+    bool chatTls = false;
 
     // The values of a settings document. A missing `serverHeader` or `serverFooter` element reads
-    // as an empty text; a missing `chatServer` keeps the default. Malformed XML throws
-    // std::runtime_error.
+    // as an empty text; a missing `chatServer` keeps the default. Malformed XML, or a `chatTls`
+    // other than "true" or "false", throws std::runtime_error (a typo must not mean clear text).
     static ServerSettings fromXml(std::string_view xml);
 
     // The values for this run, read on the first call.

@@ -69,6 +69,7 @@ void ChatModel::startConnecting() {
                               Callback<Event&>([this](Event& e) { onSecurityError(e); }));
     socket_->addEventListener(engine::TcpSocket::SOCKET_DATA,
                               Callback<Event&>([this](Event& e) { onData(e); }));
+    socket_->setSecure(secure_.value_or(ServerSettings::current().chatTls));
     socket_->connect(host_.empty() ? CHATROOM_SERVER() : host_, port_);
 }
 

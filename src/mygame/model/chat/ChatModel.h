@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace mygame {
@@ -40,10 +41,11 @@ public:
 
     void inject(engine::app::Injector& in) { bus_ = in.get<engine::EventDispatcher>(); }
     void setEventDispatcher(std::shared_ptr<engine::EventDispatcher> bus) { bus_ = std::move(bus); }
-    // Another address than the deployment's (a test relay).
-    void setServer(std::string host, int port) {
+    // Another address than the deployment's (a test relay), in clear text or over TLS.
+    void setServer(std::string host, int port, std::optional<bool> secure = std::nullopt) {
         host_ = std::move(host);
         port_ = port;
+        secure_ = secure;
     }
 
     void startConnecting();
@@ -72,6 +74,7 @@ private:
     std::shared_ptr<engine::TcpSocket> socket_;
     std::string host_;
     int port_ = CHATROOM_PORT;
+    std::optional<bool> secure_; // none: setting.xml's chatTls
 };
 
 } // namespace mygame

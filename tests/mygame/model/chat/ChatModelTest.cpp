@@ -1,9 +1,13 @@
 #include "mygame/model/chat/ChatModel.h"
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
+#include "engine/net/HttpClient.h"
 #include "mygame/model/chat/event/ChatDataEvent.h"
 #include "mygame/model/chat/event/ControllPanelEvent.h"
+#include "mygame/net/ServerSettings.h"
 #include "tests/support/TcpTestRelay.h"
+#include "tests/support/TestAuthority.h"
+#include "tests/support/TlsTestRelay.h"
 #include "tests/support/TraceCapture.h"
 
 #include <gtest/gtest.h>
@@ -128,4 +132,49 @@ TEST_F(Chat, AFloodWithoutLineEndsShowsBoundedLinesAndTheChatGoesOn) {
             ++cut;
     }
     EXPECT_GE(cut, 1024u * 1024 / engine::TcpSocket::kReadChunk) << "each arrival was cut";
+}
+
+TEST_F(Chat, OverTlsAVerifiedRelayCarriesTheChatAndAnUntrustedOneIsTheRedLine) {
+    testsupport::TestAuthority ca;
+    engine::HttpClient::setAuthorityFile(ca.pem().string());
+    testsupport::TlsTestRelay relay(ca.issue("127.0.0.1")); // open to the end: no close line
+    {
+        chat.setServer("127.0.0.1", relay.port(), true);
+        chat.startConnecting();
+        ASSERT_TRUE(loop.waitUntil([&] { return connected == 1 || !lines.empty(); }, 10000));
+        EXPECT_EQ(lines, (std::vector<std::string>{"成功连接到了聊天服务器。"}));
+        chat.sendToServer("[ <b>小明</b> ]：你好");
+        ASSERT_TRUE(loop.waitUntil([&] { return lines.size() == 2; }, 10000));
+        EXPECT_EQ(lines[1], "[ <b>小明</b> ]：你好");
+        EXPECT_EQ(relay.received(), "[ <b>小明</b> ]：你好");
+    }
+    // A relay whose certificate is for another name, through setting.xml's chatTls.
+    testsupport::TlsTestRelay other(ca.issue("other.example"));
+    mygame::ServerSettings::source = [] {
+        return std::optional<std::string>("<setting><chatTls>true</chatTls></setting>");
+    };
+    mygame::ServerSettings::reset();
+    ChatModel second;
+    second.setEventDispatcher(bus);
+    second.setServer("127.0.0.1", other.port());
+    lines.clear();
+    second.startConnecting();
+    ASSERT_TRUE(loop.waitUntil([&] { return !lines.empty(); }, 10000));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"<font color='#ff0000'>聊天服务器连接失败。</font>"}));
+    EXPECT_EQ(connected, 1);
+    EXPECT_EQ(other.handshakes(), 0);
+    EXPECT_EQ(other.received(), "");
+    mygame::ServerSettings::source = nullptr;
+    mygame::ServerSettings::reset();
+    engine::HttpClient::setAuthorityFile("");
+}
+
+TEST(ChatSettings, ChatTlsIsTrueFalseOrAbsentAndNothingElse) {
+    using mygame::ServerSettings;
+    EXPECT_FALSE(ServerSettings::fromXml("<setting/>").chatTls);
+    EXPECT_TRUE(ServerSettings::fromXml("<setting><chatTls> true </chatTls></setting>").chatTls);
+    EXPECT_FALSE(ServerSettings::fromXml("<setting><chatTls>false</chatTls></setting>").chatTls);
+    EXPECT_THROW(ServerSettings::fromXml("<setting><chatTls>yes</chatTls></setting>"),
+                 std::runtime_error);
 }
