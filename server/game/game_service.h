@@ -82,13 +82,6 @@ public:
     const Rules& rules() const { return config_.rules; }
     const StaticTables& tables() const { return tables_; }
 
-    // What an endpoint's handler is given, and what it gives back besides its reply object.
-    struct Call;
-    using Handler = nlohmann::json (GameService::*)(Call&);
-
-private:
-    friend std::span<const Route> routes(); // the table names the handlers
-
     // What a fight's reply tells: the fighters as they were before it, the turns, the outcome.
     struct FightReport {
         UserRow a;
@@ -98,8 +91,7 @@ private:
         int levelUp = 0;
         std::int64_t winner = 0;
     };
-
-public:
+    // What an endpoint's handler is given, and what it gives back besides its reply object.
     struct Call {
         explicit Call(const nlohmann::json& body) : req(body) {}
         const nlohmann::json& req; // the request body, a JSON object
@@ -111,8 +103,11 @@ public:
         std::optional<std::string> newToken; // a login's session
         std::optional<FightReport> report;   // a fight's, written as text once the lease is back
     };
+    using Handler = nlohmann::json (GameService::*)(Call&);
 
 private:
+    friend std::span<const Route> routes(); // the table names the handlers
+
     nlohmann::json dispatch(const Route& route, const nlohmann::json& req,
                             const std::optional<std::string>& token,
                             std::optional<std::string>& newToken, std::string& text);
