@@ -4,6 +4,7 @@
 #include "game/fight.h"
 #include "game/monsters.h"
 #include "game/reply_writer.h"
+#include "game/routes.h"
 #include "game/world_seed.h"
 #include "security/random_token.h"
 #include "util/resolve_under.h"
@@ -148,7 +149,10 @@ ApiReply GameService::handle(const std::string& endpoint, const std::string& bod
         return reply;
     }
     try {
-        reply.body = dispatch(endpoint, req, sessionToken, reply.newSessionToken, reply.text);
+        const Route* route = findRoute(endpoint);
+        if (!route)
+            fail(code::unknownEndpoint, "no such endpoint: " + endpoint);
+        reply.body = dispatch(*route, req, sessionToken, reply.newSessionToken, reply.text);
     } catch (const ApiFailure& f) {
         reply.body = failure(f.code(), f.what());
         reply.newSessionToken.reset();
@@ -162,7 +166,7 @@ ApiReply GameService::handle(const std::string& endpoint, const std::string& bod
     return reply;
 }
 
-json GameService::dispatch(const std::string& endpoint, const json& req,
+json GameService::dispatch(const Route& route, const json& req,
                            const std::optional<std::string>& token,
                            std::optional<std::string>& newToken, std::string& text) {
     // A transaction that the database aborted to resolve a conflict with another one (two nodes
@@ -171,91 +175,61 @@ json GameService::dispatch(const std::string& endpoint, const json& req,
     constexpr int kAttempts = 5;
     for (int attempt = 1;; ++attempt) {
         try {
-            if (endpoint == "user/register")
-                return doRegister(req);
-            if (endpoint == "user/login")
-                return doLogin(req, newToken);
-            return transact(endpoint, req, token, text);
+            Call call(req);
+            json out = route.hashes ? (this->*route.handler)(call) : transact(route, call, token);
+            text = std::move(call.text);
+            newToken = std::move(call.newToken);
+            return out;
         } catch (const DbError& e) {
             if (!(e.retryable() || e.lostBeforeCommit()) || attempt >= kAttempts)
                 throw;
-            text.clear();
-            newToken.reset();
         }
     }
 }
 
-json GameService::transact(const std::string& endpoint, const json& req,
-                           const std::optional<std::string>& token, std::string& text) {
-    using Handler = json (GameService::*)(Store&, UserRow&, const json&);
-    static const std::pair<const char*, Handler> withBody[] = {
-        {"user/addPoint", &GameService::doAddPoint},
-        {"user/updateInfo", &GameService::doUpdateInfo},
-        {"user/moveSite", &GameService::doMoveSite},
-        {"user/movePosition", &GameService::doMovePosition},
-        {"map/add", &GameService::doCreateMap},
-    };
-    enum class Plain { none, levelUp, topRank, refresh, get };
-    Handler handler = nullptr;
-    for (auto& [name, h] : withBody)
-        if (endpoint == name)
-            handler = h;
-    const bool fight = endpoint == "fight/doFight";
-    Plain plain = endpoint == "user/levelUp"      ? Plain::levelUp
-                  : endpoint == "user/getTopRank" ? Plain::topRank
-                  : endpoint == "map/refreshMap"  ? Plain::refresh
-                  : endpoint == "map/get"         ? Plain::get
-                                                  : Plain::none;
-    if (!handler && !fight && plain == Plain::none)
-        fail(code::unknownEndpoint, "no such endpoint: " + endpoint);
-
-    const bool readsOnly =
-        plain == Plain::topRank || plain == Plain::refresh || plain == Plain::get;
+json GameService::transact(const Route& route, Call& call,
+                           const std::optional<std::string>& token) {
     json out;
-    std::optional<FightReport> report;
     {
-        Storage::Lease lease =
-            storage_.acquire(readsOnly ? Storage::Access::read : Storage::Access::write);
+        Storage::Lease lease = storage_.acquire(route.access);
         Store& store = *lease;
-        SqlTransaction tx(store.connection(),
-                          readsOnly ? SqlConnection::TxKind::read : SqlConnection::TxKind::write);
-        // A fight locks both fighters itself, in the order of their ids, and reads them then; the
-        // reads need only the player's id for the ranking, his row for his site.
-        UserRow me;
-        if (fight || plain == Plain::topRank) {
-            me.id = sessionUserId(token, store);
-        } else if (readsOnly) {
-            auto row = store.userById(sessionUserId(token, store));
-            if (!row)
-                fail(code::notLoggedIn, "the session's player no longer exists");
-            me = std::move(*row);
-        } else {
-            me = requireSession(token, store, true);
-        }
-        switch (plain) {
-        case Plain::levelUp:
-            out = doLevelUp(store, me);
-            break;
-        case Plain::topRank:
-            out = doTopRank(store);
-            break;
-        case Plain::refresh:
-            out = doRefreshMap(store, me);
-            break;
-        case Plain::get:
-            text = memoSiteText(me.siteX, me.siteY, store);
-            break;
-        case Plain::none:
-            out = fight ? doFight(store, me, req, report) : (this->*handler)(store, me, req);
-            break;
-        }
+        SqlTransaction tx(store.connection(), route.access == Storage::Access::read
+                                                  ? SqlConnection::TxKind::read
+                                                  : SqlConnection::TxKind::write);
+        call.store = &store;
+        call.me = sessionPlayer(route, token, store);
+        out = (this->*route.handler)(call);
         tx.commit();
+        call.store = nullptr;
     }
     // Written once the lease is given back: the next fight need not wait for it.
-    if (report)
-        text = fightText(report->a, report->b, report->turns, report->exp, report->levelUp,
-                         report->winner, config_.imgPrefix);
+    if (const auto& report = call.report)
+        call.text = fightText(report->a, report->b, report->turns, report->exp, report->levelUp,
+                              report->winner, config_.imgPrefix);
     return out;
+}
+
+UserRow GameService::sessionPlayer(const Route& route, const std::optional<std::string>& token,
+                                   Store& store) {
+    UserRow me;
+    switch (route.player) {
+    case Route::Player::none:
+        break;
+    case Route::Player::id:
+        me.id = sessionUserId(token, store);
+        break;
+    case Route::Player::row: {
+        auto row = store.userById(sessionUserId(token, store));
+        if (!row)
+            fail(code::notLoggedIn, "the session's player no longer exists");
+        me = std::move(*row);
+        break;
+    }
+    case Route::Player::lockedRow:
+        me = requireSession(token, store, true);
+        break;
+    }
+    return me;
 }
 
 std::string GameService::picture(const std::string& url, const char* member) const {
@@ -297,7 +271,8 @@ std::int64_t GameService::sessionUserId(const std::optional<std::string>& token,
 
 // ---- accounts ----------------------------------------------------------------------------
 
-json GameService::doRegister(const json& req) {
+json GameService::doRegister(Call& call) {
+    const json& req = call.req;
     std::string name = checkedText(req, "name", kNameChars, false);
     std::string password = textMember(req, "password");
     if (!isMd5Hex(password))
@@ -336,7 +311,8 @@ json GameService::doRegister(const json& req) {
     return json{{"s", code::ok}, {"user_id", std::to_string(id)}};
 }
 
-json GameService::doLogin(const json& req, std::optional<std::string>& newToken) {
+json GameService::doLogin(Call& call) {
+    const json& req = call.req;
     std::string name = textMember(req, "name");
     std::string password = textMember(req, "password");
     std::string why;
@@ -375,13 +351,16 @@ json GameService::doLogin(const json& req, std::optional<std::string>& newToken)
              {"maps", mapSummaries(store)},
              {"user", userJson(*me)}};
     tx.commit();
-    newToken = token;
+    call.newToken = token;
     return out;
 }
 
 // ---- the player's own record -------------------------------------------------------------
 
-json GameService::doAddPoint(Store& store, UserRow& me, const json& req) {
+json GameService::doAddPoint(Call& call) {
+    Store& store = *call.store;
+    const json& req = call.req;
+    UserRow& me = call.me;
     constexpr int kMax = 1'000'000;
     int used = intMember(req, "usedPoint", 1, kMax);
     int ad = intMember(req, "ad", 0, kMax);
@@ -401,7 +380,9 @@ json GameService::doAddPoint(Store& store, UserRow& me, const json& req) {
     return json{{"s", code::ok}, {"user", userJson(me)}};
 }
 
-json GameService::doLevelUp(Store& store, UserRow& me) {
+json GameService::doLevelUp(Call& call) {
+    Store& store = *call.store;
+    UserRow& me = call.me;
     int need = tables_.expToLeave(me.level);
     if (need <= 0)
         fail(code::cannotLevelUp, "the level cap is reached");
@@ -416,13 +397,16 @@ json GameService::doLevelUp(Store& store, UserRow& me) {
     return json{{"s", code::ok}, {"user", userJson(me)}};
 }
 
-json GameService::doUpdateInfo(Store& store, UserRow& me, const json& req) {
-    me.info = checkedText(req, "info", kInfoChars, true);
-    store.saveUser(me);
+json GameService::doUpdateInfo(Call& call) {
+    call.me.info = checkedText(call.req, "info", kInfoChars, true);
+    call.store->saveUser(call.me);
     return json{{"s", code::ok}};
 }
 
-json GameService::doMovePosition(Store& store, UserRow& me, const json& req) {
+json GameService::doMovePosition(Call& call) {
+    Store& store = *call.store;
+    UserRow& me = call.me;
+    const json& req = call.req;
     std::string text = textMember(req, "position");
     int x = 0, y = 0;
     if (!parseXY(text, 100000, x, y) || x < kPositionMin || y < kPositionMin || x > kPositionMax ||
@@ -437,7 +421,10 @@ json GameService::doMovePosition(Store& store, UserRow& me, const json& req) {
     return json{{"s", code::ok}};
 }
 
-json GameService::doMoveSite(Store& store, UserRow& me, const json& req) {
+json GameService::doMoveSite(Call& call) {
+    Store& store = *call.store;
+    UserRow& me = call.me;
+    const json& req = call.req;
     std::string text = textMember(req, "site");
     int x = 0, y = 0;
     if (!parseXY(text, config_.rules.siteLimit, x, y))
@@ -457,22 +444,32 @@ json GameService::doMoveSite(Store& store, UserRow& me, const json& req) {
     return json{{"s", code::ok}, {"map", siteContent(store, x, y)}};
 }
 
-json GameService::doTopRank(Store& store) {
+json GameService::doTopRank(Call& call) {
     json users = json::array();
-    for (const UserRow& u : store.topPlayers(config_.rules.topRankSize))
+    for (const UserRow& u : call.store->topPlayers(config_.rules.topRankSize))
         users.push_back(userJson(u));
     return json{{"s", code::ok}, {"users", users}};
 }
 
 // ---- sites -------------------------------------------------------------------------------
 
-json GameService::doRefreshMap(Store& store, const UserRow& me) {
+json GameService::doRefreshMap(Call& call) {
+    Store& store = *call.store;
+    const UserRow& me = call.me;
     json out = siteContent(store, me.siteX, me.siteY);
     out["maps"] = mapSummaries(store);
     return out;
 }
 
-json GameService::doCreateMap(Store& store, UserRow& me, const json& req) {
+json GameService::doGetSite(Call& call) {
+    call.text = memoSiteText(call.me.siteX, call.me.siteY, *call.store);
+    return json();
+}
+
+json GameService::doCreateMap(Call& call) {
+    Store& store = *call.store;
+    UserRow& me = call.me;
+    const json& req = call.req;
     MapRow m;
     m.name = checkedText(req, "name", kMapNameChars, false);
     std::string siteText = textMember(req, "site");
@@ -501,8 +498,10 @@ json GameService::doCreateMap(Store& store, UserRow& me, const json& req) {
 
 // ---- fights ------------------------------------------------------------------------------
 
-json GameService::doFight(Store& store, UserRow& me, const json& req,
-                          std::optional<FightReport>& report) {
+json GameService::doFight(Call& call) {
+    Store& store = *call.store;
+    UserRow& me = call.me;
+    const json& req = call.req;
     std::int64_t targetId = idMember(req, "user_id");
     if (targetId == me.id)
         fail(code::selfChallenge, "a player cannot challenge himself");
@@ -570,7 +569,7 @@ json GameService::doFight(Store& store, UserRow& me, const json& req,
     }
     store.saveUser(me, meBefore);
     store.saveUser(target, *found);
-    report = FightReport{meBefore, *found, std::move(outcome.turns), exp, levelUp, winner.id};
+    call.report = FightReport{meBefore, *found, std::move(outcome.turns), exp, levelUp, winner.id};
     return json();
 }
 

@@ -1,10 +1,13 @@
 #pragma once
-// The twelve endpoints of the game API, independent of HTTP: a request body and a session token
-// in, a reply object (and, for a login, a new session token) out. Every change of the game state
-// is one transaction of the storage back end, which keeps two requests from interleaving inside a
-// fight, a rank swap or a payment, whether they reach this process or another node of the same
-// world (game/storage.h); the slow password hashing runs outside any transaction. Nothing of the
-// world is kept here between requests but the live sessions, which never change (session_cache.h).
+// The endpoints of the game API, independent of HTTP: a request body and a session token in, a
+// reply object (and, for a login, a new session token) out. Which endpoints there are, and what
+// each needs (a transaction that reads or writes, the session's player, the hashing), is the
+// route table (routes.h); the router here serves a row, its handler does the endpoint's work. Every
+// change of the game state is one transaction of the storage back end, which keeps two requests
+// from interleaving inside a fight, a rank swap or a payment, whether they reach this process or
+// another node of the same world (game/storage.h); the slow password hashing runs outside any
+// transaction. Nothing of the world is kept here between requests but the live sessions, which
+// never change (session_cache.h).
 #include "clock.h"
 #include "game/fight.h"
 #include "game/rules.h"
@@ -21,9 +24,12 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 
 namespace server {
+
+struct Route;
 
 // Result codes other than success (1). Every failure reply also holds `error`, a plain text.
 namespace code {
@@ -76,19 +82,6 @@ public:
     const Rules& rules() const { return config_.rules; }
     const StaticTables& tables() const { return tables_; }
 
-private:
-    struct Failure {
-        int code;
-        std::string message;
-    };
-
-    nlohmann::json dispatch(const std::string& endpoint, const nlohmann::json& req,
-                            const std::optional<std::string>& token,
-                            std::optional<std::string>& newToken, std::string& text);
-    nlohmann::json transact(const std::string& endpoint, const nlohmann::json& req,
-                            const std::optional<std::string>& token, std::string& text);
-    nlohmann::json doRegister(const nlohmann::json& req);
-    nlohmann::json doLogin(const nlohmann::json& req, std::optional<std::string>& newToken);
     // What a fight's reply tells: the fighters as they were before it, the turns, the outcome.
     struct FightReport {
         UserRow a;
@@ -98,17 +91,46 @@ private:
         int levelUp = 0;
         std::int64_t winner = 0;
     };
+    // What an endpoint's handler is given, and what it gives back besides its reply object.
+    struct Call {
+        explicit Call(const nlohmann::json& body) : req(body) {}
+        const nlohmann::json& req; // the request body, a JSON object
+        // The store of the transaction the router opened; null for a route that hashes, whose
+        // handler opens its own transactions around the hashing.
+        Store* store = nullptr;
+        UserRow me;       // the session's player, as much of him as the route asks for
+        std::string text; // the reply already written in client form, when the handler does so
+        std::optional<std::string> newToken; // a login's session
+        std::optional<FightReport> report;   // a fight's, written as text once the lease is back
+    };
+    using Handler = nlohmann::json (GameService::*)(Call&);
+
+private:
+    friend std::span<const Route> routes(); // the table names the handlers
+
+    nlohmann::json dispatch(const Route& route, const nlohmann::json& req,
+                            const std::optional<std::string>& token,
+                            std::optional<std::string>& newToken, std::string& text);
+    nlohmann::json transact(const Route& route, Call& call,
+                            const std::optional<std::string>& token);
+    // The player as much as the route asks for, in the transaction of `store`.
+    UserRow sessionPlayer(const Route& route, const std::optional<std::string>& token,
+                          Store& store);
+
+    // The handlers, one per row of the route table.
+    nlohmann::json doRegister(Call& call);
+    nlohmann::json doLogin(Call& call);
     // A fight's reply is written as text from the report; a refusal is a reply object.
-    nlohmann::json doFight(Store& store, UserRow& me, const nlohmann::json& req,
-                           std::optional<FightReport>& report);
-    nlohmann::json doAddPoint(Store& store, UserRow& me, const nlohmann::json& req);
-    nlohmann::json doLevelUp(Store& store, UserRow& me);
-    nlohmann::json doUpdateInfo(Store& store, UserRow& me, const nlohmann::json& req);
-    nlohmann::json doMoveSite(Store& store, UserRow& me, const nlohmann::json& req);
-    nlohmann::json doMovePosition(Store& store, UserRow& me, const nlohmann::json& req);
-    nlohmann::json doTopRank(Store& store);
-    nlohmann::json doCreateMap(Store& store, UserRow& me, const nlohmann::json& req);
-    nlohmann::json doRefreshMap(Store& store, const UserRow& me);
+    nlohmann::json doFight(Call& call);
+    nlohmann::json doAddPoint(Call& call);
+    nlohmann::json doLevelUp(Call& call);
+    nlohmann::json doUpdateInfo(Call& call);
+    nlohmann::json doMoveSite(Call& call);
+    nlohmann::json doMovePosition(Call& call);
+    nlohmann::json doTopRank(Call& call);
+    nlohmann::json doCreateMap(Call& call);
+    nlohmann::json doRefreshMap(Call& call);
+    nlohmann::json doGetSite(Call& call);
 
     // The stored form of a picture URL on the image site; a -1 failure naming `member` otherwise.
     std::string picture(const std::string& url, const char* member) const;

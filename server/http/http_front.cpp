@@ -1,6 +1,7 @@
 #include "http/http_front.h"
 
 #include "game/reply_json.h"
+#include "game/routes.h"
 #include "http/conditional.h"
 #include "http/static_files.h"
 #include "net/client_address.h"
@@ -260,7 +261,7 @@ struct HttpFront::Hooks {
             std::optional<std::string> token;
             if (const char* cookie = header(conn, MHD_HTTP_HEADER_COOKIE))
                 token = sessionFromCookieHeader(cookie);
-            if (endpoint == "user/register" || endpoint == "user/login")
+            if (const Route* r = findRoute(endpoint); r && r->hashes)
                 return hand(front, conn, req, std::move(endpoint), std::move(token));
             return send(conn, apiReply(front, front.game_.handle(endpoint, req.body, token)));
         }
@@ -281,10 +282,10 @@ struct HttpFront::Hooks {
         return send(conn, textReply(MHD_HTTP_NOT_FOUND, "not found\n"));
     }
 
-    // Hands a registration or login to the pool and suspends the connection until it is done.
-    // A full queue is refused at once, and one that waited too long for a thread is refused
-    // then: a player told "busy" tries again on the same connection, one who times out leaves
-    // a suspended connection behind and needs another.
+    // Hands a route that hashes (registration, login) to the pool and suspends the connection until
+    // it is done. A full queue is refused at once, and one that waited too long for a thread is
+    // refused then: a player told "busy" tries again on the same connection, one who times out
+    // leaves a suspended connection behind and needs another.
     static MHD_Result hand(HttpFront& front, MHD_Connection* conn, Request& req,
                            std::string endpoint, std::optional<std::string> token) {
         req.waiting = true;

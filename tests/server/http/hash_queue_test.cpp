@@ -3,6 +3,8 @@
 // for a thread is refused instead of hashed, and the game answers all the while.
 #include "server_fixture.h"
 
+#include "game/routes.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -148,6 +150,25 @@ TEST(HashQueue, PastTheBoundRegistrationIsRefusedBusyAtOnceAndTheGameKeepsAnswer
                   1);
     EXPECT_TRUE(s->server().http().waitForConnections(kBurst + 2, 5000))
         << "no second connection for a second try";
+}
+
+// The route table says which endpoints hash: with the pool's one thread taken and no room to
+// wait, each of those is refused busy at once, and every other is answered by the game itself
+// (here: no session).
+TEST(HashQueue, TheRoutesThatHashAndOnlyThoseWaitForThePool) {
+    auto s = startServer(0);
+    Gate gate;
+    gate.hold(s->server().http().hashPool());
+    for (const server::Route& r : server::routes()) {
+        Client c(s->port());
+        const json reply = c.call(std::string(r.path));
+        if (r.hashes)
+            EXPECT_EQ(reply["s"], server::code::busy) << r.path;
+        else if (r.player != server::Route::Player::none)
+            EXPECT_EQ(reply["s"], server::code::notLoggedIn) << r.path;
+        else
+            EXPECT_NE(reply["s"], server::code::busy) << r.path;
+    }
 }
 
 TEST(HashQueue, ARegistrationThatWaitedTooLongIsRefusedBusyInsteadOfHashed) {
