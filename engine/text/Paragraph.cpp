@@ -13,6 +13,11 @@
 namespace engine {
 
 namespace {
+bool isIdeograph(char32_t c) {
+    return (c >= 0x4e00 && c <= 0x9fff) || (c >= 0x3400 && c <= 0x4dbf) ||
+           (c >= 0x20000 && c <= 0x2ffff) || (c >= 0xf900 && c <= 0xfaff);
+}
+
 // White space (the space separators and the tab): it may hang past the end of a wrapped line.
 bool isWhite(char32_t c) {
     return c == 0x20 || c == 0x09 || c == 0xa0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200a) ||
@@ -307,6 +312,9 @@ double Paragraph::tabAdvance(double pen) const {
 void Paragraph::breakLines(const Input& in, const std::vector<char>& breaks) {
     const std::size_t n = chars_.size();
     auto status = [&](std::size_t k) { return breaks[chars_[k].byte - 1]; };
+    auto opening = [&](std::size_t k) {
+        return k > 0 && k < n && status(k) == LINEBREAK_ALLOWBREAK && chars_[k].clusterStart;
+    };
     std::size_t start = 0;
     do {
         std::size_t end = n;
@@ -343,6 +351,32 @@ void Paragraph::breakLines(const Input& in, const std::vector<char>& breaks) {
         lines_.push_back(l);
         start = end;
     } while (start < n);
+
+    // No ideograph alone on a paragraph's last line (with only the punctuation that may not
+    // start a line after it): the previous line gives it its last word when both fit.
+    if (!in.wrap || lines_.size() < 2)
+        return;
+    Line& last = lines_.back();
+    Line& prev = lines_[lines_.size() - 2];
+    if (!isIdeograph(chars_[last.firstChar].cp))
+        return;
+    for (std::size_t k = last.firstChar + 1; k < last.endChar; ++k)
+        if (opening(k) || status(k) == LINEBREAK_MUSTBREAK)
+            return; // more than one word
+    std::size_t p = prev.endChar - 1;
+    while (p > prev.firstChar && !opening(p))
+        --p;
+    if (p <= prev.firstChar)
+        return;
+    double width = 0;
+    for (std::size_t k = p; k < last.endChar; ++k)
+        width += chars_[k].cp == '\t' ? tabWidth_ : chars_[k].advance;
+    for (std::size_t k = last.endChar; k > p && isWhite(chars_[k - 1].cp); --k)
+        width -= chars_[k - 1].advance;
+    if (width > in.width)
+        return;
+    prev.endChar = p;
+    last.firstChar = p;
 }
 
 void Paragraph::placeLine(Line& l, bool wrapped) {
