@@ -377,10 +377,10 @@ bool Loop::waitUntil(const std::function<bool()>& done, double realTimeoutMs) {
 } // namespace engine
 
 #if defined(__SANITIZE_ADDRESS__)
-// Fontconfig, Pango and GLib keep their configuration and caches for the life of the process and
-// never free them; D-Bus keeps the connection of SDL's input-method and screensaver support.
-// Every program of the engine runs a Loop, so this file is always linked and the leak checker of
-// sanitized builds learns it here, once.
+// Fontconfig (through cairo), HarfBuzz and GLib keep their configuration and caches for the life
+// of the process and never free them; D-Bus keeps the connection of SDL's input-method and
+// screensaver support. Every program of the engine runs a Loop, so this file is always linked and
+// the leak checker of sanitized builds learns it here, once.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\nleak:libpango\nleak:libglib\nleak:libgobject\n"
            "leak:libharfbuzz\nleak:libdbus-1.so\n";

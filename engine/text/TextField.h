@@ -1,5 +1,5 @@
 #pragma once
-// A text field: dynamic (shown) or input (edited), drawn from a cached Pango layout.
+// A text field: dynamic (shown) or input (edited), drawn from its cached layout.
 //
 // Content is styled text (StyledText): plain `text` or the small HTML subset of `htmlText`
 // (HtmlText.h). The field's TextLayout lays it out, rebuilt only when the text, a format, the
@@ -165,7 +165,7 @@ public:
     bool hitTestContent(Point local, bool shapeFlag) const override;
     bool acceptsFocusOnClick() const override;
 
-    // Pango layouts made so far, one per new or changed paragraph (tests of the cache).
+    // Paragraph layouts made so far, one per new or changed paragraph (tests of the cache).
     std::uint64_t layoutCount() const { return layout_.layoutCount(); }
 
 private:

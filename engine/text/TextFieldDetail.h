@@ -1,14 +1,10 @@
 #pragma once
 // What the text field's sources share (TextField*.cpp: the field, its measures and its input;
-// TextEditor.cpp: the editing; TextLayout.cpp: the Pango layouts). Included by those files only.
-#include <pango/pango.h>
-
+// TextEditor.cpp: the editing). Included by those files only.
 #include <string>
 #include <string_view>
 
 namespace engine::textfield {
-
-inline constexpr double PS = PANGO_SCALE;
 
 // Plain text as a field keeps it: valid UTF-8, "\n" line ends, no control characters but tabs.
 std::string cleanText(std::string_view in);

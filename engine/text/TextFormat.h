@@ -9,8 +9,8 @@ namespace engine {
 
 enum class TextFormatAlign { Left, Center, Right };
 
-// The default family list: a CJK-capable face first, then fallbacks. Fontconfig fills any glyph
-// that none of them has from whatever installed font has it.
+// The default family list: a CJK-capable face first, then fallbacks. A glyph that none of them has
+// comes from whatever installed font has it (FontContext).
 inline constexpr const char* DEFAULT_FONT_FAMILY =
     "WenQuanYi Micro Hei,Noto Sans CJK SC,sans-serif";
 

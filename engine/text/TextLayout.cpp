@@ -1,95 +1,22 @@
-// The paragraphs' Pango layouts and what is read from them (see TextLayout.h).
+// The paragraphs' layouts and what is read from them (see TextLayout.h).
 #include "engine/text/TextLayout.h"
 
 #include "engine/text/FontContext.h"
-#include "engine/text/TextFieldDetail.h"
 #include "engine/util/Utf8.h"
-
-#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
 
 namespace engine {
 
-using textfield::PS;
-
 namespace {
-
-struct FontDescFree {
-    void operator()(PangoFontDescription* p) const { pango_font_description_free(p); }
-};
-struct AttrListUnref {
-    void operator()(PangoAttrList* p) const { pango_attr_list_unref(p); }
-};
-struct IterFree {
-    void operator()(PangoLayoutIter* p) const { pango_layout_iter_free(p); }
-};
-
-std::unique_ptr<PangoFontDescription, FontDescFree> fontDescription(const TextFormat& f) {
-    std::unique_ptr<PangoFontDescription, FontDescFree> fd(pango_font_description_new());
-    pango_font_description_set_family(fd.get(), f.font.value_or(DEFAULT_FONT_FAMILY).c_str());
-    pango_font_description_set_absolute_size(fd.get(), f.size.value_or(12) * PS);
-    pango_font_description_set_weight(fd.get(), f.bold.value_or(false) ? PANGO_WEIGHT_BOLD
-                                                                       : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_style(fd.get(), f.italic.value_or(false) ? PANGO_STYLE_ITALIC
-                                                                        : PANGO_STYLE_NORMAL);
-    return fd;
-}
-
-void insertAttr(PangoAttrList* list, PangoAttribute* a, std::size_t b, std::size_t e, bool change) {
-    a->start_index = static_cast<guint>(b);
-    a->end_index = static_cast<guint>(e);
-    if (change)
-        pango_attr_list_change(list, a);
-    else
-        pango_attr_list_insert(list, a);
-}
-
-// Attributes of `f` that differ from the block's base format, on [b, e) of the block.
-void addFormatAttrs(PangoAttrList* list, const TextFormat& f, const TextFormat& base, std::size_t b,
-                    std::size_t e, bool change = false) {
-    if (f.font != base.font)
-        insertAttr(list, pango_attr_family_new(f.font.value_or(DEFAULT_FONT_FAMILY).c_str()), b, e,
-                   change);
-    if (f.size != base.size)
-        insertAttr(list, pango_attr_size_new_absolute(int(f.size.value_or(12) * PS)), b, e, change);
-    if (f.bold != base.bold)
-        insertAttr(
-            list,
-            pango_attr_weight_new(f.bold.value_or(false) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL),
-            b, e, change);
-    if (f.italic != base.italic)
-        insertAttr(list,
-                   pango_attr_style_new(f.italic.value_or(false) ? PANGO_STYLE_ITALIC
-                                                                 : PANGO_STYLE_NORMAL),
-                   b, e, change);
-    if (f.underline.value_or(false) != base.underline.value_or(false))
-        insertAttr(list,
-                   pango_attr_underline_new(f.underline.value_or(false) ? PANGO_UNDERLINE_SINGLE
-                                                                        : PANGO_UNDERLINE_NONE),
-                   b, e, change);
-    if (f.color != base.color) {
-        std::uint32_t c = f.color.value_or(0);
-        insertAttr(list,
-                   pango_attr_foreground_new(guint16(((c >> 16) & 0xff) * 257),
-                                             guint16(((c >> 8) & 0xff) * 257),
-                                             guint16((c & 0xff) * 257)),
-                   b, e, change);
-    }
-}
+constexpr double PS = 1024; // the key's width unit: 1/1024 pixel
 
 void setRgb(cairo_t* cr, std::uint32_t rgb) {
     cairo_set_source_rgb(cr, ((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0,
                          (rgb & 0xff) / 255.0);
 }
-
 } // namespace
-
-void TextLayout::LayoutUnref::operator()(PangoLayout* p) const {
-    if (p)
-        g_object_unref(p);
-}
 
 TextLayout::TextLayout() = default;
 TextLayout::~TextLayout() = default;
@@ -149,11 +76,10 @@ int TextLayout::charIndexAt(double tx, double ty) const {
         if (ty < l.y || ty >= l.y + l.height)
             continue;
         const Block& b = blocks_[l.block];
-        int index = 0, trailing = 0;
-        if (!pango_layout_xy_to_index(b.layout.get(), int(tx * PS), int((ty - b.y) * PS), &index,
-                                      &trailing))
+        Paragraph::Hit h = b.layout->hit(l.indexInBlock, tx);
+        if (!h.inside)
             return -1;
-        return int(utf8::charIndex(text(), toModel(b.begin + index)));
+        return int(utf8::charIndex(text(), toModel(b.begin + h.byte)));
     }
     return -1;
 }
@@ -226,7 +152,7 @@ void TextLayout::build() {
     std::vector<Block> old = std::move(blocks_);
     blocks_.clear();
     std::size_t reuseFrom = 0;
-    PangoContext* ctx = sharedPangoContext();
+    FontContext& fonts = sharedFontContext();
     double availW = src_.width;
     double y = 0, lastLeading = 0;
     bool anyPara = false;
@@ -288,23 +214,22 @@ void TextLayout::build() {
         }
         if (!blk.layout) {
             blk.key = std::move(key);
-            makeBlockLayout(blk, ctx);
+            makeBlockLayout(blk, fonts);
         }
         blk.begin = pos;
         blk.end = end;
         blk.y = y;
-        for (std::size_t i = 0; i < blk.lines.size(); ++i) {
-            PangoLayoutLine* line = pango_layout_get_line_readonly(blk.layout.get(), int(i));
+        const std::vector<Paragraph::Line>& plines = blk.layout->lines();
+        for (std::size_t i = 0; i < plines.size(); ++i) {
+            const Paragraph::Line& pl = plines[i];
             Line l;
             l.block = int(blocks_.size());
             l.indexInBlock = int(i);
-            l.begin = pos + std::size_t(line->start_index);
-            l.end = std::min(end, l.begin + std::size_t(line->length));
-            l.y = y + blk.lines[i].first;
-            l.height = blk.lines[i].second;
-            PangoRectangle lr;
-            pango_layout_line_get_extents(line, nullptr, &lr);
-            l.width = lr.width / PS;
+            l.begin = pos + pl.begin;
+            l.end = std::min(end, pos + pl.end);
+            l.y = y + pl.y;
+            l.height = pl.height;
+            l.width = pl.width;
             textWidth_ = std::max(textWidth_, l.width);
             lines_.push_back(l);
         }
@@ -319,55 +244,24 @@ void TextLayout::build() {
     textHeight_ = anyPara ? y - lastLeading : 0;
 }
 
-void TextLayout::makeBlockLayout(Block& blk, PangoContext* ctx) {
+void TextLayout::makeBlockLayout(Block& blk, FontContext& fonts) {
     ++layoutCount_;
     const BlockKey& key = blk.key;
-    blk.layout.reset(pango_layout_new(ctx));
-    PangoLayout* layout = blk.layout.get();
-    auto fd = fontDescription(key.base);
-    pango_layout_set_font_description(layout, fd.get());
-    pango_layout_set_text(layout, key.text.data(), int(key.text.size()));
-    std::unique_ptr<PangoAttrList, AttrListUnref> attrs(pango_attr_list_new());
-    bool any = false;
-    for (const FormatSpan& sp : key.spans) {
-        addFormatAttrs(attrs.get(), sp.format, key.base, sp.begin, sp.end);
-        any = true;
-    }
-    if (key.compLen > 0) {
-        std::size_t b = key.compAt, e = key.compAt + key.compLen;
-        const TextFormat& cf = src_.content->formatForInsert(src_.caret, *src_.defaultFormat);
-        addFormatAttrs(attrs.get(), cf, key.base, b, e, true);
-        insertAttr(attrs.get(), pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), b, e, true);
-        any = true;
-    }
-    if (any)
-        pango_layout_set_attributes(layout, attrs.get());
-    pango_layout_set_spacing(layout, int(key.base.leading.value_or(0) * PS));
-    PangoAlignment pa = key.align == TextFormatAlign::Center  ? PANGO_ALIGN_CENTER
-                        : key.align == TextFormatAlign::Right ? PANGO_ALIGN_RIGHT
-                                                              : PANGO_ALIGN_LEFT;
-    pango_layout_set_alignment(layout, pa);
-    if (src_.wordWrap) {
-        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-        pango_layout_set_width(layout, key.width);
-    } else if (key.width >= 0) {
-        // Not wrapped but aligned in the field: the layout gets the field's width when every
-        // line fits in it, its own width otherwise.
-        PangoRectangle logical;
-        pango_layout_get_extents(layout, nullptr, &logical);
-        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-        pango_layout_set_width(layout, std::max(logical.width, key.width));
-    }
-    PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
-    blk.height = logical.height / PS;
-    blk.lines.clear();
-    std::unique_ptr<PangoLayoutIter, IterFree> it(pango_layout_get_iter(layout));
-    do {
-        PangoRectangle lr;
-        pango_layout_iter_get_line_extents(it.get(), nullptr, &lr);
-        blk.lines.emplace_back(lr.y / PS, lr.height / PS);
-    } while (pango_layout_iter_next_line(it.get()));
+    Paragraph::Input in;
+    in.text = key.text;
+    in.spans = &key.spans;
+    in.base = &key.base;
+    in.compAt = key.compAt;
+    in.compLen = key.compLen;
+    if (key.compLen > 0)
+        in.compFormat = &src_.content->formatForInsert(src_.caret, *src_.defaultFormat);
+    in.align = key.align;
+    in.width = key.width >= 0 ? key.width / PS : -1;
+    in.wrap = src_.wordWrap;
+    in.leading = key.base.leading.value_or(0);
+    blk.layout = std::make_unique<Paragraph>();
+    blk.layout->layout(fonts, in);
+    blk.height = blk.layout->height();
 }
 
 int TextLayout::lineOfDisplayByte(std::size_t d) const {
@@ -391,11 +285,9 @@ std::size_t TextLayout::modelByteAt(double x, double y) const {
             break;
         }
     const Block& b = blocks_[hit->block];
-    int index = 0, trailing = 0;
-    pango_layout_xy_to_index(b.layout.get(), int(x * PS),
-                             int((hit->y - b.y + hit->height / 2) * PS), &index, &trailing);
-    std::size_t d = b.begin + std::size_t(index);
-    for (int k = 0; k < trailing && d < hit->end; ++k)
+    Paragraph::Hit h = b.layout->hit(hit->indexInBlock, x);
+    std::size_t d = b.begin + h.byte;
+    if (h.trailing && d < hit->end)
         d = utf8::nextBoundary(display_, d);
     d = std::clamp(d, hit->begin, hit->end);
     return toModel(d);
@@ -411,9 +303,10 @@ Rectangle TextLayout::caretRect(int compositionCursor) const {
     for (const Block& b : blocks_) {
         if (d < b.begin || d > b.end)
             continue;
-        PangoRectangle strong;
-        pango_layout_get_cursor_pos(b.layout.get(), int(d - b.begin), &strong, nullptr);
-        return {strong.x / PS, b.y + strong.y / PS, 1, strong.height / PS};
+        const Paragraph& p = *b.layout;
+        int li = p.lineOf(d - b.begin);
+        const Paragraph::Line& pl = p.lines()[std::size_t(li)];
+        return {p.caretX(li, d - b.begin), b.y + pl.y, 1, pl.height};
     }
     return {0, 0, 1, src_.defaultFormat->size.value_or(12)};
 }
@@ -421,6 +314,7 @@ Rectangle TextLayout::caretRect(int compositionCursor) const {
 void TextLayout::draw(cairo_t* cr, double tx, double ty, double clipHeight, bool showSelection,
                       std::size_t selBegin, std::size_t selEnd,
                       const std::optional<TextOutline>& outline) const {
+    const FontContext& fonts = sharedFontContext();
     std::size_t sb = toDisplay(selBegin), se = toDisplay(selEnd);
     showSelection = showSelection && sb < se;
     for (std::size_t bi = 0; bi < blocks_.size(); ++bi) {
@@ -435,15 +329,9 @@ void TextLayout::draw(cairo_t* cr, double tx, double ty, double clipHeight, bool
                 std::size_t s = std::max(sb, l.begin), e = std::min(se, l.end + 1);
                 if (s >= e && !(sb <= l.begin && se > l.end))
                     continue;
-                PangoLayoutLine* pl =
-                    pango_layout_get_line_readonly(b.layout.get(), l.indexInBlock);
-                int* ranges = nullptr;
-                int n = 0;
-                pango_layout_line_get_x_ranges(pl, int(s - b.begin), int(e - b.begin), &ranges, &n);
-                for (int k = 0; k < n; ++k)
-                    cairo_rectangle(cr, tx + ranges[2 * k] / PS, ty + l.y,
-                                    (ranges[2 * k + 1] - ranges[2 * k]) / PS, l.height);
-                g_free(ranges);
+                auto [x0, x1] = b.layout->range(l.indexInBlock, s - b.begin, e - b.begin);
+                if (x1 > x0)
+                    cairo_rectangle(cr, tx + x0, ty + l.y, x1 - x0, l.height);
             }
             cairo_fill(cr);
         }
@@ -451,18 +339,15 @@ void TextLayout::draw(cairo_t* cr, double tx, double ty, double clipHeight, bool
             // The glyphs' outlines stroked twice as wide as the ring: the half inside is covered
             // by the glyphs drawn over it.
             cairo_save(cr);
-            cairo_move_to(cr, tx, ty + b.y);
-            pango_cairo_layout_path(cr, b.layout.get());
+            cairo_new_path(cr);
+            b.layout->path(cr, fonts, tx, ty + b.y);
             setRgb(cr, outline->color);
             cairo_set_line_width(cr, 2 * outline->width);
             cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
             cairo_stroke(cr);
             cairo_restore(cr);
         }
-        const TextFormat& f = src_.content->formatAt(toModel(b.begin), *src_.defaultFormat);
-        setRgb(cr, f.color.value_or(0));
-        cairo_move_to(cr, tx, ty + b.y);
-        pango_cairo_show_layout(cr, b.layout.get());
+        b.layout->draw(cr, fonts, tx, ty + b.y);
     }
 }
 } // namespace engine

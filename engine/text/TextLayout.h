@@ -1,17 +1,18 @@
 #pragma once
-// The laid-out text of a text field: one Pango layout per paragraph, the measures read from
+// The laid-out text of a text field: one Paragraph per paragraph, the measures read from
 // them and the positions of characters and the caret. All coordinates are text space (the
 // text's top left at 0,0: no gutter, no scrolling).
 //
 // It is apart from TextField so that the field deals in its rectangle, scrolling and editing and
-// never in Pango: the field says what to lay out (a Source) and asks. Layouts are made only when
-// the text, a format, the width or the wrapping change, and a paragraph that is the same again (a
-// chat log that scrolled by one line) keeps its old layout.
+// never in fonts and glyphs: the field says what to lay out (a Source) and asks. Layouts are made
+// only when the text, a format, the width or the wrapping change, and a paragraph that is the same
+// again (a chat log that scrolled by one line) keeps its old layout.
 //
 // What is shown may differ from the text (the model): a password shows a star per character and
 // the input method's composition is shown at the caret. Positions are model bytes unless named
 // display bytes.
 #include "engine/core/Geometry.h"
+#include "engine/text/Paragraph.h"
 #include "engine/text/StyledText.h"
 #include "engine/text/TextFormat.h"
 
@@ -22,11 +23,9 @@
 #include <utility>
 #include <vector>
 
-typedef struct _PangoLayout PangoLayout;
-typedef struct _PangoContext PangoContext;
-typedef struct _cairo cairo_t;
-
 namespace engine {
+
+class FontContext;
 
 class TextLayout {
 public:
@@ -97,14 +96,10 @@ public:
               std::size_t selBegin, std::size_t selEnd,
               const std::optional<TextOutline>& outline = {}) const;
 
-    // Pango layouts made so far, one per new or changed paragraph.
+    // Paragraph layouts made so far, one per new or changed paragraph.
     std::uint64_t layoutCount() const { return layoutCount_; }
 
 private:
-    struct LayoutUnref {
-        void operator()(PangoLayout* p) const;
-    };
-    using LayoutPtr = std::unique_ptr<PangoLayout, LayoutUnref>;
     // What one paragraph's layout was made from: a paragraph whose key is the same again takes
     // its old layout instead of a new one.
     struct BlockKey {
@@ -113,21 +108,20 @@ private:
         std::size_t compAt = 0, compLen = 0;
         TextFormat base;
         TextFormatAlign align = TextFormatAlign::Left;
-        int width = -1; // Pango units, -1: not wrapped
+        int width = -1; // 1/1024 pixel, -1: not wrapped
         bool operator==(const BlockKey&) const = default;
     };
-    // One paragraph: one Pango layout.
+    // One paragraph: one Paragraph.
     struct Block {
-        LayoutPtr layout;
+        std::unique_ptr<Paragraph> layout;
         BlockKey key;
         std::size_t begin = 0, end = 0; // display bytes (end at the separating '\n' or the end)
         double y = 0;                   // top
         double height = 0;
-        std::vector<std::pair<double, double>> lines; // y and height of each line, layout space
     };
 
     void build();
-    void makeBlockLayout(Block& blk, PangoContext* ctx);
+    void makeBlockLayout(Block& blk, FontContext& fonts);
     const std::string& text() const { return src_.content->text(); }
     const std::string& composition() const { return *src_.composition; }
 

@@ -1,6 +1,6 @@
 #pragma once
 // UTF-8 helpers for the text code. Text inside the engine is UTF-8; the fields keep byte offsets
-// internally (what Pango speaks) and count characters (code points) in their public API.
+// internally and count characters (code points) in their public API.
 #include <cstddef>
 #include <string>
 #include <string_view>
