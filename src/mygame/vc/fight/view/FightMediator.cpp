@@ -87,43 +87,35 @@ void FightMediator::onTurn() {
 
 void FightMediator::showTurn(const FightTurn& turn) {
     auto view = view_.lock();
-    FightVo& f = *view->fightVo;
     FightUI& ui = *view->ui;
-    bool aHit = f.userA && turn.hurtUser == f.userA->user_id;
-    auto hitUser = aHit ? f.userA : f.userB;
-    auto attackUser = aHit ? f.userB : f.userA;
-    auto hitCard = aHit ? ui.card_a : ui.card_b;
-    if (!hitUser || !attackUser || !hitCard)
+    auto hitCard = turn.hitsA ? ui.card_a : ui.card_b;
+    if (!hitCard)
         return;
-    int ad = turn.damageAd;
-    int ap = turn.damageAp;
-    int type = turn.type;
-
-    hitUser->hpCur -= ad + ap;
     if (hitCard->bar_hp)
-        hitCard->bar_hp->setValue(hitUser->hpCur, hitUser->hpMax);
+        hitCard->bar_hp->setValue(turn.hpLeft, turn.hpMax);
 
+    bool hard = turn.type == FightTurn::CRITICAL;
     if (hitCard->container_img) {
-        auto shake = type == 2 ? std::make_shared<common::ShakeEffect>(20, 0, 0.9)
-                               : std::make_shared<common::ShakeEffect>();
-        auto flash = std::make_shared<common::FlashEffect>(type == 2 ? 800 : 400, 0xFF0000);
+        auto shake = hard ? std::make_shared<common::ShakeEffect>(20, 0, 0.9)
+                          : std::make_shared<common::ShakeEffect>();
+        auto flash = std::make_shared<common::FlashEffect>(hard ? 800 : 400, 0xFF0000);
         std::make_shared<common::MixEffect>(shake, flash)->startEffect(hitCard->container_img);
     }
 
-    std::string sound = type == 1 ? "sound_hit" : "sound_hit2";
-    auto red = HurtUI::create(HurtUI::RED, (type == 1 ? "-" : "暴击 -") + std::to_string(ad));
+    auto red = HurtUI::create(HurtUI::RED, (turn.physicalCritical() ? "暴击 -" : "-") +
+                                               std::to_string(turn.damageAd));
     double x = hitCard->x() + hitCard->width() / 2;
     red->setPosition(x, hitCard->y());
     ui.addChild(red);
 
-    bool critical = ap >= 1.8 * attackUser->ap;
-    if (critical)
-        sound = "sound_hit3";
-    auto blue = HurtUI::create(HurtUI::BLUE, (critical ? "会心 -" : "-") + std::to_string(ap));
+    auto blue = HurtUI::create(HurtUI::BLUE, (turn.spellCritical ? "会心 -" : "-") +
+                                                 std::to_string(turn.damageAp));
     blue->setPosition(x - red->width() / 2, hitCard->y());
     ui.addChild(blue);
 
-    playSound(sound);
+    playSound(turn.spellCritical        ? "sound_hit3"
+              : turn.physicalCritical() ? "sound_hit2"
+                                        : "sound_hit");
 
     std::uniform_real_distribution<double> unit(0, 1);
     double s = unit(random_) * 8 * (unit(random_) < 0.5 ? -1 : 1);
