@@ -6,6 +6,7 @@
 #include "common/effect/effects/FlashEffect.h"
 #include "common/effect/effects/SaturationEffect.h"
 #include "common/effect/effects/ShakeEffect.h"
+#include "engine/core/WeakCall.h"
 #include "mkit/utils/debug/CT.h"
 #include "mygame/model/fight/FightModel.h"
 #include "mygame/model/user/UserModel.h"
@@ -51,14 +52,8 @@ void FightMediator::onRegister() {
     index_ = 0;
     if (f.record.empty())
         return end();
-    std::weak_ptr<FightMediator> weak = std::static_pointer_cast<FightMediator>(shared_from_this());
     timer_ = engine::Loop::current().setInterval(
-        TURN_MS,
-        [weak] {
-            if (auto self = weak.lock())
-                self->onTurn();
-        },
-        "fight turn");
+        TURN_MS, engine::weakCall(this, &FightMediator::onTurn), "fight turn");
 }
 
 void FightMediator::onRemove() {
@@ -120,11 +115,8 @@ void FightMediator::showTurn(const FightTurn& turn) {
     std::uniform_real_distribution<double> unit(0, 1);
     double s = unit(random_) * 8 * (unit(random_) < 0.5 ? -1 : 1);
     auto fall = [](const std::shared_ptr<HurtUI>& number, double xspd, double yspd) {
-        std::weak_ptr<HurtUI> weak = number;
-        std::make_shared<common::FallEffect>(3000, xspd, yspd, 0.5)->startEffect(number, [weak] {
-            if (auto n = weak.lock())
-                n->dispose();
-        });
+        std::make_shared<common::FallEffect>(3000, xspd, yspd, 0.5)
+            ->startEffect(number, engine::weakCall(number, &HurtUI::dispose));
     };
     fall(red, s, -unit(random_) * 12);
     fall(blue, 0.8 * s, -unit(random_) * 12);
