@@ -41,8 +41,6 @@ public:
 
     void connect(const std::string& host, int port);
     bool connected() const { return state_ == State::Connected; }
-    // Bytes received and not read yet.
-    std::size_t bytesAvailable() const { return in_.size(); }
     // Every received byte that forms complete UTF-8 characters; an unfinished character at the
     // end stays for the next read. Invalid bytes are passed on as they are.
     std::string readUTFBytes();

@@ -32,7 +32,6 @@ public:
     void onRegister() override;
     void onRemove() override;
 
-    std::size_t turnIndex() const { return index_; }
     bool playing() const { return timer_ != 0; }
 
 private:
