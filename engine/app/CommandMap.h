@@ -39,12 +39,6 @@ public:
                     return dynamic_cast<E*>(&e) != nullptr;
             });
     }
-    template <class Cmd> void unmapEvent(const std::string& type) {
-        remove(type, std::type_index(typeid(Cmd)));
-    }
-    template <class Cmd> bool hasEventCommand(const std::string& type) const {
-        return has(type, std::type_index(typeid(Cmd)));
-    }
     void unmapEvents();
 
     // Makes and runs a command directly, as if mapped to the event.

@@ -60,7 +60,6 @@ public:
         };
         rules_[key<T>()] = std::move(r);
     }
-    template <class T> void unmap() { rules_.erase(key<T>()); }
 
     // Whether T is mapped here or in a parent.
     template <class T> bool has() const { return find(key<T>()) != nullptr; }

@@ -43,7 +43,6 @@ protected:
     // On the context's bus / on the channel to every module.
     void dispatch(Event& e);
     void dispatchToModules(Event& e);
-    EventMap& eventMap() { return eventMap_; }
 
 private:
     friend class MediatorMap;

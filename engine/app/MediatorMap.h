@@ -32,7 +32,6 @@ public:
         };
         scan(root_.lock(), true);
     }
-    template <class View> void unmapView() { maps_.erase(std::type_index(typeid(View))); }
 
     // The mediator of a view, or none.
     std::shared_ptr<Mediator> retrieveMediator(const DisplayObject* view) const;

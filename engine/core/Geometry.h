@@ -66,7 +66,6 @@ struct Matrix {
     static Matrix scaling(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
 
     Point apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
-    Point applyDelta(Point p) const { return {a * p.x + c * p.y, b * p.x + d * p.y}; }
     // this * then: first apply this, then `then`.
     Matrix concat(const Matrix& then) const {
         return {then.a * a + then.c * b,

@@ -113,7 +113,6 @@ public:
         std::uint64_t turns = 0;
     };
     const TurnStats& turnStats() const { return stats_; }
-    void resetTurnStats() { stats_ = {}; }
 
 private:
     struct Timer {

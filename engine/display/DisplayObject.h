@@ -89,7 +89,6 @@ public:
     // Bounds of the object (content and children) in the space of `targetSpace`; nullptr means
     // the global (stage) space.
     Rectangle getBounds(const DisplayObject* targetSpace) const;
-    Rectangle getRect(const DisplayObject* targetSpace) const { return getBounds(targetSpace); }
     // Bounds of content and children in the object's own space (no filters).
     virtual Rectangle localBounds() const { return contentBounds(); }
     // Bounds of the object's own drawing (graphics, bitmap, text), own space.

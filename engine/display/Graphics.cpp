@@ -218,61 +218,149 @@ Rectangle Graphics::bounds() const {
     return r;
 }
 
-void Graphics::replay(cairo_t* cr, bool forHit, Point hit, bool* hitResult, double alpha) const {
-    // Fill state, line state and the segments gathered since the last flush.
+// One pass over the commands, drawing them (or testing a point against them) through Cairo. The
+// fill and the line in force and the pen live here, on the caller's stack: a pass allocates
+// nothing of its own.
+struct Graphics::Replay {
     enum class FillKind { None, Solid, Gradient, Bitmap };
+
+    cairo_t* cr;
+    bool forHit;
+    Point hit;
+    bool* hitResult;
+    double alpha;
     FillKind fill = FillKind::None;
     const Cmd* fillCmd = nullptr;
     const Cmd* line = nullptr;
-    double px = 0, py = 0;
-    bool started = false;
+    double px = 0, py = 0; // the pen
+    bool started = false;  // whether the path has a current point
 
-    auto setFillSource = [&]() {
-        switch (fill) {
-        case FillKind::Solid:
-            cairo_set_source_rgba(cr, rgb(fillCmd->color, 16), rgb(fillCmd->color, 8),
-                                  rgb(fillCmd->color, 0), fillCmd->v[0] * alpha);
+    void run(const std::vector<Cmd>& cmds) {
+        cairo_new_path(cr);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        for (const Cmd& c : cmds)
+            command(c);
+        flush();
+    }
+
+    void command(const Cmd& c) {
+        switch (c.op) {
+        case Op::Fill:
+            return startFill(FillKind::Solid, &c);
+        case Op::Gradient:
+            return startFill(FillKind::Gradient, &c);
+        case Op::BitmapFill:
+            return startFill(FillKind::Bitmap, &c);
+        case Op::EndFill:
+            return startFill(FillKind::None, nullptr);
+        case Op::Line:
+            return setLine(c);
+        default:
+            return addToPath(c);
+        }
+    }
+
+    // A new fill: what was gathered so far is drawn with the old one.
+    void startFill(FillKind kind, const Cmd* c) {
+        flush();
+        fill = kind;
+        fillCmd = c;
+    }
+
+    // A new line style: what was drawn so far keeps the old one.
+    void setLine(const Cmd& c) {
+        if (fill == FillKind::None) {
+            strokeCurrent();
+            cairo_new_path(cr);
+            if (started)
+                cairo_move_to(cr, px, py);
+        }
+        line = &c;
+    }
+
+    // A segment joins the path from the pen (a move first when the path has no point yet).
+    void fromPen() {
+        if (!started)
+            cairo_move_to(cr, px, py);
+        started = true;
+    }
+    void penAt(double x, double y) {
+        px = x;
+        py = y;
+    }
+
+    void addToPath(const Cmd& c) {
+        const double* v = c.v;
+        switch (c.op) {
+        case Op::Move:
+            penAt(v[0], v[1]);
+            cairo_move_to(cr, px, py);
+            started = true;
             break;
-        case FillKind::Gradient: {
-            const GradientFill& g = *fillCmd->gradient;
-            PatternPtr pat(g.type == GradientType::Linear
-                               ? cairo_pattern_create_linear(-819.2, 0, 819.2, 0)
-                               : cairo_pattern_create_radial(0, 0, 0, 0, 0, 819.2));
-            std::size_t n = std::min({g.colors.size(), g.alphas.size(), g.ratios.size()});
-            for (std::size_t i = 0; i < n; ++i)
-                cairo_pattern_add_color_stop_rgba(pat.get(), g.ratios[i] / 255.0,
-                                                  rgb(g.colors[i], 16), rgb(g.colors[i], 8),
-                                                  rgb(g.colors[i], 0), g.alphas[i] * alpha);
-            cairo_matrix_t m;
-            Matrix inv = g.matrix.inverted();
-            cairo_matrix_init(&m, inv.a, inv.b, inv.c, inv.d, inv.tx, inv.ty);
-            cairo_pattern_set_matrix(pat.get(), &m);
-            cairo_pattern_set_extend(pat.get(), CAIRO_EXTEND_PAD);
-            cairo_set_source(cr, pat.get());
+        case Op::LineTo:
+            fromPen();
+            cairo_line_to(cr, v[0], v[1]);
+            penAt(v[0], v[1]);
+            break;
+        case Op::Curve: {
+            fromPen();
+            // Quadratic to cubic.
+            double c1x = px + 2.0 / 3 * (v[0] - px), c1y = py + 2.0 / 3 * (v[1] - py);
+            double c2x = v[2] + 2.0 / 3 * (v[0] - v[2]), c2y = v[3] + 2.0 / 3 * (v[1] - v[3]);
+            cairo_curve_to(cr, c1x, c1y, c2x, c2y, v[2], v[3]);
+            penAt(v[2], v[3]);
             break;
         }
-        case FillKind::Bitmap: {
-            if (!fillCmd->bitmap || fillCmd->bitmap->disposed()) {
-                cairo_set_source_rgba(cr, 0, 0, 0, 0);
-                break;
-            }
-            PatternPtr pat(cairo_pattern_create_for_surface(fillCmd->bitmap->surface()));
-            cairo_matrix_t m;
-            Matrix inv = fillCmd->m.inverted();
-            cairo_matrix_init(&m, inv.a, inv.b, inv.c, inv.d, inv.tx, inv.ty);
-            cairo_pattern_set_matrix(pat.get(), &m);
-            cairo_pattern_set_extend(pat.get(),
-                                     fillCmd->repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_NONE);
-            cairo_pattern_set_filter(pat.get(),
-                                     fillCmd->smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
-            cairo_set_source(cr, pat.get());
+        case Op::Cubic:
+            fromPen();
+            cairo_curve_to(cr, v[0], v[1], v[2], v[3], v[4], v[5]);
+            penAt(v[4], v[5]);
+            break;
+        case Op::Rect:
+            cairo_rectangle(cr, v[0], v[1], v[2], v[3]);
+            penAt(v[0], v[1]);
+            break;
+        case Op::RoundRect:
+            roundRectPath(cr, v[0], v[1], v[2], v[3], v[4], v[5]);
+            penAt(v[0], v[1]);
+            break;
+        case Op::Ellipse:
+            ellipsePath(cr, v[0], v[1], v[2], v[3]);
+            penAt(v[0] + v[2], v[1] + v[3] / 2);
+            break;
+        default:
             break;
         }
-        case FillKind::None:
-            break;
+    }
+
+    // Fill everything gathered, then stroke it with the line style in force.
+    void flush() {
+        if (fill != FillKind::None)
+            fillCurrent();
+        strokeCurrent();
+        cairo_new_path(cr);
+        started = false;
+    }
+
+    void fillCurrent() {
+        if (forHit) {
+            if (cairo_in_fill(cr, hit.x, hit.y))
+                *hitResult = true;
+            return;
         }
-    };
-    auto strokeCurrent = [&]() {
+        setFillSource();
+        if (fill == FillKind::Bitmap && alpha < 1) {
+            // The path is not part of the saved state, so it survives for the stroke.
+            cairo_save(cr);
+            cairo_clip_preserve(cr);
+            cairo_paint_with_alpha(cr, alpha);
+            cairo_restore(cr);
+        } else {
+            cairo_fill_preserve(cr);
+        }
+    }
+
+    void strokeCurrent() {
         if (!line || line->v[0] < 0)
             return;
         if (forHit) {
@@ -294,117 +382,61 @@ void Graphics::replay(cairo_t* cr, bool forHit, Point hit, bool* hitResult, doub
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
         cairo_stroke_preserve(cr);
-    };
-    auto flush = [&]() {
-        // Fill everything gathered, then stroke it with the line style in force.
-        if (fill != FillKind::None) {
-            if (forHit) {
-                if (cairo_in_fill(cr, hit.x, hit.y))
-                    *hitResult = true;
-            } else {
-                setFillSource();
-                if (fill == FillKind::Bitmap && alpha < 1) {
-                    // The path is not part of the saved state, so it survives for the stroke.
-                    cairo_save(cr);
-                    cairo_clip_preserve(cr);
-                    cairo_paint_with_alpha(cr, alpha);
-                    cairo_restore(cr);
-                } else {
-                    cairo_fill_preserve(cr);
-                }
-            }
-        }
-        strokeCurrent();
-        cairo_new_path(cr);
-        started = false;
-    };
-    cairo_new_path(cr);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-    for (auto& c : cmds_) {
-        switch (c.op) {
-        case Op::Fill:
-            flush();
-            fill = FillKind::Solid;
-            fillCmd = &c;
+    }
+
+    void setFillSource() const {
+        switch (fill) {
+        case FillKind::Solid:
+            cairo_set_source_rgba(cr, rgb(fillCmd->color, 16), rgb(fillCmd->color, 8),
+                                  rgb(fillCmd->color, 0), fillCmd->v[0] * alpha);
             break;
-        case Op::Gradient:
-            flush();
-            fill = FillKind::Gradient;
-            fillCmd = &c;
+        case FillKind::Gradient:
+            setGradientSource(*fillCmd->gradient);
             break;
-        case Op::BitmapFill:
-            flush();
-            fill = FillKind::Bitmap;
-            fillCmd = &c;
+        case FillKind::Bitmap:
+            setBitmapSource(*fillCmd);
             break;
-        case Op::EndFill:
-            flush();
-            fill = FillKind::None;
-            fillCmd = nullptr;
-            break;
-        case Op::Line:
-            // A new line style: what was drawn so far keeps the old one.
-            if (fill == FillKind::None) {
-                strokeCurrent();
-                cairo_new_path(cr);
-                if (started)
-                    cairo_move_to(cr, px, py);
-            }
-            line = &c;
-            break;
-        case Op::Move:
-            px = c.v[0];
-            py = c.v[1];
-            cairo_move_to(cr, px, py);
-            started = true;
-            break;
-        case Op::LineTo:
-            if (!started)
-                cairo_move_to(cr, px, py);
-            cairo_line_to(cr, c.v[0], c.v[1]);
-            px = c.v[0];
-            py = c.v[1];
-            started = true;
-            break;
-        case Op::Curve: {
-            if (!started)
-                cairo_move_to(cr, px, py);
-            // Quadratic to cubic.
-            double c1x = px + 2.0 / 3 * (c.v[0] - px), c1y = py + 2.0 / 3 * (c.v[1] - py);
-            double c2x = c.v[2] + 2.0 / 3 * (c.v[0] - c.v[2]),
-                   c2y = c.v[3] + 2.0 / 3 * (c.v[1] - c.v[3]);
-            cairo_curve_to(cr, c1x, c1y, c2x, c2y, c.v[2], c.v[3]);
-            px = c.v[2];
-            py = c.v[3];
-            started = true;
-            break;
-        }
-        case Op::Cubic:
-            if (!started)
-                cairo_move_to(cr, px, py);
-            cairo_curve_to(cr, c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5]);
-            px = c.v[4];
-            py = c.v[5];
-            started = true;
-            break;
-        case Op::Rect:
-            cairo_rectangle(cr, c.v[0], c.v[1], c.v[2], c.v[3]);
-            px = c.v[0];
-            py = c.v[1];
-            break;
-        case Op::RoundRect:
-            roundRectPath(cr, c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5]);
-            px = c.v[0];
-            py = c.v[1];
-            break;
-        case Op::Ellipse:
-            ellipsePath(cr, c.v[0], c.v[1], c.v[2], c.v[3]);
-            px = c.v[0] + c.v[2];
-            py = c.v[1] + c.v[3] / 2;
+        case FillKind::None:
             break;
         }
     }
-    flush();
+
+    static void setPatternMatrix(cairo_pattern_t* pat, const Matrix& m) {
+        cairo_matrix_t cm;
+        Matrix inv = m.inverted();
+        cairo_matrix_init(&cm, inv.a, inv.b, inv.c, inv.d, inv.tx, inv.ty);
+        cairo_pattern_set_matrix(pat, &cm);
+    }
+
+    void setGradientSource(const GradientFill& g) const {
+        PatternPtr pat(g.type == GradientType::Linear
+                           ? cairo_pattern_create_linear(-819.2, 0, 819.2, 0)
+                           : cairo_pattern_create_radial(0, 0, 0, 0, 0, 819.2));
+        std::size_t n = std::min({g.colors.size(), g.alphas.size(), g.ratios.size()});
+        for (std::size_t i = 0; i < n; ++i)
+            cairo_pattern_add_color_stop_rgba(pat.get(), g.ratios[i] / 255.0, rgb(g.colors[i], 16),
+                                              rgb(g.colors[i], 8), rgb(g.colors[i], 0),
+                                              g.alphas[i] * alpha);
+        setPatternMatrix(pat.get(), g.matrix);
+        cairo_pattern_set_extend(pat.get(), CAIRO_EXTEND_PAD);
+        cairo_set_source(cr, pat.get());
+    }
+
+    void setBitmapSource(const Cmd& c) const {
+        if (!c.bitmap || c.bitmap->disposed()) {
+            cairo_set_source_rgba(cr, 0, 0, 0, 0);
+            return;
+        }
+        PatternPtr pat(cairo_pattern_create_for_surface(c.bitmap->surface()));
+        setPatternMatrix(pat.get(), c.m);
+        cairo_pattern_set_extend(pat.get(), c.repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_NONE);
+        cairo_pattern_set_filter(pat.get(), c.smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+        cairo_set_source(cr, pat.get());
+    }
+};
+
+void Graphics::replay(cairo_t* cr, bool forHit, Point hit, bool* hitResult, double alpha) const {
+    Replay{cr, forHit, hit, hitResult, alpha}.run(cmds_);
 }
 
 void Graphics::draw(cairo_t* cr, double alpha) const {

@@ -96,7 +96,9 @@ private:
     void push(Cmd c);
     // A command of the given kind with its numbers.
     static Cmd cmd(Op op, std::initializer_list<double> values = {});
+    // Draws the commands, or with forHit tests `hit` against their fills and strokes.
     void replay(cairo_t* cr, bool forHit, Point hit, bool* hitResult, double alpha) const;
+    struct Replay; // one pass of replay (Graphics.cpp)
 
     DisplayObject* owner_ = nullptr;
     std::vector<Cmd> cmds_;

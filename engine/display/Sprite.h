@@ -19,8 +19,6 @@ public:
 
     bool buttonMode() const { return buttonMode_; }
     void setButtonMode(bool v) { buttonMode_ = v; }
-    bool useHandCursor() const { return useHandCursor_; }
-    void setUseHandCursor(bool v) { useHandCursor_ = v; }
     // Another object whose shape stands in for this sprite's in mouse tests.
     std::shared_ptr<DisplayObject> hitArea() const { return hitArea_.lock(); }
     void setHitArea(const std::shared_ptr<DisplayObject>& a) { hitArea_ = a; }
@@ -28,7 +26,6 @@ public:
 private:
     Graphics graphics_;
     bool buttonMode_ = false;
-    bool useHandCursor_ = true;
     std::weak_ptr<DisplayObject> hitArea_;
 };
 

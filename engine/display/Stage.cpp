@@ -1,6 +1,7 @@
 #include "engine/display/Stage.h"
 
 #include "engine/core/Loop.h"
+#include "engine/core/WeakCall.h"
 #include "engine/display/BitmapData.h"
 #include "engine/display/FrameBroadcast.h"
 #include "engine/display/Renderer.h"
@@ -25,15 +26,9 @@ void Stage::initialize() {
     if (!Loop::exists())
         return;
     FrameBroadcast::attachToLoop();
-    std::weak_ptr<Stage> weak = std::static_pointer_cast<Stage>(shared_from_this());
     loopSerial_ = Loop::current().serial();
-    frameHandler_ = Loop::current().addFrameHandler(
-        100,
-        [weak] {
-            if (auto s = weak.lock())
-                s->renderFrame();
-        },
-        "render");
+    frameHandler_ =
+        Loop::current().addFrameHandler(100, weakCall(this, &Stage::renderFrame), "render");
 }
 
 void Stage::resize(int width, int height) {

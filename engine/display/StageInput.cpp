@@ -27,6 +27,7 @@
 #include "engine/display/Sprite.h"
 #include "engine/display/Stage.h"
 
+#include "engine/core/WeakCall.h"
 #include <algorithm>
 #include <functional>
 
@@ -209,16 +210,10 @@ void Stage::ensureHoverTicker() {
     Loop& loop = Loop::current();
     if (hoverTicker_.handler && hoverTicker_.loopSerial == loop.serial())
         return;
-    std::weak_ptr<Stage> weak = std::static_pointer_cast<Stage>(shared_from_this());
     hoverTicker_.loopSerial = loop.serial();
     // After enter-frame (order 0) and before drawing (100): the tree is as it will be shown.
-    hoverTicker_.handler = loop.addFrameHandler(
-        50,
-        [weak] {
-            if (auto s = weak.lock())
-                s->hoverTick();
-        },
-        "mouseHover");
+    hoverTicker_.handler =
+        loop.addFrameHandler(50, weakCall(this, &Stage::hoverTick), "mouseHover");
 }
 
 void Stage::hoverTick() {

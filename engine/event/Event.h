@@ -59,7 +59,6 @@ public:
     }
     bool isDefaultPrevented() const { return prevented_; }
     bool propagationStopped() const { return stopped_; }
-    bool immediatePropagationStopped() const { return stoppedNow_; }
 
     template <class T> T* as() { return dynamic_cast<T*>(this); }
     template <class T> const T* as() const { return dynamic_cast<const T*>(this); }

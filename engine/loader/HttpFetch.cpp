@@ -1,5 +1,6 @@
 #include "engine/loader/HttpFetch.h"
 
+#include "engine/core/WeakCall.h"
 #include "engine/loader/FetchCache.h"
 #include "engine/net/HttpClient.h"
 
@@ -47,10 +48,7 @@ public:
         std::weak_ptr<HttpFetchHandle> weak = shared_from_this();
         id_ = client.request(
             std::move(request),
-            [weak, kept](HttpReply& r) {
-                if (auto self = weak.lock())
-                    self->arrived(r, kept);
-            },
+            weakCall(weak, [kept](HttpFetchHandle& self, HttpReply& r) { self.arrived(r, kept); }),
             [weak](std::uint64_t loaded, std::uint64_t total) {
                 auto self = weak.lock();
                 if (!self || self->finished_ || !self->handlers_.progress)

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
+#include "engine/core/WeakCall.h"
 #include "engine/core/WorkPool.h"
 #include "engine/loader/Fetcher.h"
 #include "engine/media/AlsaQuiet.h"
@@ -184,10 +185,9 @@ std::shared_ptr<Sound> Sound::stream(const std::string& source, bool remoteOnly)
     s->ready_ = false;
     std::weak_ptr<Sound> weak = s;
     FetchHandlers h;
-    h.done = [weak](std::string bytes) {
-        if (auto self = weak.lock())
-            self->decodeOffLoop(std::make_shared<const std::string>(std::move(bytes)));
-    };
+    h.done = weakCall(weak, [](Sound& self, std::string bytes) {
+        self.decodeOffLoop(std::make_shared<const std::string>(std::move(bytes)));
+    });
     h.error = [weak](const std::string& message) {
         auto self = weak.lock();
         if (!self)

@@ -1,5 +1,6 @@
 #include "engine/net/TcpSocket.h"
 
+#include "engine/core/WeakCall.h"
 #include "engine/util/Utf8.h"
 
 #include <arpa/inet.h>
@@ -41,13 +42,10 @@ void TcpSocket::connect(const std::string& host, int port) {
     in_.clear();
     out_.clear();
     if (port <= 0 || port > 65535) {
-        std::weak_ptr<TcpSocket> weak = std::static_pointer_cast<TcpSocket>(shared_from_this());
         state_ = State::Resolving;
         loop_.post(
-            [weak, port] {
-                if (auto s = weak.lock())
-                    s->fail("invalid port " + std::to_string(port));
-            },
+            engine::weakCall(
+                this, [port](TcpSocket& s) { s.fail("invalid port " + std::to_string(port)); }),
             "tcp connect");
         return;
     }
@@ -114,14 +112,8 @@ void TcpSocket::tryNext() {
             continue;
         }
         fd_ = fd;
-        std::weak_ptr<TcpSocket> weak = std::static_pointer_cast<TcpSocket>(shared_from_this());
-        watch_ = loop_.watchFd(
-            fd_, POLLOUT,
-            [weak](short rev) {
-                if (auto s = weak.lock())
-                    s->onIo(rev);
-            },
-            "tcp socket");
+        watch_ =
+            loop_.watchFd(fd_, POLLOUT, engine::weakCall(this, &TcpSocket::onIo), "tcp socket");
         return;
     }
     fail("connection refused: " + host_ + ":" + std::to_string(port_) +

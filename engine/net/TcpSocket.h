@@ -48,8 +48,6 @@ public:
     void setSecure(bool secure) { secure_ = secure; }
     bool secure() const { return secure_; }
     bool connected() const { return state_ == State::Connected; }
-    // Bytes received and not read yet.
-    std::size_t bytesAvailable() const { return in_.size(); }
     // Every received byte that forms complete UTF-8 characters; an unfinished character at the
     // end stays for the next read. Invalid bytes are passed on as they are.
     std::string readUTFBytes();

@@ -9,8 +9,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace engine::skin {
@@ -398,59 +398,43 @@ std::shared_ptr<SymbolData> readSymbol(const Ctx& c, const pugi::xml_node& sn,
     return s;
 }
 
-} // namespace
-
-SkinDocument readSkin(std::string_view bytes, const std::string& file) {
-    Ctx c;
-    c.text = bytes;
-    c.lineStarts.push_back(0);
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        if (bytes[i] == '\n')
-            c.lineStarts.push_back(i + 1);
-    pugi::xml_document doc;
-    auto res = doc.load_buffer(bytes.data(), bytes.size());
-    if (!res)
-        throw SkinError(file + " line " + std::to_string(c.lineAt(res.offset)) +
-                        ": not well-formed XML (" + res.description() + ")");
-    auto rootNode = doc.document_element();
-    auto fatal = [&](const pugi::xml_node& n, const std::string& what) {
-        throw SkinError(SkinProblem{file, c.lineOf(n), "", what}.text());
-    };
-    if (std::string(rootNode.name()) != "skin")
-        fatal(rootNode,
-              "the root element must be <skin>, not <" + std::string(rootNode.name()) + ">");
-    if (auto v = rootNode.attribute("version"); v && std::string(v.value()) != "1")
-        fatal(rootNode, "unsupported format version " + std::string(v.value()));
-
-    SkinDocument out;
-    out.name = rootNode.attribute("name").as_string(file.c_str());
-    std::map<std::string, std::shared_ptr<SymbolData>> byName;
+// The symbols read so far, with the checks that leave faulty ones out.
+struct Library {
+    const std::string& file;
+    SkinDocument& out;
+    std::map<std::string, std::shared_ptr<SymbolData>> byName; // the symbols still kept
     std::set<std::string> seen; // every name, also of symbols left out, so a duplicate is named
-    for (auto sn : rootNode.children()) {
-        if (sn.type() != pugi::node_element)
-            continue;
-        std::string tag = sn.name();
-        std::string name = sn.attribute("name").value();
-        try {
-            if (name.empty())
-                c.fail(sn, "<" + tag + "> needs a name attribute");
-            if (!seen.insert(name).second)
-                c.fail(sn, "the symbol is defined twice (the first definition is kept)");
-            auto s = readSymbol(c, sn, tag, name);
-            byName[name] = s;
-            out.symbols.push_back(std::move(s));
-        } catch (const Fault& f) {
-            out.problems.push_back({file, f.line, name, f.message});
+
+    bool kept(const SymbolData& s) const { return byName.count(s.name) != 0; }
+
+    void drop(const std::shared_ptr<SymbolData>& s, int line, const std::string& what) {
+        out.problems.push_back({file, line, s->name, what});
+        byName.erase(s->name);
+    }
+
+    // Every element of the root is a symbol; a faulty one is left out with its problem.
+    void readSymbols(const Ctx& c, const pugi::xml_node& root) {
+        for (auto sn : root.children()) {
+            if (sn.type() != pugi::node_element)
+                continue;
+            std::string tag = sn.name();
+            std::string name = sn.attribute("name").value();
+            try {
+                if (name.empty())
+                    c.fail(sn, "<" + tag + "> needs a name attribute");
+                if (!seen.insert(name).second)
+                    c.fail(sn, "the symbol is defined twice (the first definition is kept)");
+                auto s = readSymbol(c, sn, tag, name);
+                byName[name] = s;
+                out.symbols.push_back(std::move(s));
+            } catch (const Fault& f) {
+                out.problems.push_back({file, f.line, name, f.message});
+            }
         }
     }
 
-    // References: every image names a bitmap, every instance a symbol of this library. A symbol
-    // whose reference fails is left out too, and so, in turn, is every symbol that places it.
-    auto drop = [&](const std::shared_ptr<SymbolData>& s, int line, const std::string& what) {
-        out.problems.push_back({file, line, s->name, what});
-        byName.erase(s->name);
-    };
-    auto referenceFault = [&](const ChildData& ch) -> std::string {
+    // What is wrong with a child's reference, or "".
+    std::string referenceFault(const ChildData& ch) const {
         auto it = byName.find(ch.symbol);
         if (it == byName.end())
             return seen.count(ch.symbol) ? "refers to the symbol \"" + ch.symbol +
@@ -461,16 +445,19 @@ SkinDocument readSkin(std::string_view bytes, const std::string& file) {
         if (ch.kind == ChildData::Instance && it->second->kind == SymbolKind::Sound)
             return "a sound symbol cannot be placed: \"" + ch.symbol + "\"";
         return "";
-    };
-    auto checkReferences = [&] {
+    }
+
+    // Every image names a bitmap, every instance a symbol of this library. A symbol whose
+    // reference fails is left out too, and so, in turn, is every symbol that places it.
+    void checkReferences() {
         for (bool changed = true; changed;) {
             changed = false;
             for (auto& s : out.symbols) {
-                if (!byName.count(s->name))
+                if (!kept(*s))
                     continue;
                 for (auto& f : s->frames)
                     for (auto& ch : f.children) {
-                        if (ch.kind == ChildData::Text || !byName.count(s->name))
+                        if (ch.kind == ChildData::Text || !kept(*s))
                             continue;
                         if (auto fault = referenceFault(ch); !fault.empty()) {
                             drop(s, ch.line, fault);
@@ -479,12 +466,11 @@ SkinDocument readSkin(std::string_view bytes, const std::string& file) {
                     }
             }
         }
-    };
-    // No clip contains itself (directly or through others), nor nests too deep. Each fault found
-    // leaves one symbol out; the references are checked again after it.
+    }
+
     struct Cycle {};
-    std::map<std::string, int> depth; // -1 while being visited
-    std::function<int(const std::string&)> visit = [&](const std::string& name) -> int {
+    // How deep the instances of a symbol nest (depth: -1 while being visited).
+    int nesting(const std::string& name, std::map<std::string, int>& depth) const {
         auto known = depth.find(name);
         if (known != depth.end()) {
             if (known->second < 0)
@@ -496,38 +482,42 @@ SkinDocument readSkin(std::string_view bytes, const std::string& file) {
         for (auto& f : byName.at(name)->frames)
             for (auto& ch : f.children)
                 if (ch.kind == ChildData::Instance)
-                    d = std::max(d, visit(ch.symbol) + 1);
+                    d = std::max(d, nesting(ch.symbol, depth) + 1);
         depth[name] = d;
         return d;
-    };
-    for (bool changed = true; changed;) {
-        changed = false;
-        checkReferences();
-        depth.clear();
-        for (auto& s : out.symbols) {
-            if (!byName.count(s->name))
-                continue;
-            try {
-                if (visit(s->name) > kMaxDepth) {
-                    drop(s, s->line, "instances nest deeper than " + std::to_string(kMaxDepth));
+    }
+
+    // No clip contains itself (directly or through others), nor nests too deep. Each fault found
+    // leaves one symbol out; the references are checked again after it.
+    void checkNesting() {
+        for (bool changed = true; changed;) {
+            changed = false;
+            checkReferences();
+            std::map<std::string, int> depth;
+            for (auto& s : out.symbols) {
+                if (!kept(*s))
+                    continue;
+                try {
+                    if (nesting(s->name, depth) > kMaxDepth) {
+                        drop(s, s->line, "instances nest deeper than " + std::to_string(kMaxDepth));
+                        changed = true;
+                    }
+                } catch (const Cycle&) {
+                    drop(s, s->line, "contains itself through its instances");
                     changed = true;
                 }
-            } catch (const Cycle&) {
-                drop(s, s->line, "contains itself through its instances");
-                changed = true;
+                if (changed)
+                    break;
             }
-            if (changed)
-                break;
         }
     }
-    // A nine-slice grid lies inside the symbol's drawing, which starts at the origin: the grid
-    // component slices a picture of the symbol taken from (0, 0).
-    for (auto& s : out.symbols) {
-        if (!s->grid || !byName.count(s->name))
-            continue;
+
+    // How far a symbol's drawing reaches right and down from the origin; nothing when it draws
+    // nothing.
+    std::optional<Point> drawingExtent(const SymbolData& s) const {
         double right = 0, bottom = 0;
         bool drawn = false;
-        for (auto& f : s->frames) {
+        for (auto& f : s.frames) {
             for (auto& sh : f.shapes) {
                 drawn = true;
                 if (sh.kind == ShapeData::Path) {
@@ -550,26 +540,81 @@ SkinDocument readSkin(std::string_view bytes, const std::string& file) {
                     bottom = std::max(bottom, ch.matrix.ty + ch.matrix.d * bm->height());
                 }
         }
-        const Rectangle& g = *s->grid;
-        if (drawn &&
-            (g.x < 0 || g.y < 0 || g.x + g.width > right + 0.5 || g.y + g.height > bottom + 0.5)) {
-            auto num = [](double v) {
-                std::string t = std::to_string(v);
-                t.erase(t.find_last_not_of('0') + 1);
-                if (t.back() == '.')
-                    t.pop_back();
-                return t;
-            };
-            drop(s, s->line,
-                 "the grid " + num(g.x) + "," + num(g.y) + "," + num(g.width) + "," +
-                     num(g.height) + " reaches outside the drawing (0,0 to " + num(right) + "," +
-                     num(bottom) + ")");
+        if (!drawn)
+            return std::nullopt;
+        return Point{right, bottom};
+    }
+
+    // A nine-slice grid lies inside the symbol's drawing, which starts at the origin: the grid
+    // component slices a picture of the symbol taken from (0, 0).
+    void checkGrids() {
+        auto num = [](double v) {
+            std::string t = std::to_string(v);
+            t.erase(t.find_last_not_of('0') + 1);
+            if (t.back() == '.')
+                t.pop_back();
+            return t;
+        };
+        for (auto& s : out.symbols) {
+            if (!s->grid || !kept(*s))
+                continue;
+            auto extent = drawingExtent(*s);
+            const Rectangle& g = *s->grid;
+            if (extent && (g.x < 0 || g.y < 0 || g.x + g.width > extent->x + 0.5 ||
+                           g.y + g.height > extent->y + 0.5))
+                drop(s, s->line,
+                     "the grid " + num(g.x) + "," + num(g.y) + "," + num(g.width) + "," +
+                         num(g.height) + " reaches outside the drawing (0,0 to " + num(extent->x) +
+                         "," + num(extent->y) + ")");
         }
     }
-    checkReferences();
-    std::erase_if(out.symbols, [&](auto& s) { return !byName.count(s->name); });
-    std::stable_sort(out.problems.begin(), out.problems.end(),
-                     [](const SkinProblem& a, const SkinProblem& b) { return a.line < b.line; });
+
+    // The kept symbols, and the problems in the order of their lines.
+    void finish() {
+        std::erase_if(out.symbols, [&](auto& s) { return !kept(*s); });
+        std::stable_sort(
+            out.problems.begin(), out.problems.end(),
+            [](const SkinProblem& a, const SkinProblem& b) { return a.line < b.line; });
+    }
+};
+
+// The library's root element, or SkinError when the text is no skin library.
+pugi::xml_node skinRoot(const pugi::xml_document& doc, const pugi::xml_parse_result& res,
+                        const Ctx& c, const std::string& file) {
+    if (!res)
+        throw SkinError(file + " line " + std::to_string(c.lineAt(res.offset)) +
+                        ": not well-formed XML (" + res.description() + ")");
+    auto root = doc.document_element();
+    auto fatal = [&](const std::string& what) {
+        throw SkinError(SkinProblem{file, c.lineOf(root), "", what}.text());
+    };
+    if (std::string(root.name()) != "skin")
+        fatal("the root element must be <skin>, not <" + std::string(root.name()) + ">");
+    if (auto v = root.attribute("version"); v && std::string(v.value()) != "1")
+        fatal("unsupported format version " + std::string(v.value()));
+    return root;
+}
+
+} // namespace
+
+SkinDocument readSkin(std::string_view bytes, const std::string& file) {
+    Ctx c;
+    c.text = bytes;
+    c.lineStarts.push_back(0);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == '\n')
+            c.lineStarts.push_back(i + 1);
+    pugi::xml_document doc;
+    auto root = skinRoot(doc, doc.load_buffer(bytes.data(), bytes.size()), c, file);
+
+    SkinDocument out;
+    out.name = root.attribute("name").as_string(file.c_str());
+    Library lib{file, out, {}, {}};
+    lib.readSymbols(c, root);
+    lib.checkNesting();
+    lib.checkGrids();
+    lib.checkReferences();
+    lib.finish();
     return out;
 }
 

@@ -8,7 +8,7 @@ fi
 cd "$(dirname "$0")/../.."
 out=build/fuzz-resources
 CC=clang CXX=clang++ cmake -S tests/fuzz/resources -B "$out" -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build "$out" -j "$(nproc)" >/dev/null
+cmake --build "$out" -j "${VARNOK_FUZZ_BUILD_JOBS:-4}" >/dev/null
 export ASAN_OPTIONS=detect_leaks=0
 for t in csv config skin; do
   T=$(echo "$t" | sed 's/./\U&/')

@@ -20,7 +20,8 @@ struct FightTurn {
     std::string hurtUser;
     int damageAd = 0;
     int damageAp = 0;
-    int type = 1; // 1 a normal hit, 2 a critical physical hit
+    // 1 a normal hit, 2 a critical physical hit (its damageAd doubled); no other value is sent.
+    int type = 1;
 };
 
 struct FightOutcome {

@@ -4,6 +4,7 @@
 #include "common/manager/resource/RM.h"
 #include "common/net/resource/ConfigLoader.h"
 #include "common/system/SysSetting.h"
+#include "engine/core/WeakCall.h"
 #include "engine/display/Stage.h"
 #include "engine/text/FontContext.h"
 #include "mkit/utils/debug/CT.h"
@@ -27,17 +28,9 @@ void Launcher::onAddedToStage(engine::Event&) {
         stage()->setColor(BACKDROP);
     }
     state_ = State::LoadingConfig;
-    std::weak_ptr<Launcher> weak = self<Launcher>();
-    common::ConfigLoader::getInstance()->loadConfig(
-        common::SysSetting::configFileSrc,
-        [weak] {
-            if (auto s = weak.lock())
-                s->configLoaded();
-        },
-        [weak](engine::IOErrorEvent& e) {
-            if (auto s = weak.lock())
-                s->configError(e);
-        });
+    common::ConfigLoader::getInstance()->loadConfig(common::SysSetting::configFileSrc,
+                                                    engine::weakCall(this, &Launcher::configLoaded),
+                                                    engine::weakCall(this, &Launcher::configError));
 }
 
 void Launcher::configError(engine::IOErrorEvent& e) {
@@ -48,17 +41,11 @@ void Launcher::configError(engine::IOErrorEvent& e) {
 
 void Launcher::configLoaded() {
     state_ = State::LoadingStartGroup;
-    std::weak_ptr<Launcher> weak = self<Launcher>();
     startLoader_ = common::LoaderCenter::getInstance()->loadWhenStart(
-        [weak] {
-            if (auto s = weak.lock())
-                s->startGroupLoaded();
-        },
-        nullptr, [](engine::IOErrorEvent&) {},
-        [weak](const std::string& message) {
-            if (auto s = weak.lock())
-                s->fail("cannot start: " + message);
-        });
+        engine::weakCall(this, &Launcher::startGroupLoaded), nullptr, [](engine::IOErrorEvent&) {},
+        engine::weakCall(this, [](Launcher& s, const std::string& message) {
+            s.fail("cannot start: " + message);
+        }));
 }
 
 void Launcher::startGroupLoaded() {
@@ -70,17 +57,8 @@ void Launcher::startGroupLoaded() {
         return;
     }
     state_ = State::Instantiating;
-    std::weak_ptr<Launcher> weak = self<Launcher>();
-    appLoader_.loadBytes(
-        decode(*bytes, ""),
-        [weak](std::shared_ptr<engine::DisplayObject> root) {
-            if (auto s = weak.lock())
-                s->moduleComplete(std::move(root));
-        },
-        [weak](const std::string& m) {
-            if (auto s = weak.lock())
-                s->moduleError(m);
-        });
+    appLoader_.loadBytes(decode(*bytes, ""), engine::weakCall(this, &Launcher::moduleComplete),
+                         engine::weakCall(this, &Launcher::moduleError));
 }
 
 void Launcher::moduleComplete(std::shared_ptr<engine::DisplayObject> root) {

@@ -36,6 +36,8 @@ public:
     BotStats run();
 
 private:
+    struct Session; // one run's game parts and its actions (Bot.cpp)
+
     void say(const std::string& line);
     void fail(const std::string& line);
     void unhandled(const std::string& line);

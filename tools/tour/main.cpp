@@ -30,11 +30,13 @@
 #include "mygame/vc/toprank/view/TopRankView.h"
 #include "mygame/vc/worldmap/view/WorldMapView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,12 +48,14 @@ namespace {
 struct Tour {
     engine::Loop& loop;
     std::shared_ptr<engine::Stage> stage;
+    SDL_Window* window;
     std::string user, password;
+    int status = 0;
     struct Step {
         std::function<bool()> ready;
         std::function<void()> act;
     };
-    std::vector<Step> steps;
+    std::vector<Step> steps{};
     std::size_t at = 0;
     double since = -1;
 
@@ -119,43 +123,340 @@ struct Tour {
         std::fprintf(stderr, "varnok-tour: step %zu\n", at + 1);
         steps[at++].act();
     }
+    // A shot; the end of the photographer's input ends the tour.
+    void shot(const std::string& name) {
+        if (!shoot(name))
+            loop.quit();
+    }
+    static bool noPanel() { return common::PopCenter::getInstance()->panels().empty(); }
+    static bool always() { return true; }
+
+    void addSteps() {
+        addLoginSteps();
+        addGroundSteps();
+        addFightSteps();
+        addPanelSteps();
+        addResizeSteps();
+    }
+
+    // The login panel, the registration form filled in and cancelled, then the log-in.
+    void addLoginSteps() {
+        using mygame::LoginView;
+        using mygame::RegisterView;
+        auto onlyLogin = [] {
+            auto& p = common::PopCenter::getInstance()->panels();
+            return p.size() == 1 && std::dynamic_pointer_cast<LoginView>(p[0]);
+        };
+        auto registering = [] { return panel<RegisterView>() != nullptr; };
+        add(onlyLogin, [this] {
+            shot("login");
+            click(*panel<LoginView>()->ui->btn_register);
+        });
+        add(registering, [this] {
+            auto ui = panel<RegisterView>()->ui;
+            type(ui->text_username, "新来的勇者");
+            type(ui->text_password, "secret");
+            type(ui->text_img, mygame::Setting::imgSecurity + "players/hero07.png");
+            type(ui->text_info, "我从远方来，想看看这个世界。");
+            stage->injectMouseMove(10, 10);
+        });
+        add(registering, [this] {
+            shot("register");
+            click(*panel<RegisterView>()->ui->btn_cancel);
+        });
+        add(onlyLogin, [this] {
+            auto ui = panel<LoginView>()->ui;
+            type(ui->text_username, user);
+            type(ui->text_password, password);
+            click(*ui->btn_login);
+        });
+    }
+
+    // The ground dragged, a monster's tip, a chat line, the position mode and an edge's question.
+    void addGroundSteps() {
+        add(
+            [] {
+                auto g = ground();
+                return g && g->btnContainer && g->btnContainer->numChildren() == 4 && noPanel();
+            },
+            [this] {
+                shot("ground");
+                // Dragged to its left edge: the monsters there and the edge button to the west.
+                stage->injectMouseMove(450, 420);
+                stage->injectMouseDown(450, 420);
+                for (int i = 1; i <= 10; ++i)
+                    stage->injectMouseMove(450 + 35 * i, 420);
+                stage->injectMouseUp(800, 420);
+            });
+        add(always, [this] {
+            // The tip of a monster that stands in view.
+            std::shared_ptr<mygame::CharacterView> best;
+            for (auto& c : ground()->charContainer->children())
+                if (auto v = std::dynamic_pointer_cast<mygame::CharacterView>(c);
+                    v && v->user->type == "2") {
+                    auto b = v->getBounds(nullptr);
+                    if (b.x > 0 && b.y > 0 && b.right() < 900 && b.bottom() < 480)
+                        best = v;
+                }
+            if (best)
+                move(*best);
+        });
+        add(always, [this] {
+            shot("character-tip");
+            auto chat = menu<mygame::ChatTextField>();
+            type(chat->ui->text_input, "大家好！<b>这不是粗体</b>");
+            stage->injectKeyDown(13, 13);
+            stage->injectKeyUp(13, 13);
+            stage->injectMouseMove(450, 120);
+        });
+        add(always, [this] {
+            shot("chat");
+            click(*menu<mygame::ControllerView>()->ui->btn_move);
+            stage->injectMouseMove(470, 260);
+        });
+        add(always, [this] {
+            shot("position-mode");
+            stage->injectKeyDown(27, 27);
+            stage->injectKeyUp(27, 27);
+            click(*ground()->btnContainer->getChildAt(2)); // the western edge, now in view
+        });
+        add([] { return !noPanel(); },
+            [this] {
+                // Another panel than the question (a failed move's message) ends the tour with a
+                // word instead of a click into nothing.
+                auto question = panel<mygame::YesNoView>();
+                if (!question) {
+                    std::fprintf(stderr, "varnok-tour: the edge asked no question\n");
+                    loop.quit();
+                    return;
+                }
+                shot("enter-question");
+                click(*question->ui->btn_no);
+            });
+    }
+
+    // The weakest monster in view (the nearest the middle of those), or none.
+    static std::shared_ptr<mygame::CharacterView> weakestMonsterInView() {
+        std::shared_ptr<mygame::CharacterView> foe;
+        double best = 1e9;
+        for (auto& c : ground()->charContainer->children())
+            if (auto v = std::dynamic_pointer_cast<mygame::CharacterView>(c);
+                v && v->user->type == "2") {
+                auto b = v->getBounds(nullptr);
+                double d = 10000.0 * v->user->level + std::abs(b.x + b.width / 2 - 450) +
+                           std::abs(b.y + b.height / 2 - 300);
+                if (b.x > 0 && b.right() < 900 && b.bottom() < 480 && d < best)
+                    best = d, foe = v;
+            }
+        return foe;
+    }
+
+    // A point on the portrait's own pixels, reached in small moves, then a tap: in touch mode the
+    // first shows the tip, the second asks the question. (The portrait tests its pixels as the
+    // pointer moves over it.) The point tapped, or none.
+    std::optional<engine::Point> tapOn(const mygame::CharacterView& foe) {
+        auto b = foe.getBounds(nullptr);
+        for (double y = b.y + b.height / 2; y < b.bottom(); y += 4)
+            for (double x = b.x + 4; x < b.right(); x += 4) {
+                stage->injectMouseMove(x - 1, y);
+                stage->injectMouseMove(x, y);
+                if (auto hit = stage->objectUnderPoint(x, y); !hit || !foe.contains(hit.get()))
+                    continue;
+                for (int i = 4; i >= 0; --i)
+                    stage->injectMouseMove(x - i, y);
+                stage->injectMouseDown(x, y);
+                stage->injectMouseUp(x, y);
+                return engine::Point{x, y};
+            }
+        return std::nullopt;
+    }
+
+    // Ready once a panel of this kind has stood for this long.
+    template <class V> std::function<bool()> shownFor(double ms, bool (*also)(const V&) = nullptr) {
+        return [this, ms, also, seen = -1.0]() mutable {
+            auto v = panel<V>();
+            if (!v || (also && !also(*v)))
+                return false;
+            if (seen < 0)
+                seen = loop.now();
+            return loop.now() - seen >= ms;
+        };
+    }
+
+    // A monster challenged through its question, the fight in the air and at its end.
+    void addFightSteps() {
+        add(noPanel, [this] {
+            auto foe = weakestMonsterInView();
+            if (!foe) {
+                std::fprintf(stderr, "varnok-tour: no monster in view\n");
+                status = 1;
+                loop.quit();
+                return;
+            }
+            tap = tapOn(*foe).value_or(tap);
+        });
+        add(always, [this] {
+            stage->injectMouseDown(tap.x, tap.y);
+            stage->injectMouseUp(tap.x, tap.y);
+        });
+        add([] { return panel<mygame::YesNoView>() != nullptr; },
+            [this] {
+                click(*panel<mygame::YesNoView>()->ui->btn_yes);
+                stage->injectMouseMove(10, 590);
+            });
+        // Two turns in, with the numbers in the air (the step's 0.8 s come on top of the wait).
+        add(shownFor<mygame::FightView>(1350), [this] { shot("fight-playing"); });
+        add(shownFor<mygame::FightView>(
+                300, [](const mygame::FightView& f) { return f.ui->btn_close->visible(); }),
+            [this] {
+                shot("fight-end"); // the experience has faded in
+                click(*panel<mygame::FightView>()->ui->btn_close);
+            });
+    }
+
+    // The character panel, the map form, the world map and the ranking.
+    void addPanelSteps() {
+        add(noPanel, [this] { click(*menu<mygame::ControllerView>()->ui->btn_char); });
+        add([] { return panel<mygame::CharPanelView>() != nullptr; },
+            [this] {
+                auto ui = panel<mygame::CharPanelView>()->ui;
+                for (int i = 0; i < 3; ++i)
+                    click(*ui->stepper_ad->btn_add);
+                stage->injectMouseMove(10, 590);
+            });
+        add(always, [this] {
+            shot("charpanel");
+            click(*panel<mygame::CharPanelView>()->ui->btn_close);
+        });
+        // The map form as a free site's edge button opens it.
+        add(noPanel, [] {
+            for (auto& c : common::AppLayer::app()->children())
+                if (auto m = std::dynamic_pointer_cast<mygame::GameModule>(c)) {
+                    mygame::MapEvent ask(mygame::MapEvent::START_CREATE_MAP, "1,-1");
+                    m->context()->eventDispatcher()->dispatchEvent(ask);
+                }
+        });
+        add([] { return panel<mygame::CreateMapView>() != nullptr; },
+            [this] {
+                auto ui = panel<mygame::CreateMapView>()->ui;
+                type(ui->text_name, "星落湖畔");
+                type(ui->text_info, "夜里湖面会落满星光。");
+                type(ui->text_img, mygame::Setting::imgSecurity + "maps/lake.jpg");
+                click(*ui->switch_bgm->buttons().back());
+                stage->injectMouseMove(10, 590);
+            });
+        add(always, [this] {
+            shot("createmap");
+            click(*panel<mygame::CreateMapView>()->ui->btn_cancel);
+        });
+        add(noPanel, [this] { click(*menu<mygame::ControllerView>()->ui->btn_map); });
+        add([] { return panel<mygame::WorldMapView>() != nullptr; },
+            [this] {
+                auto drawing = std::dynamic_pointer_cast<engine::DisplayContainer>(
+                    panel<mygame::WorldMapView>()->ui->container_map->getChildByName("drawing"));
+                if (auto block = drawing ? drawing->getChildByName("block_-1,-1") : nullptr)
+                    move(*block);
+            });
+        add(always, [this] {
+            shot("worldmap");
+            click(*panel<mygame::WorldMapView>()->ui->btn_yes);
+        });
+        add(noPanel, [this] { click(*menu<mygame::ControllerView>()->ui->btn_rank); });
+        add(
+            [] {
+                auto& p = common::PopCenter::getInstance()->panels();
+                return p.size() == 1 && std::dynamic_pointer_cast<mygame::TopRankView>(p[0]);
+            },
+            [this] {
+                stage->injectMouseMove(10, 590);
+                shot("toprank");
+                common::PopCenter::getInstance()->closeAll(true);
+            });
+    }
+
+    // The window resized: the ground keeps its place, the bars their edges, and what no picture
+    // covers is the theme's dark; shrinking stops at the game's 900 x 600.
+    void addResizeSteps() {
+        auto sized = [this](int w, int h) {
+            return [this, w, h] {
+                return stage->stageWidth() == w && stage->stageHeight() == h && noPanel();
+            };
+        };
+        add(sized(900, 600), [this] {
+            shot("resize-900x600");
+            SDL_SetWindowSize(window, 1200, 780);
+        });
+        add(sized(1200, 780), [this] {
+            shot("resize-1200x780");
+            // Dragged as far as it goes: the picture's corner at the window's centre.
+            stage->injectMouseMove(700, 300);
+            stage->injectMouseDown(700, 300);
+            for (int i = 1; i <= 10; ++i)
+                stage->injectMouseMove(700 + 300 * i, 300 + 300 * i);
+            stage->injectMouseUp(3700, 3300);
+            stage->injectMouseMove(640, 200);
+        });
+        add(sized(1200, 780), [this] {
+            shot("resize-1200x780-edge");
+            SDL_SetWindowSize(window, 700, 450);
+        });
+        add(sized(900, 600), [this] { shot("resize-700x450-held"); });
+    }
+
+    engine::Point tap{}; // where the fight's monster was tapped
 };
 
-} // namespace
-
-int main(int argc, char** argv) {
+struct Options {
     std::string base = "assets", user = "tourist", password = "tourist";
     int chatPort = 8081;
+    bool help = false;
+};
+
+Options parseOptions(int argc, char** argv) {
+    Options o;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i];
         if (a == "--base")
-            base = argv[i + 1];
+            o.base = argv[i + 1];
         else if (a == "--user")
-            user = argv[i + 1];
+            o.user = argv[i + 1];
         else if (a == "--password")
-            password = argv[i + 1];
+            o.password = argv[i + 1];
         else if (a == "--chat-port")
-            chatPort = std::atoi(argv[i + 1]);
+            o.chatPort = std::atoi(argv[i + 1]);
     }
     for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]) == "--help") {
-            std::printf("varnok-tour [--base DIR] [--user NAME] [--password PW] [--chat-port N]\n"
-                        "  walks the screens in a window; prints \"shot NAME\" at each and waits\n"
-                        "  for a line on its input (see tools/tour/shoot.sh)\n");
-            return 0;
-        }
-    engine::Fetcher::setBase(base);
-    engine::Mixer::instance().setMuted(true);
+        if (std::string(argv[i]) == "--help")
+            o.help = true;
+    return o;
+}
+
+// Like the game's window; at the screen's corner, where the photographer crops it.
+std::shared_ptr<engine::sdl::SdlPlatform> openWindow() {
     engine::sdl::WindowOptions wo;
     wo.title = "Varnok";
     wo.width = 900;
     wo.height = 600;
-    // Like the game's window; at the screen's corner, where the photographer crops it.
     wo.resizable = true;
     wo.minWidth = myapp::Launcher::MIN_WIDTH;
     wo.minHeight = myapp::Launcher::MIN_HEIGHT;
     wo.x = wo.y = 0;
-    auto platform = engine::sdl::SdlPlatform::open(wo);
+    return engine::sdl::SdlPlatform::open(wo);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options o = parseOptions(argc, argv);
+    if (o.help) {
+        std::printf("varnok-tour [--base DIR] [--user NAME] [--password PW] [--chat-port N]\n"
+                    "  walks the screens in a window; prints \"shot NAME\" at each and waits\n"
+                    "  for a line on its input (see tools/tour/shoot.sh)\n");
+        return 0;
+    }
+    engine::Fetcher::setBase(o.base);
+    engine::Mixer::instance().setMuted(true);
+    auto platform = openWindow();
     int status = 0;
     {
         engine::Loop loop;
@@ -169,290 +470,8 @@ int main(int argc, char** argv) {
         platform->attach(stage, loop);
         stage->addChild(launcher);
 
-        Tour t{loop, stage, user, password, {}};
-        using mygame::LoginView;
-        using mygame::RegisterView;
-        auto onlyLogin = [] {
-            auto& p = common::PopCenter::getInstance()->panels();
-            return p.size() == 1 && std::dynamic_pointer_cast<LoginView>(p[0]);
-        };
-        t.add(onlyLogin, [&] {
-            if (!t.shoot("login"))
-                loop.quit();
-            t.click(*Tour::panel<LoginView>()->ui->btn_register);
-        });
-        t.add([] { return Tour::panel<RegisterView>() != nullptr; },
-              [&] {
-                  auto ui = Tour::panel<RegisterView>()->ui;
-                  t.type(ui->text_username, "新来的勇者");
-                  t.type(ui->text_password, "secret");
-                  t.type(ui->text_img, mygame::Setting::imgSecurity + "players/hero07.png");
-                  t.type(ui->text_info, "我从远方来，想看看这个世界。");
-                  stage->injectMouseMove(10, 10);
-              });
-        t.add([] { return Tour::panel<RegisterView>() != nullptr; },
-              [&] {
-                  if (!t.shoot("register"))
-                      loop.quit();
-                  t.click(*Tour::panel<RegisterView>()->ui->btn_cancel);
-              });
-        t.add(onlyLogin, [&] {
-            auto ui = Tour::panel<LoginView>()->ui;
-            t.type(ui->text_username, t.user);
-            t.type(ui->text_password, t.password);
-            t.click(*ui->btn_login);
-        });
-        t.add(
-            [] {
-                auto g = Tour::ground();
-                return g && g->btnContainer && g->btnContainer->numChildren() == 4 &&
-                       common::PopCenter::getInstance()->panels().empty();
-            },
-            [&] {
-                if (!t.shoot("ground"))
-                    loop.quit();
-                // Dragged to its left edge: the monsters there and the edge button to the west.
-                stage->injectMouseMove(450, 420);
-                stage->injectMouseDown(450, 420);
-                for (int i = 1; i <= 10; ++i)
-                    stage->injectMouseMove(450 + 35 * i, 420);
-                stage->injectMouseUp(800, 420);
-            });
-        t.add([] { return true; },
-              [&] {
-                  // The tip of a monster that stands in view.
-                  std::shared_ptr<mygame::CharacterView> best;
-                  for (auto& c : Tour::ground()->charContainer->children())
-                      if (auto v = std::dynamic_pointer_cast<mygame::CharacterView>(c);
-                          v && v->user->type == "2") {
-                          auto b = v->getBounds(nullptr);
-                          if (b.x > 0 && b.y > 0 && b.right() < 900 && b.bottom() < 480)
-                              best = v;
-                      }
-                  if (best)
-                      t.move(*best);
-              });
-        t.add([] { return true; },
-              [&] {
-                  if (!t.shoot("character-tip"))
-                      loop.quit();
-                  auto chat = Tour::menu<mygame::ChatTextField>();
-                  t.type(chat->ui->text_input, "大家好！<b>这不是粗体</b>");
-                  stage->injectKeyDown(13, 13);
-                  stage->injectKeyUp(13, 13);
-                  stage->injectMouseMove(450, 120);
-              });
-        t.add([] { return true; },
-              [&] {
-                  if (!t.shoot("chat"))
-                      loop.quit();
-                  t.click(*Tour::menu<mygame::ControllerView>()->ui->btn_move);
-                  stage->injectMouseMove(470, 260);
-              });
-        t.add([] { return true; },
-              [&] {
-                  if (!t.shoot("position-mode"))
-                      loop.quit();
-                  stage->injectKeyDown(27, 27);
-                  stage->injectKeyUp(27, 27);
-                  auto g = Tour::ground();
-                  t.click(*g->btnContainer->getChildAt(2)); // the western edge, now in view
-              });
-        t.add([] { return !common::PopCenter::getInstance()->panels().empty(); },
-              [&] {
-                  // Another panel than the question (a failed move's message) ends the tour
-                  // with a word instead of a click into nothing.
-                  auto question = Tour::panel<mygame::YesNoView>();
-                  if (!question) {
-                      std::fprintf(stderr, "varnok-tour: the edge asked no question\n");
-                      loop.quit();
-                      return;
-                  }
-                  if (!t.shoot("enter-question"))
-                      loop.quit();
-                  t.click(*question->ui->btn_no);
-              });
-        // A fight: the weakest monster in view (the nearest the middle of those), challenged
-        // through its question.
-        std::shared_ptr<mygame::CharacterView> foe;
-        engine::Point tap;
-        t.add([] { return common::PopCenter::getInstance()->panels().empty(); },
-              [&] {
-                  double best = 1e9;
-                  for (auto& c : Tour::ground()->charContainer->children())
-                      if (auto v = std::dynamic_pointer_cast<mygame::CharacterView>(c);
-                          v && v->user->type == "2") {
-                          auto b = v->getBounds(nullptr);
-                          double d = 10000.0 * v->user->level + std::abs(b.x + b.width / 2 - 450) +
-                                     std::abs(b.y + b.height / 2 - 300);
-                          if (b.x > 0 && b.right() < 900 && b.bottom() < 480 && d < best)
-                              best = d, foe = v;
-                      }
-                  if (!foe) {
-                      std::fprintf(stderr, "varnok-tour: no monster in view\n");
-                      status = 1;
-                      loop.quit();
-                      return;
-                  }
-                  // A point on the portrait's own pixels, reached in small moves, then a tap:
-                  // in touch mode the first shows the tip, the second asks the question.
-                  auto b = foe->getBounds(nullptr);
-                  // (The portrait tests its pixels as the pointer moves over it.)
-                  for (double y = b.y + b.height / 2; y < b.bottom(); y += 4)
-                      for (double x = b.x + 4; x < b.right(); x += 4) {
-                          stage->injectMouseMove(x - 1, y);
-                          stage->injectMouseMove(x, y);
-                          if (auto hit = stage->objectUnderPoint(x, y);
-                              !hit || !foe->contains(hit.get()))
-                              continue;
-                          for (int i = 4; i >= 0; --i)
-                              stage->injectMouseMove(x - i, y);
-                          stage->injectMouseDown(x, y);
-                          stage->injectMouseUp(x, y);
-                          tap = {x, y};
-                          return;
-                      }
-              });
-        t.add([] { return true; },
-              [&] {
-                  stage->injectMouseDown(tap.x, tap.y);
-                  stage->injectMouseUp(tap.x, tap.y);
-              });
-        t.add([] { return Tour::panel<mygame::YesNoView>() != nullptr; },
-              [&] {
-                  t.click(*Tour::panel<mygame::YesNoView>()->ui->btn_yes);
-                  stage->injectMouseMove(10, 590);
-              });
-        // Two turns in, with the numbers in the air (the step's 0.8 s come on top of the wait).
-        double fightSeen = -1;
-        t.add(
-            [&] {
-                if (!Tour::panel<mygame::FightView>())
-                    return false;
-                if (fightSeen < 0)
-                    fightSeen = loop.now();
-                return loop.now() - fightSeen >= 1350;
-            },
-            [&] {
-                if (!t.shoot("fight-playing"))
-                    loop.quit();
-            });
-        double endSeen = -1;
-        t.add(
-            [&] {
-                auto f = Tour::panel<mygame::FightView>();
-                if (!f || !f->ui->btn_close->visible())
-                    return false;
-                if (endSeen < 0)
-                    endSeen = loop.now();
-                return loop.now() - endSeen >= 300; // the experience has faded in
-            },
-            [&] {
-                if (!t.shoot("fight-end"))
-                    loop.quit();
-                t.click(*Tour::panel<mygame::FightView>()->ui->btn_close);
-            });
-        t.add([] { return common::PopCenter::getInstance()->panels().empty(); },
-              [&] { t.click(*Tour::menu<mygame::ControllerView>()->ui->btn_char); });
-        t.add([] { return Tour::panel<mygame::CharPanelView>() != nullptr; },
-              [&] {
-                  auto ui = Tour::panel<mygame::CharPanelView>()->ui;
-                  for (int i = 0; i < 3; ++i)
-                      t.click(*ui->stepper_ad->btn_add);
-                  stage->injectMouseMove(10, 590);
-              });
-        t.add([] { return true; },
-              [&] {
-                  if (!t.shoot("charpanel"))
-                      loop.quit();
-                  t.click(*Tour::panel<mygame::CharPanelView>()->ui->btn_close);
-              });
-        // The map form as a free site's edge button opens it.
-        t.add([] { return common::PopCenter::getInstance()->panels().empty(); },
-              [&] {
-                  for (auto& c : common::AppLayer::app()->children())
-                      if (auto m = std::dynamic_pointer_cast<mygame::GameModule>(c)) {
-                          mygame::MapEvent ask(mygame::MapEvent::START_CREATE_MAP, "1,-1");
-                          m->context()->eventDispatcher()->dispatchEvent(ask);
-                      }
-              });
-        t.add([] { return Tour::panel<mygame::CreateMapView>() != nullptr; },
-              [&] {
-                  auto ui = Tour::panel<mygame::CreateMapView>()->ui;
-                  t.type(ui->text_name, "星落湖畔");
-                  t.type(ui->text_info, "夜里湖面会落满星光。");
-                  t.type(ui->text_img, mygame::Setting::imgSecurity + "maps/lake.jpg");
-                  t.click(*ui->switch_bgm->buttons().back());
-                  stage->injectMouseMove(10, 590);
-              });
-        t.add([] { return true; },
-              [&] {
-                  if (!t.shoot("createmap"))
-                      loop.quit();
-                  t.click(*Tour::panel<mygame::CreateMapView>()->ui->btn_cancel);
-              });
-        t.add([] { return common::PopCenter::getInstance()->panels().empty(); },
-              [&] { t.click(*Tour::menu<mygame::ControllerView>()->ui->btn_map); });
-        t.add([] { return Tour::panel<mygame::WorldMapView>() != nullptr; },
-              [&] {
-                  auto drawing = std::dynamic_pointer_cast<engine::DisplayContainer>(
-                      Tour::panel<mygame::WorldMapView>()->ui->container_map->getChildByName(
-                          "drawing"));
-                  if (auto block = drawing ? drawing->getChildByName("block_-1,-1") : nullptr)
-                      t.move(*block);
-              });
-        t.add([] { return true; },
-              [&] {
-                  if (!t.shoot("worldmap"))
-                      loop.quit();
-                  t.click(*Tour::panel<mygame::WorldMapView>()->ui->btn_yes);
-              });
-        t.add([] { return common::PopCenter::getInstance()->panels().empty(); },
-              [&] { t.click(*Tour::menu<mygame::ControllerView>()->ui->btn_rank); });
-        t.add(
-            [] {
-                auto& p = common::PopCenter::getInstance()->panels();
-                return p.size() == 1 && std::dynamic_pointer_cast<mygame::TopRankView>(p[0]);
-            },
-            [&] {
-                stage->injectMouseMove(10, 590);
-                if (!t.shoot("toprank"))
-                    loop.quit();
-                common::PopCenter::getInstance()->closeAll(true);
-            });
-        // The window resized: the ground keeps its place, the bars their edges, and what no
-        // picture covers is the theme's dark; shrinking stops at the game's 900 x 600.
-        auto sized = [&](int w, int h) {
-            return [&stage, w, h] {
-                return stage->stageWidth() == w && stage->stageHeight() == h &&
-                       common::PopCenter::getInstance()->panels().empty();
-            };
-        };
-        t.add(sized(900, 600), [&] {
-            if (!t.shoot("resize-900x600"))
-                loop.quit();
-            SDL_SetWindowSize(platform->window(), 1200, 780);
-        });
-        t.add(sized(1200, 780), [&] {
-            if (!t.shoot("resize-1200x780"))
-                loop.quit();
-            // Dragged as far as it goes: the picture's corner at the window's centre.
-            stage->injectMouseMove(700, 300);
-            stage->injectMouseDown(700, 300);
-            for (int i = 1; i <= 10; ++i)
-                stage->injectMouseMove(700 + 300 * i, 300 + 300 * i);
-            stage->injectMouseUp(3700, 3300);
-            stage->injectMouseMove(640, 200);
-        });
-        t.add(sized(1200, 780), [&] {
-            if (!t.shoot("resize-1200x780-edge"))
-                loop.quit();
-            SDL_SetWindowSize(platform->window(), 700, 450);
-        });
-        t.add(sized(900, 600), [&] {
-            if (!t.shoot("resize-700x450-held"))
-                loop.quit();
-        });
+        Tour t{loop, stage, platform->window(), o.user, o.password};
+        t.addSteps();
         // The relay of this run may listen elsewhere than the deployment's port.
         bool pointed = false;
         loop.setInterval(
@@ -461,7 +480,7 @@ int main(int argc, char** argv) {
                 if (!pointed && launcher->state() == myapp::Launcher::State::Added) {
                     for (auto& c : common::AppLayer::app()->children())
                         if (auto m = std::dynamic_pointer_cast<mygame::GameModule>(c))
-                            pointChatAt(*m, chatPort);
+                            pointChatAt(*m, o.chatPort);
                     pointed = true;
                 }
                 t.tick();
@@ -469,6 +488,7 @@ int main(int argc, char** argv) {
             "tour");
         loop.run();
         platform->detach();
+        status = std::max(status, t.status);
     }
     platform->close();
     return status;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
+#include "engine/core/WeakCall.h"
 #include "engine/display/BitmapData.h"
 #include "engine/display/Stage.h"
 #include "engine/platform/sdl/SdlKeys.h"
@@ -143,14 +144,9 @@ void SdlPlatform::attach(const std::shared_ptr<Stage>& stage, Loop& loop) {
         SDL_GetWindowSize(window_.get(), &w, &h);
         resizeStage(*stage, w, h);
     }
-    std::weak_ptr<SdlPlatform> weak = shared_from_this();
     loopSerial_ = loop.serial();
-    poller_ = loop.addPoller(
-        [weak] {
-            if (auto p = weak.lock())
-                p->pumpEvents();
-        },
-        kPumpIntervalMs, "window events");
+    poller_ = loop.addPoller(engine::weakCall(this, &SdlPlatform::pumpEvents), kPumpIntervalMs,
+                             "window events");
 }
 
 void SdlPlatform::resizeStage(Stage& stage, int windowWidth, int windowHeight) {

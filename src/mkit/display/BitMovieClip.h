@@ -20,7 +20,6 @@ public:
     void play();
     void stop();
     void nextFrame();
-    void goTo(int frame) { show(frame); }
     void gotoAndStop(int frame) {
         show(frame);
         stop();

@@ -1,5 +1,6 @@
 #include "mkit/display/NetImg.h"
 
+#include "engine/core/WeakCall.h"
 #include "engine/display/Bitmap.h"
 #include "engine/event/IoEvents.h"
 #include "mkit/utils/debug/CT.h"
@@ -27,21 +28,9 @@ void NetImg::load(const std::string& src) {
 }
 
 void NetImg::startLoad() {
-    auto weak = std::weak_ptr<NetImg>(std::static_pointer_cast<NetImg>(shared_from_this()));
-    loader_->load(
-        src_,
-        [weak] {
-            if (auto me = weak.lock())
-                me->onLoaded();
-        },
-        [weak] {
-            if (auto me = weak.lock())
-                me->onProgress();
-        },
-        [weak](engine::IOErrorEvent& e) {
-            if (auto me = weak.lock())
-                me->onError(e);
-        });
+    loader_->load(src_, engine::weakCall(this, &NetImg::onLoaded),
+                  engine::weakCall(this, &NetImg::onProgress),
+                  engine::weakCall(this, &NetImg::onError));
 }
 
 void NetImg::setSrc(const std::string& src) {

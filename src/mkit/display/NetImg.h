@@ -34,8 +34,6 @@ public:
     // The display object that holds the loaded picture (a child of this image).
     const std::shared_ptr<engine::Sprite>& loaderContent() const { return content_; }
     const std::shared_ptr<engine::TextField>& errorMark() const { return errorMark_; }
-    double wantedWidth() const { return w_; }
-    double wantedHeight() const { return h_; }
 
     // The wanted size in each direction where it is set.
     engine::Rectangle localBounds() const override;

@@ -1,5 +1,6 @@
 #include "mygame/ui/StageCentre.h"
 
+#include "engine/core/WeakCall.h"
 #include "mkit/driver/StageDriver.h"
 
 namespace mygame {
@@ -7,11 +8,8 @@ namespace mygame {
 void StageCentre::hold(const std::shared_ptr<engine::DisplayObject>& panel) {
     release();
     panel_ = panel;
-    std::weak_ptr<engine::DisplayObject> weak = panel;
-    place_ = engine::Callback<>([weak] {
-        if (auto p = weak.lock())
-            mkit::StageDriver::setCenter(*p);
-    });
+    place_ = engine::Callback<>(
+        engine::weakCall(panel, [](engine::DisplayObject& p) { mkit::StageDriver::setCenter(p); }));
     held_ = true;
     mkit::StageDriver::getInstance()->regist(place_);
 }

@@ -1,10 +1,12 @@
 // libFuzzer target: the resource list reader takes any document.
 #include "common/manager/resource/ConfigManager.h"
+#include "mkit/MkitSetting.h"
 
 #include <cstddef>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    mkit::MkitSetting::traceMode = false; // a trace per faulty input only slows the run
     pugi::xml_document doc;
     if (!doc.load_buffer(data, size))
         return 0;

@@ -1,5 +1,6 @@
 #include "common/effect/effects/SaturationEffect.h"
 
+#include "engine/core/WeakCall.h"
 #include "engine/tween/Tween.h"
 
 namespace common {
@@ -32,13 +33,8 @@ void SaturationEffect::apply(double s) {
 void SaturationEffect::doEffect() {
     apply(1);
     auto me = self<SaturationEffect>();
-    std::weak_ptr<SaturationEffect> weak = me;
     engine::Tween::value(target, static_cast<const void*>(target.get()), "saturation", 1,
-                         saturation, time * 1000,
-                         [weak](double v) {
-                             if (auto e = weak.lock())
-                                 e->apply(v);
-                         },
+                         saturation, time * 1000, engine::weakCall(me, &SaturationEffect::apply),
                          {.onComplete = [me] { me->effectComplete(); }});
 }
 

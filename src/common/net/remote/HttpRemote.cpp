@@ -3,6 +3,7 @@
 #include "common/net/remote/HttpRemoteContentType.h"
 #include "common/system/SysSetting.h"
 #include "engine/core/Loop.h"
+#include "engine/core/WeakCall.h"
 #include "engine/net/HttpClient.h"
 
 namespace common {
@@ -32,13 +33,8 @@ void HttpRemote::start() {
     engine::Loop& loop = engine::Loop::current();
     loopSerial_ = loop.serial();
     std::weak_ptr<HttpRemote> weak = weak_from_this();
-    timer_ = loop.setTimeout(
-        overTime_,
-        [weak] {
-            if (auto self = weak.lock())
-                self->onTimeout();
-        },
-        "remote time-out");
+    timer_ = loop.setTimeout(overTime_, engine::weakCall(weak, &HttpRemote::onTimeout),
+                             "remote time-out");
     engine::HttpRequest req;
     req.method = "POST";
     req.url = url;
@@ -46,12 +42,11 @@ void HttpRemote::start() {
     req.contentType = contentType_;
     req.headers = headers_;
     req.maxReplyBytes = maxReplyBytes;
-    transfer_ = engine::HttpClient::shared().request(std::move(req), [weak](engine::HttpReply& r) {
-        if (auto self = weak.lock()) {
-            self->transfer_ = 0;
-            self->onReply(r.ok, r.body, r.error);
-        }
-    });
+    transfer_ = engine::HttpClient::shared().request(
+        std::move(req), engine::weakCall(weak, [](HttpRemote& self, engine::HttpReply& r) {
+            self.transfer_ = 0;
+            self.onReply(r.ok, r.body, r.error);
+        }));
 }
 
 void HttpRemote::onReply(bool ok, const std::string& body, const std::string& error) {

@@ -20,7 +20,6 @@ public:
     std::int32_t retryCount = 0; // failed attempts that were retried; never reset
 
     bool loaded() const { return loaded_; }
-    void setLoaded(bool v) { loaded_ = v; }
     // The first value wins: once loaded, further writes are ignored.
     const std::any& data() const { return data_; }
     void setData(std::any v) {

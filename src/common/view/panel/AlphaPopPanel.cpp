@@ -1,5 +1,6 @@
 #include "common/view/panel/AlphaPopPanel.h"
 
+#include "engine/core/WeakCall.h"
 #include "engine/tween/Tween.h"
 
 namespace common {
@@ -7,11 +8,8 @@ namespace common {
 void AlphaPopPanel::showIn() {
     setAlpha(0);
     auto self = std::static_pointer_cast<AlphaPopPanel>(shared_from_this());
-    std::weak_ptr<AlphaPopPanel> weak = self;
-    engine::Tween::to(self, {{"alpha", 1}}, FADE_MS, {.onComplete = [weak] {
-                          if (auto p = weak.lock())
-                              p->showInEnd();
-                      }});
+    engine::Tween::to(self, {{"alpha", 1}}, FADE_MS,
+                      {.onComplete = engine::weakCall(self, &AlphaPopPanel::showInEnd)});
     BasePopPanel::showIn();
 }
 
@@ -19,11 +17,8 @@ void AlphaPopPanel::showOut() {
     if (gone())
         return;
     auto self = std::static_pointer_cast<AlphaPopPanel>(shared_from_this());
-    std::weak_ptr<AlphaPopPanel> weak = self;
-    engine::Tween::to(self, {{"alpha", 0}}, FADE_MS, {.onComplete = [weak] {
-                          if (auto p = weak.lock())
-                              p->showOutEnd();
-                      }});
+    engine::Tween::to(self, {{"alpha", 0}}, FADE_MS,
+                      {.onComplete = engine::weakCall(self, &AlphaPopPanel::showOutEnd)});
     BasePopPanel::showOut();
 }
 

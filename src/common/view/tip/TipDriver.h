@@ -37,8 +37,6 @@ public:
                const engine::DisplayObject* target = nullptr);
     void tipOut(const std::shared_ptr<BaseTip>& tip);
 
-    const std::shared_ptr<BaseTip>& currentTip() const { return current_; }
-
 private:
     struct Entry {
         std::weak_ptr<engine::DisplayObject> obj;

@@ -12,8 +12,6 @@ public:
     int floatX() const override { return floatX_; }
     int floatY() const override { return floatY_; }
     std::shared_ptr<engine::BitmapData> bitmapData() const override { return bitmapData_; }
-    void setFloatX(int v) { floatX_ = v; }
-    void setFloatY(int v) { floatY_ = v; }
     void setBitmapData(std::shared_ptr<engine::BitmapData> b) { bitmapData_ = std::move(b); }
     // Releases the pixels (every bitmap showing them shows nothing from then on).
     void dispose() override {

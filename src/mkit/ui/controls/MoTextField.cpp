@@ -1,5 +1,6 @@
 #include "mkit/ui/controls/MoTextField.h"
 
+#include "engine/core/WeakCall.h"
 #include "mkit/net/MoStringLoader.h"
 
 namespace mkit {
@@ -73,18 +74,9 @@ void MoTextField::readUrl(const std::string& url, bool fillAsHtml) {
     if (loader_)
         loader_->stopLoad();
     loader_ = std::make_shared<MoStringLoader>();
-    std::weak_ptr<MoTextField> weak = self<MoTextField>();
-    loader_->load(
-        url,
-        [weak] {
-            if (auto self = weak.lock())
-                self->onLoaded();
-        },
-        nullptr,
-        [weak](engine::IOErrorEvent&) {
-            if (auto self = weak.lock())
-                self->onLoadFailed();
-        });
+    loader_->load(url, engine::weakCall(this, &MoTextField::onLoaded), nullptr,
+                  engine::weakCall(
+                      this, [](MoTextField& self, engine::IOErrorEvent&) { self.onLoadFailed(); }));
 }
 
 void MoTextField::onLoaded() {

@@ -1,5 +1,6 @@
 #include "mygame/model/fight/FightModel.h"
 
+#include "engine/core/WeakCall.h"
 #include "mygame/Setting.h"
 #include "mygame/model/ReplyCheck.h"
 #include "mygame/model/ResultCode.h"
@@ -92,18 +93,17 @@ void FightModel::fight(const std::shared_ptr<UserVo>& target) {
     if (!remote_)
         throw std::logic_error("FightModel has no remote interface");
     auto wait = panels_->waiting(PanelText::TIP, PanelText::LOADING);
-    std::weak_ptr<FightModel> weak = weak_from_this();
+    auto onReply = engine::weakCall(weak_from_this(), &FightModel::onReply);
+    auto failed = engine::weakCall(weak_from_this(), &FightModel::failed);
     remote_->send(
         RemoteList::fight, json{{"user_id", target->user_id}},
-        [weak, wait, target](const json& r) {
+        [wait, target, onReply](const json& r) {
             wait->close();
-            if (auto self = weak.lock())
-                self->onReply(r, target);
+            onReply(r, target);
         },
-        [weak, wait](const std::string&) {
+        [wait, failed](const std::string&) {
             wait->close();
-            if (auto self = weak.lock())
-                self->failed();
+            failed();
         });
 }
 

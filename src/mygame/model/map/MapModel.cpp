@@ -1,5 +1,6 @@
 #include "mygame/model/map/MapModel.h"
 
+#include "engine/core/WeakCall.h"
 #include "mkit/data/Mapper.h"
 #include "mygame/Setting.h"
 #include "mygame/model/ReplyCheck.h"
@@ -48,17 +49,9 @@ void MapModel::failed() {
 template <class Done> void MapModel::call(const char* path, json data, Done done) {
     if (!remote_)
         throw std::logic_error("MapModel has no remote interface");
-    std::weak_ptr<MapModel> weak = weak_from_this();
-    remote_->send(
-        path, std::move(data),
-        [weak, done](const json& r) {
-            if (auto self = weak.lock())
-                done(*self, r);
-        },
-        [weak](const std::string&) {
-            if (auto self = weak.lock())
-                self->failed();
-        });
+    remote_->send(path, std::move(data), engine::weakCall(weak_from_this(), done),
+                  engine::weakCall(weak_from_this(),
+                                   [](MapModel& self, const std::string&) { self.failed(); }));
 }
 
 void MapModel::addMap(const std::shared_ptr<MapVo>& mapVo) {
@@ -163,19 +156,14 @@ void MapModel::createMap(const std::shared_ptr<MapVo>& mapVo) {
               {"img", mapVo->img},
               {"bgm", mapVo->bgm}};
     // The reply applies the map of its own call, whatever the creation screen holds by then.
-    std::weak_ptr<MapModel> weak = weak_from_this();
     remote_->send(
         RemoteList::createMap, std::move(data),
-        [weak, mapVo](const json& r) {
-            if (auto self = weak.lock())
-                self->onCreateMap(r, mapVo);
-        },
-        [weak, mapVo](const std::string&) {
-            if (auto self = weak.lock()) {
-                self->failed();
-                self->createFailed(mapVo);
-            }
-        });
+        engine::weakCall(weak_from_this(),
+                         [mapVo](MapModel& self, const json& r) { self.onCreateMap(r, mapVo); }),
+        engine::weakCall(weak_from_this(), [mapVo](MapModel& self, const std::string&) {
+            self.failed();
+            self.createFailed(mapVo);
+        }));
 }
 
 std::string MapModel::createFailureText(int s) {

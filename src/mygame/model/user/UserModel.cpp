@@ -2,6 +2,7 @@
 
 #include "common/center/SoundCenter.h"
 #include "common/manager/data/DM.h"
+#include "engine/core/WeakCall.h"
 #include "engine/util/Md5.h"
 #include "mkit/data/Mapper.h"
 #include "mkit/driver/ClockDriver.h"
@@ -50,17 +51,9 @@ template <class Done, class Fail>
 void UserModel::call(const char* path, json data, Done done, Fail fail) {
     if (!remote_)
         throw std::logic_error("UserModel has no remote interface");
-    std::weak_ptr<UserModel> weak = weak_from_this();
-    remote_->send(
-        path, std::move(data),
-        [weak, done](const json& r) {
-            if (auto self = weak.lock())
-                done(*self, r);
-        },
-        [weak, fail](const std::string&) {
-            if (auto self = weak.lock())
-                fail(*self);
-        });
+    remote_->send(path, std::move(data), engine::weakCall(weak_from_this(), done),
+                  engine::weakCall(weak_from_this(),
+                                   [fail](UserModel& self, const std::string&) { fail(self); }));
 }
 
 // ---- the registry ----

@@ -1,23 +1,18 @@
 #pragma once
-// The look of the message panel over "skin.panel.YesNo": a title, a message, OK and Cancel.
-// When the skin is complete the title and the message are empty and the buttons carry their
-// captions.
-#include "engine/text/TextField.h"
-#include "mkit/ui/UIComponent.h"
-#include "mygame/ui/FloatButton.h"
+// The look of the message panel over "skin.panel.YesNo": the notice panel's look (YesUI: a title,
+// a message, OK) and a Cancel button. When the skin is complete the title and the message are
+// empty and the buttons carry their captions.
+#include "mygame/ui/panel/YesUI.h"
 
 namespace mygame {
 
-class YesNoUI : public mkit::UIComponent {
+class YesNoUI : public YesUI {
     MKIT_COMPONENT(YesNoUI)
 public:
     static constexpr const char* SYMBOL = "skin.panel.YesNo";
 
     explicit YesNoUI(std::shared_ptr<engine::DisplayObject> skin = nullptr);
 
-    std::shared_ptr<engine::TextField> text_title;
-    std::shared_ptr<engine::TextField> text_content;
-    std::shared_ptr<FloatButton> btn_yes;
     std::shared_ptr<FloatButton> btn_no;
 
 protected:

@@ -233,3 +233,49 @@ TEST_F(Fights, ATurnNamingAFighterOutOfRangeFailsTheReply) {
     }
     EXPECT_TRUE(m.events.events.empty());
 }
+
+// What each turn gives the playback: the fighter hit (a turn naming neither hits the second), both
+// numbers, whether the hit and the spell were critical (the spell from 1.8 times the attacker's
+// spell attack on, the attacker being the one not hit), and the hit fighter's hit points counted
+// down turn by turn, below 0 on a last hit that takes more than is left. The fighters' records
+// stay as the reply gave them.
+TEST_F(Fights, EachTurnSaysWhoIsHitTheNumbersTheCriticalsAndTheHitPointsLeft) {
+    mygame::FightVo f;
+    f.importData(
+        {{"userA", userRecord("1", "a", {{"hp", 50}, {"ap", 10}})},
+         {"userB", userRecord("2", "b", {{"hp", 40}, {"ap", 5}})},
+         {"winner", "1"},
+         {"record", json::array({
+                        {{"hurtUser", 2}, {"damageAd", 9}, {"damageAp", 18}, {"type", 1}},
+                        {{"hurtUser", "1"}, {"damageAd", 12}, {"damageAp", 8}, {"type", 2}},
+                        {{"hurtUser", "2"}, {"damageAd", 5}, {"damageAp", 17}, {"type", 1}},
+                        {{"hurtUser", "77"}, {"damageAd", 0}, {"damageAp", 9}, {"type", 3}},
+                        {{"hurtUser", 1}, {"damageAd", 0}, {"damageAp", 9}, {"type", 1}},
+                    })}});
+    struct Row {
+        bool hitsA;
+        int ad, ap;
+        bool hitCritical, spellCritical;
+        int hpLeft, hpMax;
+    } rows[] = {
+        {false, 9, 18, false, true, 13, 40}, // exactly 1.8 times a's 10
+        {true, 12, 8, true, false, 30, 50},  // below 1.8 times b's 5
+        {false, 5, 17, false, false, -9, 40},
+        {false, 0, 9, true, false, -18, 40}, // neither fighter named: b is hit
+        {true, 0, 9, false, true, 21, 50},   // 9 is at least 1.8 times b's 5
+    };
+    ASSERT_EQ(f.record.size(), std::size(rows));
+    for (std::size_t i = 0; i < f.record.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& t = f.record[i];
+        EXPECT_EQ(t.hitsA, rows[i].hitsA);
+        EXPECT_EQ(t.damageAd, rows[i].ad);
+        EXPECT_EQ(t.damageAp, rows[i].ap);
+        EXPECT_EQ(t.physicalCritical(), rows[i].hitCritical);
+        EXPECT_EQ(t.spellCritical, rows[i].spellCritical);
+        EXPECT_EQ(t.hpLeft, rows[i].hpLeft);
+        EXPECT_EQ(t.hpMax, rows[i].hpMax);
+    }
+    EXPECT_EQ(f.userA->hpCur, 50);
+    EXPECT_EQ(f.userB->hpCur, 40);
+}

@@ -4,6 +4,7 @@
 #include "mygame/model/ReplyCheck.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace mygame {
 namespace {
@@ -20,16 +21,32 @@ int damage(const nlohmann::json& turn, const char* name, int hpMax) {
     return static_cast<int>(std::min<double>(d, std::max(hpMax, 0)));
 }
 
-FightTurn turnOf(const FightVo& f, const nlohmann::json& t) {
-    FightTurn turn;
-    turn.hurtUser = reply::idText(reply::member(t, "hurtUser")).value_or(std::string());
-    bool aHit = f.userA && turn.hurtUser == f.userA->user_id;
-    const auto& hit = aHit ? f.userA : f.userB;
-    int hpMax = hit ? hit->hpMax : 0;
-    turn.damageAd = damage(t, "damageAd", hpMax);
-    turn.damageAp = damage(t, "damageAp", hpMax);
-    turn.type = reply::integer(t, "type");
-    return turn;
+// The turns with who is hit, whether the spell was critical, and the hit fighter's hit points
+// counted down from where the fighter's record starts them.
+std::vector<FightTurn> turnsOf(const FightVo& f, const nlohmann::json& turns) {
+    std::vector<FightTurn> out;
+    if (!turns.is_array())
+        return out;
+    long long hp[2] = {f.userA ? f.userA->hpCur : 0, f.userB ? f.userB->hpCur : 0};
+    for (const auto& t : turns) {
+        FightTurn turn;
+        turn.hurtUser = reply::idText(reply::member(t, "hurtUser")).value_or(std::string());
+        turn.hitsA = f.userA && turn.hurtUser == f.userA->user_id;
+        const auto& hit = turn.hitsA ? f.userA : f.userB;
+        const auto& attacker = turn.hitsA ? f.userB : f.userA;
+        turn.hpMax = hit ? hit->hpMax : 0;
+        turn.damageAd = damage(t, "damageAd", turn.hpMax);
+        turn.damageAp = damage(t, "damageAp", turn.hpMax);
+        turn.type = reply::integer(t, "type");
+        turn.spellCritical =
+            turn.damageAp >= FightTurn::SPELL_CRITICAL_FACTOR * (attacker ? attacker->ap : 0);
+        long long& left = hp[turn.hitsA ? 0 : 1];
+        left = std::max<long long>(left - turn.damageAd - turn.damageAp,
+                                   std::numeric_limits<int>::min());
+        turn.hpLeft = static_cast<int>(left);
+        out.push_back(std::move(turn));
+    }
+    return out;
 }
 } // namespace
 
@@ -46,10 +63,7 @@ void FightVo::importData(const nlohmann::json& reply) {
     mkit::Mapper::fillVariables(*userA, reply::member(reply, "userA"));
     userB = std::make_shared<UserVo>();
     mkit::Mapper::fillVariables(*userB, reply::member(reply, "userB"));
-    record.clear();
-    if (const nlohmann::json& turns = reply::member(reply, "record"); turns.is_array())
-        for (const auto& t : turns)
-            record.push_back(turnOf(*this, t));
+    record = turnsOf(*this, reply::member(reply, "record"));
     exp = reply::integer(reply, "exp");
     levelUp = reply::integer(reply, "levelUp");
     const nlohmann::json& w = reply::member(reply, "winner");

@@ -1,6 +1,7 @@
 #pragma once
 // One fight result as the server computed it. The fighters are records of their own, not the
-// registry's: the playback counts their hit points down.
+// registry's, and stay as the reply gave them: the turns carry all the playback shows, the hit
+// points counted down included (FightTurn).
 #include "mygame/model/fight/vo/FightTurn.h"
 #include "mygame/model/user/vo/UserVo.h"
 
@@ -16,7 +17,7 @@ class FightVo {
 public:
     std::shared_ptr<UserVo> userA;
     std::shared_ptr<UserVo> userB;
-    // The turns in the order of play.
+    // The turns in the order of play, read against the two fighters.
     std::vector<FightTurn> record;
     std::string winner;
     int exp = 0;

@@ -6,6 +6,7 @@
 #include "common/effect/effects/FlashEffect.h"
 #include "common/effect/effects/SaturationEffect.h"
 #include "common/effect/effects/ShakeEffect.h"
+#include "engine/core/WeakCall.h"
 #include "mkit/utils/debug/CT.h"
 #include "mygame/model/fight/FightModel.h"
 #include "mygame/model/user/UserModel.h"
@@ -51,14 +52,8 @@ void FightMediator::onRegister() {
     index_ = 0;
     if (f.record.empty())
         return end();
-    std::weak_ptr<FightMediator> weak = std::static_pointer_cast<FightMediator>(shared_from_this());
     timer_ = engine::Loop::current().setInterval(
-        TURN_MS,
-        [weak] {
-            if (auto self = weak.lock())
-                self->onTurn();
-        },
-        "fight turn");
+        TURN_MS, engine::weakCall(this, &FightMediator::onTurn), "fight turn");
 }
 
 void FightMediator::onRemove() {
@@ -87,52 +82,41 @@ void FightMediator::onTurn() {
 
 void FightMediator::showTurn(const FightTurn& turn) {
     auto view = view_.lock();
-    FightVo& f = *view->fightVo;
     FightUI& ui = *view->ui;
-    bool aHit = f.userA && turn.hurtUser == f.userA->user_id;
-    auto hitUser = aHit ? f.userA : f.userB;
-    auto attackUser = aHit ? f.userB : f.userA;
-    auto hitCard = aHit ? ui.card_a : ui.card_b;
-    if (!hitUser || !attackUser || !hitCard)
+    auto hitCard = turn.hitsA ? ui.card_a : ui.card_b;
+    if (!hitCard)
         return;
-    int ad = turn.damageAd;
-    int ap = turn.damageAp;
-    int type = turn.type;
-
-    hitUser->hpCur -= ad + ap;
     if (hitCard->bar_hp)
-        hitCard->bar_hp->setValue(hitUser->hpCur, hitUser->hpMax);
+        hitCard->bar_hp->setValue(turn.hpLeft, turn.hpMax);
 
+    bool hard = turn.type == FightTurn::CRITICAL;
     if (hitCard->container_img) {
-        auto shake = type == 2 ? std::make_shared<common::ShakeEffect>(20, 0, 0.9)
-                               : std::make_shared<common::ShakeEffect>();
-        auto flash = std::make_shared<common::FlashEffect>(type == 2 ? 800 : 400, 0xFF0000);
+        auto shake = hard ? std::make_shared<common::ShakeEffect>(20, 0, 0.9)
+                          : std::make_shared<common::ShakeEffect>();
+        auto flash = std::make_shared<common::FlashEffect>(hard ? 800 : 400, 0xFF0000);
         std::make_shared<common::MixEffect>(shake, flash)->startEffect(hitCard->container_img);
     }
 
-    std::string sound = type == 1 ? "sound_hit" : "sound_hit2";
-    auto red = HurtUI::create(HurtUI::RED, (type == 1 ? "-" : "暴击 -") + std::to_string(ad));
+    auto red = HurtUI::create(HurtUI::RED, (turn.physicalCritical() ? "暴击 -" : "-") +
+                                               std::to_string(turn.damageAd));
     double x = hitCard->x() + hitCard->width() / 2;
     red->setPosition(x, hitCard->y());
     ui.addChild(red);
 
-    bool critical = ap >= 1.8 * attackUser->ap;
-    if (critical)
-        sound = "sound_hit3";
-    auto blue = HurtUI::create(HurtUI::BLUE, (critical ? "会心 -" : "-") + std::to_string(ap));
+    auto blue = HurtUI::create(HurtUI::BLUE, (turn.spellCritical ? "会心 -" : "-") +
+                                                 std::to_string(turn.damageAp));
     blue->setPosition(x - red->width() / 2, hitCard->y());
     ui.addChild(blue);
 
-    playSound(sound);
+    playSound(turn.spellCritical        ? "sound_hit3"
+              : turn.physicalCritical() ? "sound_hit2"
+                                        : "sound_hit");
 
     std::uniform_real_distribution<double> unit(0, 1);
     double s = unit(random_) * 8 * (unit(random_) < 0.5 ? -1 : 1);
     auto fall = [](const std::shared_ptr<HurtUI>& number, double xspd, double yspd) {
-        std::weak_ptr<HurtUI> weak = number;
-        std::make_shared<common::FallEffect>(3000, xspd, yspd, 0.5)->startEffect(number, [weak] {
-            if (auto n = weak.lock())
-                n->dispose();
-        });
+        std::make_shared<common::FallEffect>(3000, xspd, yspd, 0.5)
+            ->startEffect(number, engine::weakCall(number, &HurtUI::dispose));
     };
     fall(red, s, -unit(random_) * 12);
     fall(blue, 0.8 * s, -unit(random_) * 12);

@@ -2,11 +2,11 @@
 // Plays the fight panel's result: one turn a second, then the end state and the OK button, whose
 // press lets the fight model apply the outcome and closes the panel.
 //
-// A turn that names neither fighter hits userB; damage that is no number or negative plays as 0
-// and damage above the hit card's full hit points as those hit points, so a malformed reply still
-// plays to its end. The end state (which card turns grey, which shows the experience, and the
-// text) follows the reply's winner, never the replayed hit points; a fight without turns ends at
-// once with only the button and the text.
+// Each turn is played as the model read it (FightTurn: the card hit, both numbers, the hit
+// type, whether the spell was critical, the hit points left); the mediator works none of it out.
+// The end state (which card turns grey, which shows the experience, and the text) follows the
+// reply's winner, never the replayed hit points; a fight without turns ends at once with only the
+// button and the text.
 #include "engine/app/Injector.h"
 #include "engine/app/Mediator.h"
 #include "engine/core/Loop.h"
@@ -32,7 +32,6 @@ public:
     void onRegister() override;
     void onRemove() override;
 
-    std::size_t turnIndex() const { return index_; }
     bool playing() const { return timer_ != 0; }
 
 private:

@@ -8,6 +8,7 @@
 #include "common/view/tip/TipDirectionType.h"
 #include "common/view/tip/TipDriver.h"
 #include "engine/app/Context.h"
+#include "engine/core/WeakCall.h"
 #include "engine/display/InputEvents.h"
 #include "mkit/utils/Filter.h"
 #include "mkit/utils/core/SingletonPool.h"
@@ -148,11 +149,7 @@ void CharacterMediator::onUserRemove(UserDataEvent& e) {
     shake_ = std::make_shared<common::ShakeEffect>();
     fade_ = std::make_shared<common::AlphaEffect>();
     leave_ = std::make_shared<common::LinkEffect>(shake_, fade_);
-    std::weak_ptr<CharacterView> weak = v;
-    leave_->startEffect(v, [weak] {
-        if (auto view = weak.lock())
-            view->dispose();
-    });
+    leave_->startEffect(v, engine::weakCall(v, &CharacterView::dispose));
 }
 
 void CharacterMediator::onClick(engine::Event&) {

@@ -1,5 +1,6 @@
 #include "mygame/vc/ground/character/CharacterView.h"
 
+#include "engine/core/WeakCall.h"
 #include "engine/tween/Tween.h"
 #include "mkit/display/BitFactory.h"
 
@@ -43,11 +44,9 @@ void CharacterView::loadPortrait() {
             if (me && me->bitmap)
                 me->bitmap->setBitmapData(mkit::BitFactory::createBitmapData(loader->src()));
         },
-        nullptr,
-        [weak](engine::IOErrorEvent&) {
-            if (auto me = weak.lock())
-                me->onPortraitFailed();
-        });
+        nullptr, engine::weakCall(weak, [](CharacterView& me, engine::IOErrorEvent&) {
+            me.onPortraitFailed();
+        }));
 }
 
 void CharacterView::onPortraitFailed() {

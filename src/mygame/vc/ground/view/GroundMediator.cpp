@@ -5,6 +5,7 @@
 #include "common/view/FF.h"
 #include "common/view/mouse/CursorDriver.h"
 #include "engine/app/Context.h"
+#include "engine/core/WeakCall.h"
 #include "engine/display/InputEvents.h"
 #include "engine/display/Stage.h"
 #include "mkit/driver/StageDriver.h"
@@ -67,11 +68,7 @@ void GroundMediator::onMapUpdate(MapDataEvent& e) {
     auto map = e.mapVo();
     if (!v || !map)
         return;
-    v->onBgLoaded = [weak = std::weak_ptr<GroundMediator>(
-                         std::static_pointer_cast<GroundMediator>(shared_from_this()))] {
-        if (auto me = weak.lock())
-            me->onBgLoaded();
-    };
+    v->onBgLoaded = engine::weakCall(this, &GroundMediator::onBgLoaded);
     btnUp = btnDown = btnLeft = btnRight = mapButton = nullptr;
     v->importMap(map);
     playMusic(MapBgmMapper::getNameByType(map->bgm));
@@ -166,15 +163,8 @@ void GroundMediator::onPress(engine::Event&) {
         double cx = stage->stageWidth() / 2.0, cy = stage->stageHeight() / 2.0;
         v->startMoveDrag(false, engine::Rectangle{cx - W, cy - H, W, H});
         stopTimer();
-        auto weak = std::weak_ptr<GroundMediator>(
-            std::static_pointer_cast<GroundMediator>(shared_from_this()));
         timer_ = engine::Loop::current().setTimeout(
-            PRESS_MS,
-            [weak] {
-                if (auto me = weak.lock())
-                    me->onPressTimer();
-            },
-            "groundPress");
+            PRESS_MS, engine::weakCall(this, &GroundMediator::onPressTimer), "groundPress");
         timing_ = true;
     }
     if (!listeningRelease_) {

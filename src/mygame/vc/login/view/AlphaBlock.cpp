@@ -1,6 +1,7 @@
 #include "mygame/vc/login/view/AlphaBlock.h"
 
 #include "common/view/FF.h"
+#include "engine/core/WeakCall.h"
 #include "engine/display/Stage.h"
 #include "mkit/driver/EnterFrameDriver.h"
 #include "mkit/driver/StageDriver.h"
@@ -47,24 +48,20 @@ void AlphaBlock::jump() {
 
 void AlphaBlock::fadeOut() {
     effect = std::make_shared<common::AlphaEffect>(FADE_MS, 0);
-    auto weak = std::weak_ptr<AlphaBlock>(std::static_pointer_cast<AlphaBlock>(shared_from_this()));
     effect->startEffect(std::static_pointer_cast<engine::DisplayObject>(shared_from_this()),
-                        [weak] {
-                            if (auto me = weak.lock()) {
-                                me->jump();
-                                me->fadeIn();
-                            }
-                        });
+                        engine::weakCall(this, [](AlphaBlock& me) {
+                            me.jump();
+                            me.fadeIn();
+                        }));
 }
 
 void AlphaBlock::fadeIn() {
     effect = std::make_shared<common::AlphaEffect>(FADE_MS, 1);
-    auto weak = std::weak_ptr<AlphaBlock>(std::static_pointer_cast<AlphaBlock>(shared_from_this()));
     effect->startEffect(std::static_pointer_cast<engine::DisplayObject>(shared_from_this()),
-                        [weak] {
-                            if (auto me = weak.lock(); me && me->play_)
-                                me->fadeOut();
-                        });
+                        engine::weakCall(this, [](AlphaBlock& me) {
+                            if (me.play_)
+                                me.fadeOut();
+                        }));
 }
 
 void AlphaBlock::onFrame() {

@@ -7,6 +7,7 @@
 #include "common/manager/resource/RM.h"
 #include "common/view/AppLayer.h"
 #include "engine/app/Context.h"
+#include "engine/core/WeakCall.h"
 #include "engine/display/Stage.h"
 #include "engine/tween/Tween.h"
 #include "mkit/driver/StageDriver.h"
@@ -98,18 +99,9 @@ void LoginMediator::onRegister() {
     loadingPanel = engine::make<YesView>("提示", "游戏资源加载中...", false);
     common::PopCenter::POP(loadingPanel);
 
-    auto weak =
-        std::weak_ptr<LoginMediator>(std::static_pointer_cast<LoginMediator>(shared_from_this()));
     loader = common::LoaderCenter::getInstance()->loadTeam(
-        "login",
-        [weak] {
-            if (auto me = weak.lock())
-                me->onLoaded();
-        },
-        [weak] {
-            if (auto me = weak.lock())
-                me->onProgress();
-        });
+        "login", engine::weakCall(this, &LoginMediator::onLoaded),
+        engine::weakCall(this, &LoginMediator::onProgress));
 
     mkit::StageDriver::getInstance()->regist(engine::bind(this, &LoginMediator::place));
 }

@@ -1,6 +1,7 @@
 #include "mygame/vc/login/view/RegisterMediator.h"
 
 #include "common/center/PopCenter.h"
+#include "engine/core/WeakCall.h"
 #include "engine/display/BitmapData.h"
 #include "engine/display/Stage.h"
 #include "mkit/driver/StageDriver.h"
@@ -121,19 +122,10 @@ void RegisterMediator::onSubmit(engine::Event&) {
         loader->removeHandler();
     // Only a picture, and only over http(s): the address is the player's.
     loader = std::make_shared<mkit::MoPictureLoader>();
-    auto weak = std::weak_ptr<RegisterMediator>(
-        std::static_pointer_cast<RegisterMediator>(shared_from_this()));
-    loader->load(
-        img,
-        [weak] {
-            if (auto me = weak.lock())
-                me->onPictureLoaded();
-        },
-        nullptr,
-        [weak](engine::IOErrorEvent&) {
-            if (auto me = weak.lock())
-                me->onPictureFailed();
-        });
+    loader->load(img, engine::weakCall(this, &RegisterMediator::onPictureLoaded), nullptr,
+                 engine::weakCall(this, [](RegisterMediator& me, engine::IOErrorEvent&) {
+                     me.onPictureFailed();
+                 }));
 }
 
 void RegisterMediator::result(const std::string& text) {

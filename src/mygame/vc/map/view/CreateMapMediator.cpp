@@ -1,6 +1,7 @@
 #include "mygame/vc/map/view/CreateMapMediator.h"
 
 #include "common/center/PopCenter.h"
+#include "engine/core/WeakCall.h"
 #include "mygame/Setting.h"
 #include "mygame/model/map/MapModel.h"
 #include "mygame/model/map/event/MapDataEvent.h"
@@ -92,19 +93,10 @@ void CreateMapMediator::onCreate(engine::Event&) {
     if (loader_)
         loader_->removeHandler();
     loader_ = std::make_shared<mkit::MoPictureLoader>();
-    std::weak_ptr<CreateMapMediator> weak =
-        std::static_pointer_cast<CreateMapMediator>(shared_from_this());
-    loader_->load(
-        img,
-        [weak] {
-            if (auto self = weak.lock())
-                self->onLoaded();
-        },
-        nullptr,
-        [weak](engine::IOErrorEvent&) {
-            if (auto self = weak.lock())
-                self->onLoadError();
-        });
+    loader_->load(img, engine::weakCall(this, &CreateMapMediator::onLoaded), nullptr,
+                  engine::weakCall(this, [](CreateMapMediator& self, engine::IOErrorEvent&) {
+                      self.onLoadError();
+                  }));
 }
 
 void CreateMapMediator::onLoadError() {
@@ -143,11 +135,7 @@ void CreateMapMediator::onCreated(engine::Event& e) {
     sent_.reset();
     if (!panel_)
         return;
-    std::weak_ptr<CreateMapView> weak = view_;
-    panel_->onYes = [weak] {
-        if (auto view = weak.lock())
-            view->showOut();
-    };
+    panel_->onYes = engine::weakCall(view_, &CreateMapView::showOut);
     result("地图创建完毕！");
 }
 
