@@ -214,7 +214,7 @@ json GameService::transact(const std::string& endpoint, const json& req,
     json out;
     std::optional<FightReport> report;
     {
-        Storage::Lease lease =
+        GameStorage::Lease lease =
             storage_.acquire(readsOnly ? Storage::Access::read : Storage::Access::write);
         Store& store = *lease;
         SqlTransaction tx(store.connection(),
@@ -305,13 +305,13 @@ json GameService::doRegister(const json& req) {
     std::string img = picture(textMember(req, "img"), "img");
     std::string info = checkedText(req, "info", kInfoChars, true);
     {
-        Storage::Lease lease = storage_.acquire(Storage::Access::read);
+        GameStorage::Lease lease = storage_.acquire(Storage::Access::read);
         if (lease->playerByName(name))
             fail(code::nameTaken, "the name " + name + " is taken");
     }
     std::string hash = hashPassword(password, config_.hashCost);
 
-    Storage::Lease lease = storage_.acquire(Storage::Access::write);
+    GameStorage::Lease lease = storage_.acquire(Storage::Access::write);
     Store& store = *lease;
     SqlTransaction tx(store.connection());
     store.lockWorld();
@@ -346,7 +346,7 @@ json GameService::doLogin(const json& req, std::optional<std::string>& newToken)
     std::optional<UserRow> user;
     std::string hash;
     {
-        Storage::Lease lease = storage_.acquire(Storage::Access::read);
+        GameStorage::Lease lease = storage_.acquire(Storage::Access::read);
         user = lease->playerByName(name);
         hash = user ? lease->passwordHash(user->id) : dummyHash_;
     }
@@ -355,7 +355,7 @@ json GameService::doLogin(const json& req, std::optional<std::string>& newToken)
         fail(code::wrongLogin, "wrong name or password");
 
     std::string token = randomToken();
-    Storage::Lease lease = storage_.acquire(Storage::Access::write);
+    GameStorage::Lease lease = storage_.acquire(Storage::Access::write);
     Store& store = *lease;
     SqlTransaction tx(store.connection());
     std::int64_t t = now();

@@ -3,14 +3,14 @@
 // in, a reply object (and, for a login, a new session token) out. Every change of the game state
 // is one transaction of the storage back end, which keeps two requests from interleaving inside a
 // fight, a rank swap or a payment, whether they reach this process or another node of the same
-// world (game/storage.h); the slow password hashing runs outside any transaction. Nothing of the
+// world (storage/storage.h); the slow password hashing runs outside any transaction. Nothing of the
 // world is kept here between requests but the live sessions, which never change (session_cache.h).
 #include "clock.h"
 #include "game/fight.h"
+#include "game/game_storage.h"
 #include "game/rules.h"
 #include "game/session_cache.h"
 #include "game/static_tables.h"
-#include "game/storage.h"
 #include "security/passwords.h"
 
 #include <nlohmann/json.hpp>
@@ -129,7 +129,7 @@ private:
     nlohmann::json mapSummaries(Store& store);
     std::int64_t now() const;
 
-    Storage& storage_;
+    GameStorage storage_;
     StaticTables tables_;
     GameConfig config_;
     Clock clock_;

@@ -3,7 +3,7 @@
 // and two players at once.
 #include "server_fixture.h"
 
-#include "db/database.h"
+#include "storage/sqlite/sqlite_connection.h"
 #include "game/fight.h"
 #include "game/monsters.h"
 

@@ -6,7 +6,7 @@
 #include "game/game_service.h"
 #include "game/reply_json.h"
 #include "game/static_tables.h"
-#include "game/storage.h"
+#include "storage/storage.h"
 #include "http/http_front.h"
 
 #include <cstddef>
