@@ -105,8 +105,7 @@ TEST(MigrateTo, ASqliteWorldPlaysOnInPostgres) {
     EXPECT_NE(copy.output.find("the counts match"), std::string::npos) << copy.output;
 
     // A node on the copy: the same session, the same player, the same site, the same password.
-    server::VarnokServer& node =
-        srv.addNode([&](server::ServerConfig& c) { c.db = target.url(); });
+    server::VarnokServer& node = srv.addNode([&](server::ServerConfig& c) { c.db = target.url(); });
     Client onPg(node.httpPort());
     onPg.cookie = a.cookie;
     EXPECT_EQ(onPg.call("map/get"), siteBefore);

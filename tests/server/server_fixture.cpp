@@ -1,7 +1,7 @@
 #include "server_fixture.h"
 
-#include "storage/storage.h"
 #include "mynet/controller/ReplyDecoder.h"
+#include "storage/storage.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
