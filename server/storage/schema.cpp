@@ -83,28 +83,29 @@ const char* sqlType(Type type, SqlDialect dialect) {
 }
 
 std::string createScript(SqlDialect dialect) {
+    // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) of "text" + std::string chains.
     std::string sql;
     for (const Table& t : tables()) {
-        sql += "CREATE TABLE " + std::string(t.name) + " (";
+        sql.append("CREATE TABLE ").append(t.name).append(" (");
         const char* comma = "\n    ";
         for (const Column& c : t.columns) {
-            sql += comma + std::string(c.name) + " " + sqlType(c.type, dialect);
+            sql.append(comma).append(c.name).append(" ").append(sqlType(c.type, dialect));
             if (*c.constraints)
-                sql += " " + std::string(c.constraints);
+                sql.append(" ").append(c.constraints);
             comma = ",\n    ";
         }
         for (const char* key : t.keys)
-            sql += comma + std::string(key);
-        sql += "\n);\n";
+            sql.append(comma).append(key);
+        sql.append("\n);\n");
     }
     for (const Index& i : indexes()) {
         if (i.only && *i.only != dialect)
             continue;
-        sql += std::string("CREATE ") + (i.unique ? "UNIQUE " : "") + "INDEX " + i.name + " ON " +
-               i.table + "(" + i.columns + ")";
+        sql.append("CREATE ").append(i.unique ? "UNIQUE " : "").append("INDEX ").append(i.name);
+        sql.append(" ON ").append(i.table).append("(").append(i.columns).append(")");
         if (i.where)
-            sql += std::string(" WHERE ") + i.where;
-        sql += ";\n";
+            sql.append(" WHERE ").append(i.where);
+        sql.append(";\n");
     }
     return sql;
 }
