@@ -21,9 +21,12 @@
 # peers that never include one another; the module's root files on top.
 #
 # server/:
-#   1. clock.h, limit_defaults.h, util/, security/, net/, db/
+#   1. clock.h, limit_defaults.h, util/, security/, net/, storage/
 #                                 the clock, the limits' defaults, safe paths; passwords and random
-#                                 tokens; sockets; database connections
+#                                 tokens; sockets; where worlds are stored: the schema, the SQLite
+#                                 and PostgreSQL back ends (storage/sqlite/, storage/postgresql/,
+#                                 which never include one another) and openStorage, which alone
+#                                 picks one
 #   2. chat/, game/               the chat relay and bus; the game's rules, storage and service
 #   3. http/                      the HTTP front of the game service and the image site
 #   4. the root's other files     options, node settings, the composition root and main
@@ -67,6 +70,10 @@ done
 # Nothing but screen folders under vc/.
 loose=$(git ls-files 'src/mygame/vc/*' | grep -vE '^src/mygame/vc/[a-z]+/' || true)
 [ -z "$loose" ] || fail "src/mygame/vc/ holds only screen folders (and events/)" "$loose"
+# The two storage back ends are peers inside storage/: only storage.cpp and the copy of a world
+# (world_copy.cpp) know both.
+check server/storage/sqlite 'storage/postgresql/' 'the PostgreSQL back end'
+check server/storage/postgresql 'storage/sqlite/' 'the SQLite back end'
 # The floors of engine/ and server/, bottom first; the names on one line are peers. A server root
 # file is named by its stem; `root` stands for the root's files not named otherwise.
 engine_floors='
@@ -77,7 +84,7 @@ text tween loader app
 media skin
 platform/headless platform/sdl'
 server_floors='
-clock limit_defaults util security net db
+clock limit_defaults util security net storage
 chat game
 http
 root'

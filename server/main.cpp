@@ -1,8 +1,8 @@
 // varnok-server: runs the game API, the image site and the chat relay until SIGINT or SIGTERM.
-#include "db/pg_connection.h"
-#include "game/world_copy.h"
 #include "node_config.h"
 #include "options.h"
+#include "storage/storage.h"
+#include "storage/world_copy.h"
 #include "varnok_server.h"
 
 #include <csignal>
@@ -23,10 +23,9 @@ int main(int argc, char** argv) {
     }
     if (!opt.migrateTo.empty()) {
         try {
-            WorldCounts copied = copyWorldToPostgres(opt.db.string(), opt.migrateTo);
-            std::cout << "varnok-server: copied " << copied.describe() << " from "
-                      << opt.db.string() << " to " << redactedUrl(opt.migrateTo)
-                      << "; the counts match\n";
+            WorldCounts copied = copyWorldToPostgres(opt.db, opt.migrateTo);
+            std::cout << "varnok-server: copied " << copied.describe() << " from " << opt.db
+                      << " to " << redactedAddress(opt.migrateTo) << "; the counts match\n";
             return 0;
         } catch (const std::exception& e) {
             std::cerr << "varnok-server: " << e.what() << "\n";

@@ -15,7 +15,6 @@ ServerConfig serverConfig(const Options& opt) {
         config.chatBus = bus;
     }
     config.db = opt.db;
-    config.dbUrl = opt.dbUrl;
     config.tables = opt.tables;
     config.http.host = opt.http.host;
     config.http.port = opt.http.port;

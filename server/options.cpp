@@ -1,7 +1,8 @@
 #include "options.h"
 
 #include "chat/chat_bus.h"
-#include "db/pg_connection.h"
+#include "storage/storage.h"
+#include "storage/world_copy.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -30,18 +31,6 @@ std::optional<Endpoint> parseEndpoint(const std::string& text) {
     if (p > 65535 || host.empty())
         return std::nullopt;
     return Endpoint{host, p};
-}
-
-std::filesystem::path defaultDatabasePath() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    std::filesystem::path base;
-    if (xdg && *xdg) {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::filesystem::path(home && *home ? home : ".") / ".local" / "share";
-    }
-    return base / "varnok-server" / "varnok.db";
 }
 
 DataFolders defaultDataFolders(const std::filesystem::path& program) {
@@ -111,13 +100,8 @@ Options parseOptions(const std::vector<std::string>& args) {
                 throw std::invalid_argument(a + " wants HOST:PORT, not \"" + v + "\"");
             (a == "--http" ? o.http : o.chat) = *e;
         } else if (a == "--db") {
-            if (isPostgresUrl(v))
-                o.dbUrl = v;
-            else
-                o.db = v;
+            o.db = v;
         } else if (a == "--migrate-to") {
-            if (!isPostgresUrl(v))
-                throw std::invalid_argument("--migrate-to wants a postgresql:// URL");
             o.migrateTo = v;
         } else if (a == "--chat-bus") {
             if (!parseRedisUrl(v))
@@ -162,9 +146,9 @@ Options parseOptions(const std::vector<std::string>& args) {
         }
     }
     if (o.db.empty())
-        o.db = defaultDatabasePath();
-    if (!o.migrateTo.empty() && !o.dbUrl.empty())
-        throw std::invalid_argument("--migrate-to copies a SQLite world: give --db a file path");
+        o.db = defaultStorageAddress();
+    if (!o.migrateTo.empty())
+        checkWorldCopy(o.db, o.migrateTo);
     if (o.tlsCert.empty() != o.tlsKey.empty())
         throw std::invalid_argument("--tls-cert and --tls-key come together: the certificate "
                                     "and its private key");

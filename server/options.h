@@ -18,8 +18,7 @@ struct Endpoint {
 struct Options {
     Endpoint http{"127.0.0.1", 8080};
     Endpoint chat{"127.0.0.1", 8081};
-    std::filesystem::path db;     // default: $XDG_DATA_HOME/varnok-server/varnok.db
-    std::string dbUrl;            // --db postgresql://...: a world shared by several nodes
+    std::string db;               // where the world is stored; default: defaultStorageAddress()
     std::string chatBus;          // --chat-bus redis://HOST:PORT: one chat across the nodes
     std::string migrateTo;        // --migrate-to postgresql://...: copy the SQLite world and exit
     std::filesystem::path pics;   // default: defaultDataFolders()
@@ -45,10 +44,6 @@ std::optional<Endpoint> parseEndpoint(const std::string& text);
 // everything else. Throws std::invalid_argument with a plain message for an unknown option, an
 // option without its value or a bad value.
 Options parseOptions(const std::vector<std::string>& args);
-
-// The default database path: $XDG_DATA_HOME/varnok-server/varnok.db, or
-// ~/.local/share/varnok-server/varnok.db.
-std::filesystem::path defaultDatabasePath();
 
 // Where the server finds its pictures, client folder and tables when no option names them, for
 // the program at `program`: beside it where it was installed (<prefix>/share/varnok-server), the

@@ -5,15 +5,10 @@
 namespace server {
 
 VarnokServer::VarnokServer(ServerConfig config, Clock clock) : config_(std::move(config)) {
-    namespace fs = std::filesystem;
-    const bool sqlite = config_.dbUrl.empty();
-    if (sqlite && config_.db.has_parent_path())
-        fs::create_directories(config_.db.parent_path());
-    // A database this start creates and cannot finish (a full disk, a missing table) is removed
-    // again, so that the next start does not find an empty file and take it for a database.
-    const bool fresh = sqlite && !fs::exists(config_.db);
+    // A start that fails leaves the world as it found it: a SQLite file it made is removed again
+    // by its storage (storage/sqlite/sqlite_files.h).
     try {
-        storage_ = openStorage(sqlite ? config_.db.string() : config_.dbUrl);
+        storage_ = openStorage(config_.db);
         StaticTables tables = StaticTables::load(config_.tables);
         config_.http.imgPrefix = config_.game.imgPrefix;
         config_.game.pics = config_.http.pics;
@@ -22,11 +17,6 @@ VarnokServer::VarnokServer(ServerConfig config, Clock clock) : config_(std::move
     } catch (...) {
         game_.reset();
         storage_.reset();
-        if (fresh) {
-            std::error_code ec;
-            for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-                fs::remove(config_.db.string() + suffix, ec);
-        }
         throw;
     }
     http_ = std::make_unique<HttpFront>(*game_, config_.http, clock);

@@ -4,8 +4,8 @@
 #include "chat/chat_relay.h"
 #include "clock.h"
 #include "game/game_service.h"
-#include "game/storage.h"
 #include "http/http_front.h"
+#include "storage/storage.h"
 
 #include <filesystem>
 #include <memory>
@@ -14,8 +14,7 @@
 namespace server {
 
 struct ServerConfig {
-    std::filesystem::path db; // the SQLite file, unless dbUrl is set
-    std::string dbUrl;        // a postgresql:// URL: the world is shared with other nodes
+    std::string db; // where the world is stored (openStorage): a SQLite file or a postgresql:// URL
     std::filesystem::path tables;
     HttpConfig http;
     ChatConfig chat;

@@ -88,7 +88,7 @@ public:
         c.db = dir_ / "bench.db";
         // Several nodes of one world (bench/scale): a shared PostgreSQL and chat bus.
         if (const char* url = std::getenv("VARNOK_BENCH_DB"))
-            c.dbUrl = url;
+            c.db = url;
         if (const char* bus = std::getenv("VARNOK_BENCH_CHAT_BUS")) {
             if (auto redis = server::parseRedisUrl(bus)) {
                 server::ChatBusConfig b;

@@ -191,7 +191,7 @@ json GameService::transact(const Route& route, Call& call,
                            const std::optional<std::string>& token) {
     json out;
     {
-        Storage::Lease lease = storage_.acquire(route.access);
+        GameStorage::Lease lease = storage_.acquire(route.access);
         Store& store = *lease;
         SqlTransaction tx(store.connection(), route.access == Storage::Access::read
                                                   ? SqlConnection::TxKind::read
@@ -280,13 +280,13 @@ json GameService::doRegister(Call& call) {
     std::string img = picture(textMember(req, "img"), "img");
     std::string info = checkedText(req, "info", kInfoChars, true);
     {
-        Storage::Lease lease = storage_.acquire(Storage::Access::read);
+        GameStorage::Lease lease = storage_.acquire(Storage::Access::read);
         if (lease->playerByName(name))
             fail(code::nameTaken, "the name " + name + " is taken");
     }
     std::string hash = hashPassword(password, config_.hashCost);
 
-    Storage::Lease lease = storage_.acquire(Storage::Access::write);
+    GameStorage::Lease lease = storage_.acquire(Storage::Access::write);
     Store& store = *lease;
     SqlTransaction tx(store.connection());
     store.lockWorld();
@@ -322,7 +322,7 @@ json GameService::doLogin(Call& call) {
     std::optional<UserRow> user;
     std::string hash;
     {
-        Storage::Lease lease = storage_.acquire(Storage::Access::read);
+        GameStorage::Lease lease = storage_.acquire(Storage::Access::read);
         user = lease->playerByName(name);
         hash = user ? lease->passwordHash(user->id) : dummyHash_;
     }
@@ -331,7 +331,7 @@ json GameService::doLogin(Call& call) {
         fail(code::wrongLogin, "wrong name or password");
 
     std::string token = randomToken();
-    Storage::Lease lease = storage_.acquire(Storage::Access::write);
+    GameStorage::Lease lease = storage_.acquire(Storage::Access::write);
     Store& store = *lease;
     SqlTransaction tx(store.connection());
     std::int64_t t = now();

@@ -5,15 +5,15 @@
 // route table (routes.h); the router here serves a row, its handler does the endpoint's work. Every
 // change of the game state is one transaction of the storage back end, which keeps two requests
 // from interleaving inside a fight, a rank swap or a payment, whether they reach this process or
-// another node of the same world (game/storage.h); the slow password hashing runs outside any
+// another node of the same world (storage/storage.h); the slow password hashing runs outside any
 // transaction. Nothing of the world is kept here between requests but the live sessions, which
 // never change (session_cache.h).
 #include "clock.h"
 #include "game/fight.h"
+#include "game/game_storage.h"
 #include "game/rules.h"
 #include "game/session_cache.h"
 #include "game/static_tables.h"
-#include "game/storage.h"
 #include "security/passwords.h"
 
 #include <nlohmann/json.hpp>
@@ -151,7 +151,7 @@ private:
     nlohmann::json mapSummaries(Store& store);
     std::int64_t now() const;
 
-    Storage& storage_;
+    GameStorage storage_;
     StaticTables tables_;
     GameConfig config_;
     Clock clock_;

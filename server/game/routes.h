@@ -6,7 +6,7 @@
 // endpoints equal to it. A new endpoint is a row here (routes.cpp), its handler in GameService
 // and what it needs of the Store.
 #include "game/game_service.h"
-#include "game/storage.h"
+#include "storage/storage.h"
 
 #include <span>
 #include <string_view>

@@ -1,8 +1,8 @@
 #pragma once
 // The game's tables: users (players and monsters), maps and sessions, on one connection of either
-// back end (SQLite or PostgreSQL). Every statement is prepared and bound. The schemas and their
-// migrations live with the back ends (sqlite_storage.cpp, pg_storage.cpp).
-#include "db/sql.h"
+// back end (SQLite or PostgreSQL). Every statement is prepared and bound. The tables are those of
+// storage/schema.h.
+#include "storage/sql.h"
 
 #include <cstdint>
 #include <optional>
@@ -102,19 +102,14 @@ public:
                                          bool lock = false);
     void purgeSessions(std::int64_t now);
 
-    // Replies written from this connection's reads, kept while its snapshot stays the same:
-    // `version` is the connection's data version (dataVersion()) when they were written. Only
-    // where the connection can tell (SQLite); see GameService::siteText.
-    struct Memo {
-        std::uint64_t version = 0;
-        std::unordered_map<std::string, std::string> texts;
-    };
-    Memo& memo() { return memo_; }
+    // Replies written from this connection's reads, kept with the connection while its snapshot
+    // stays the same (SqlConnection::Memo); see GameService::memoSiteText.
+    using Memo = SqlConnection::Memo;
+    Memo& memo() { return db_.memo(); }
 
 private:
     bool rowLocks() const { return db_.dialect() == SqlDialect::postgresql; }
     SqlConnection& db_;
-    Memo memo_;
 };
 
 } // namespace server

@@ -3,9 +3,9 @@
 // and two players at once.
 #include "server_fixture.h"
 
-#include "db/database.h"
 #include "game/fight.h"
 #include "game/monsters.h"
+#include "storage/sqlite/sqlite_connection.h"
 
 #include <gtest/gtest.h>
 

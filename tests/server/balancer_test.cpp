@@ -7,7 +7,7 @@
 #include "redis_server.h"
 #include "server_fixture.h"
 
-#include "game/storage.h"
+#include "storage/storage.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // and a copy into a database that already holds a world is refused and changes nothing.
 #include "server_fixture.h"
 
-#include "game/storage.h"
-#include "game/world_copy.h"
+#include "storage/storage.h"
+#include "storage/world_copy.h"
 
 #include <gtest/gtest.h>
 
@@ -105,8 +105,7 @@ TEST(MigrateTo, ASqliteWorldPlaysOnInPostgres) {
     EXPECT_NE(copy.output.find("the counts match"), std::string::npos) << copy.output;
 
     // A node on the copy: the same session, the same player, the same site, the same password.
-    server::VarnokServer& node =
-        srv.addNode([&](server::ServerConfig& c) { c.dbUrl = target.url(); });
+    server::VarnokServer& node = srv.addNode([&](server::ServerConfig& c) { c.db = target.url(); });
     Client onPg(node.httpPort());
     onPg.cookie = a.cookie;
     EXPECT_EQ(onPg.call("map/get"), siteBefore);

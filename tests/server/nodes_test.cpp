@@ -4,7 +4,7 @@
 // requests it held.
 #include "server_fixture.h"
 
-#include "game/storage.h"
+#include "storage/storage.h"
 
 #include <gtest/gtest.h>
 
@@ -158,7 +158,7 @@ TEST(Nodes, NodesStartingTogetherOnAnEmptyDatabaseSeedTheWorldOnce) {
     for (auto& node : nodes)
         starts.emplace_back([&] {
             server::ServerConfig c;
-            c.dbUrl = db.url();
+            c.db = db.url();
             c.tables = sourceDir() / "assets";
             c.http.host = "127.0.0.1";
             c.http.pics = dir.path;

@@ -4,7 +4,8 @@
 #include "node_config.h"
 
 #include "chat/chat_bus.h"
-#include "db/pg_connection.h"
+#include "storage/postgresql/pg_connection.h"
+#include "storage/storage.h"
 
 #include <gtest/gtest.h>
 
@@ -82,10 +83,10 @@ TEST(Options, WhatIsWrongIsSaid) {
 TEST(Options, TheStoreAndTheChatBusOfSeveralNodes) {
     server::Options o = parseOptions(
         {"--db", "postgresql://varnok@db:5432/world", "--chat-bus", "redis://:pw@bus:6380/w1"});
-    EXPECT_EQ(o.dbUrl, "postgresql://varnok@db:5432/world");
-    EXPECT_EQ(o.db, server::defaultDatabasePath()); // a SQLite file is not used
-    EXPECT_EQ(parseOptions({"--db", "postgres:///w"}).dbUrl, "postgres:///w");
-    EXPECT_EQ(parseOptions({"--db", "/tmp/x.db"}).dbUrl, "");
+    // The address goes to the storage as given; openStorage tells the back ends apart.
+    EXPECT_EQ(o.db, "postgresql://varnok@db:5432/world");
+    EXPECT_EQ(parseOptions({"--db", "postgres:///w"}).db, "postgres:///w");
+    EXPECT_EQ(parseOptions({}).db, server::defaultStorageAddress());
 
     struct Case {
         const char* url;

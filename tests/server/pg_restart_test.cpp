@@ -4,7 +4,7 @@
 #include "child_process.h"
 #include "server_fixture.h"
 
-#include "game/storage.h"
+#include "storage/storage.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ TEST(PgRestart, ANodeReconnectsByItselfWhenPostgreSQLRestarts) {
     TempDir dir;
     writeFile(dir.path / "players" / "hero01.png", makePng(4, 3));
     server::ServerConfig c;
-    c.dbUrl = world;
+    c.db = world;
     c.tables = sourceDir() / "assets";
     c.http.host = "127.0.0.1";
     c.http.port = 0;

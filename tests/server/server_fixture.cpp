@@ -1,7 +1,7 @@
 #include "server_fixture.h"
 
-#include "game/storage.h"
 #include "mynet/controller/ReplyDecoder.h"
+#include "storage/storage.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -279,7 +279,7 @@ std::unique_ptr<server::VarnokServer> TestServer::makeServer(const Adjust& extra
     server::ServerConfig c;
     c.db = dbPath_;
     if (pg_)
-        c.dbUrl = pg_->url();
+        c.db = pg_->url();
     c.tables = sourceDir() / "assets";
     c.http.host = "127.0.0.1";
     c.http.port = 0;

@@ -6,8 +6,8 @@
 #include "game/game_service.h"
 #include "game/reply_json.h"
 #include "game/static_tables.h"
-#include "game/storage.h"
 #include "http/http_front.h"
+#include "storage/storage.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -21,7 +21,7 @@
 #include "mygame/ui/panel/YesView.h"
 #include "mynet/NetModule.h"
 #include "mynet/controller/HttpRemoteCenter.h"
-#include "server/db/database.h"
+#include "server/storage/sqlite/sqlite_connection.h"
 #include "server_fixture.h"
 #include "tests/mygame/GameModules.h"
 #include "tests/mygame/GameParts.h"
@@ -70,8 +70,8 @@ public:
     // Writes one column of a user straight into the database, to set a scene. The column name
     // comes from the test itself.
     void setUser(const std::string& userId, const std::string& column, std::int64_t value) {
-        server::Database db((dir_.path / "data" / "varnok.db").string());
-        server::Statement& st =
+        server::SqliteConnection db((dir_.path / "data" / "varnok.db").string());
+        server::SqliteStatement& st =
             db.prepare("UPDATE users SET " + column + " = ?1 WHERE user_id = ?2");
         st.bind(1, value).bind(2, static_cast<std::int64_t>(std::stoll(userId)));
         st.run();

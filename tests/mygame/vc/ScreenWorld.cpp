@@ -24,7 +24,7 @@
 #include "mygame/ui/panel/YesView.h"
 #include "mygame/vc/login/view/LoginView.h"
 #include "mynet/controller/HttpRemoteCenter.h"
-#include "server/db/database.h"
+#include "server/storage/sqlite/sqlite_connection.h"
 #include "tests/mygame/vc/GroundLookup.h"
 
 #include <arpa/inet.h>
@@ -98,8 +98,9 @@ std::string World::picture(const std::string& name, const std::string& bytes) {
 }
 
 void World::setUser(const std::string& userId, const std::string& column, std::int64_t value) {
-    server::Database db((dir.path / "data" / "varnok.db").string());
-    server::Statement& st = db.prepare("UPDATE users SET " + column + " = ?1 WHERE user_id = ?2");
+    server::SqliteConnection db((dir.path / "data" / "varnok.db").string());
+    server::SqliteStatement& st =
+        db.prepare("UPDATE users SET " + column + " = ?1 WHERE user_id = ?2");
     st.bind(1, value).bind(2, static_cast<std::int64_t>(std::stoll(userId)));
     st.run();
     st.reset();

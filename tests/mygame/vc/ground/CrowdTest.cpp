@@ -6,7 +6,7 @@
 #include "mygame/model/map/MapModel.h"
 #include "mygame/model/user/UserModel.h"
 #include "mygame/vc/controlpanel/view/ControllerView.h"
-#include "server/db/database.h"
+#include "server/storage/sqlite/sqlite_connection.h"
 #include "tests/mygame/vc/GroundLookup.h"
 #include "tests/mygame/vc/ScreenWorld.h"
 
@@ -44,7 +44,7 @@ struct Crowd : ::testing::Test {
         }
         for (int i = 0; i < kCrowd; ++i)
             lost.push_back(c.signUp("路人" + std::to_string(i), world.pics)["user"]["user_id"]);
-        server::Database db((world.dir.path / "data" / "varnok.db").string());
+        server::SqliteConnection db((world.dir.path / "data" / "varnok.db").string());
         auto& st = db.prepare("UPDATE users SET pos_x = ?1, pos_y = ?2 WHERE user_id = ?3");
         auto place = [&](const std::string& id, int x, int y) {
             st.bind(1, std::int64_t(x))

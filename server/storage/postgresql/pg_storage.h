@@ -4,10 +4,10 @@
 // and ranks are rows. Each request borrows a connection of the node's pool; writes run at READ
 // COMMITTED and lock the rows they change (Store::lockUsers, Store::sessionPlayer with `lock`),
 // always in the order of the ids; registrations and new maps take a transaction-wide advisory
-// lock (Store::lockWorld). A conflict the server resolves by aborting one transaction (a
+// lock (Store::lockWorld, in game/). A conflict the server resolves by aborting one transaction (a
 // deadlock, a serialization failure) is retried by the game service.
-#include "db/pg_connection.h"
-#include "game/storage.h"
+#include "storage/postgresql/pg_connection.h"
+#include "storage/storage.h"
 
 #include <memory>
 #include <mutex>
@@ -22,20 +22,16 @@ public:
     explicit PgStorage(std::string url);
 
     Lease acquire(Access access) override;
-    void prepare(const std::function<void(Store&)>& seed) override;
+    void prepare(const std::function<void(SqlConnection&)>& fill) override;
     std::string describe() const override { return "PostgreSQL " + redactedUrl(url_); }
 
-    // Creates or upgrades the schema (the table schema_version) on `db`, inside the caller's
-    // transaction; returns true when it was new.
-    static bool migrate(PgConnection& db);
     // Key of the advisory lock under which one node at a time creates or upgrades the schema and
     // seeds the world (and a copy from SQLite fills it).
     static constexpr std::int64_t kPrepareLockKey = 0x5661726e6f6b00; // "Varnok", 0
 
     struct Conn {
-        explicit Conn(const std::string& url) : db(url), store(db) {}
+        explicit Conn(const std::string& url) : db(url) {}
         PgConnection db;
-        Store store;
     };
 
 private:

@@ -1,7 +1,7 @@
 #pragma once
 // A thin RAII layer over SQLite: one connection, prepared statements only, transactions that roll
 // back unless committed. Not thread-safe by itself; the game service serialises its use.
-#include "db/sql.h"
+#include "storage/sql.h"
 
 #include <cstdint>
 #include <functional>
@@ -16,15 +16,15 @@ struct sqlite3_stmt;
 
 namespace server {
 
-class Statement final : public SqlStatement {
+class SqliteStatement final : public SqlStatement {
 public:
-    Statement() = default;
-    Statement(sqlite3* db, std::string_view sql);
+    SqliteStatement() = default;
+    SqliteStatement(sqlite3* db, std::string_view sql);
 
     using SqlStatement::bind;
-    Statement& bind(int index, std::int64_t value) override;
-    Statement& bind(int index, std::string_view value) override;
-    Statement& bindNull(int index) override;
+    SqliteStatement& bind(int index, std::int64_t value) override;
+    SqliteStatement& bind(int index, std::string_view value) override;
+    SqliteStatement& bindNull(int index) override;
 
     // Runs one step; true while a row is available.
     bool step() override;
@@ -43,13 +43,13 @@ private:
     std::unique_ptr<sqlite3_stmt, Finalizer> stmt_;
 };
 
-class Database final : public SqlConnection {
+class SqliteConnection final : public SqlConnection {
 public:
-    explicit Database(const std::string& path);
+    explicit SqliteConnection(const std::string& path);
 
     SqlDialect dialect() const override { return SqlDialect::sqlite; }
     // A cached prepared statement, reset and with its bindings cleared.
-    Statement& prepare(const std::string& sql) override;
+    SqliteStatement& prepare(const std::string& sql) override;
     // Runs SQL text that holds no outside input; a failure says what was being done (`what`,
     // e.g. "create the schema") and SQLite's reason.
     void execScript(const char* sql, const char* what = "run a script") override;
@@ -90,22 +90,22 @@ private:
     // stays good when the connection is moved.
     std::unique_ptr<std::function<bool(int)>> busyHandler_;
     std::unique_ptr<sqlite3, Closer> db_;
-    std::unordered_map<std::string, Statement> cache_;
+    std::unordered_map<std::string, SqliteStatement> cache_;
 };
 
 // BEGIN IMMEDIATE ... COMMIT (or a plain BEGIN for reads only, which takes no write lock); rolls
 // back when left without commit (an exception on the way).
-class Transaction {
+class SqliteTransaction {
 public:
     enum Kind { write, read };
-    explicit Transaction(Database& db, Kind kind = write);
-    ~Transaction();
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
+    explicit SqliteTransaction(SqliteConnection& db, Kind kind = write);
+    ~SqliteTransaction();
+    SqliteTransaction(const SqliteTransaction&) = delete;
+    SqliteTransaction& operator=(const SqliteTransaction&) = delete;
     void commit();
 
 private:
-    Database& db_;
+    SqliteConnection& db_;
     bool done_ = false;
 };
 

@@ -1,4 +1,4 @@
-#include "db/database.h"
+#include "storage/sqlite/sqlite_connection.h"
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -46,11 +46,11 @@ int callBusyHandler(void* arg, int count) {
 }
 } // namespace
 
-void Statement::Finalizer::operator()(sqlite3_stmt* s) const {
+void SqliteStatement::Finalizer::operator()(sqlite3_stmt* s) const {
     sqlite3_finalize(s);
 }
 
-Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
+SqliteStatement::SqliteStatement(sqlite3* db, std::string_view sql) : db_(db) {
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, nullptr) !=
         SQLITE_OK)
@@ -58,26 +58,26 @@ Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
     stmt_.reset(raw);
 }
 
-Statement& Statement::bind(int index, std::int64_t value) {
+SqliteStatement& SqliteStatement::bind(int index, std::int64_t value) {
     if (sqlite3_bind_int64(stmt_.get(), index, value) != SQLITE_OK)
         fail(db_, "bind");
     return *this;
 }
 
-Statement& Statement::bind(int index, std::string_view value) {
+SqliteStatement& SqliteStatement::bind(int index, std::string_view value) {
     if (sqlite3_bind_text(stmt_.get(), index, value.data(), static_cast<int>(value.size()),
                           SQLITE_TRANSIENT) != SQLITE_OK)
         fail(db_, "bind");
     return *this;
 }
 
-Statement& Statement::bindNull(int index) {
+SqliteStatement& SqliteStatement::bindNull(int index) {
     if (sqlite3_bind_null(stmt_.get(), index) != SQLITE_OK)
         fail(db_, "bind");
     return *this;
 }
 
-bool Statement::step() {
+bool SqliteStatement::step() {
     int rc = sqlite3_step(stmt_.get());
     if (rc == SQLITE_ROW)
         return true;
@@ -86,16 +86,16 @@ bool Statement::step() {
     fail(db_, "a database statement failed");
 }
 
-void Statement::reset() {
+void SqliteStatement::reset() {
     sqlite3_reset(stmt_.get());
     sqlite3_clear_bindings(stmt_.get());
 }
 
-std::int64_t Statement::getInt(int column) const {
+std::int64_t SqliteStatement::getInt(int column) const {
     return sqlite3_column_int64(stmt_.get(), column);
 }
 
-std::string Statement::getText(int column) const {
+std::string SqliteStatement::getText(int column) const {
     const unsigned char* text = sqlite3_column_text(stmt_.get(), column);
     if (!text)
         return {};
@@ -103,15 +103,15 @@ std::string Statement::getText(int column) const {
                        static_cast<size_t>(sqlite3_column_bytes(stmt_.get(), column)));
 }
 
-bool Statement::isNull(int column) const {
+bool SqliteStatement::isNull(int column) const {
     return sqlite3_column_type(stmt_.get(), column) == SQLITE_NULL;
 }
 
-void Database::Closer::operator()(sqlite3* db) const {
+void SqliteConnection::Closer::operator()(sqlite3* db) const {
     sqlite3_close_v2(db);
 }
 
-Database::Database(const std::string& path) {
+SqliteConnection::SqliteConnection(const std::string& path) {
     sqlite3* raw = nullptr;
     int rc =
         sqlite3_open_v2(path.c_str(), &raw,
@@ -124,15 +124,15 @@ Database::Database(const std::string& path) {
                ("set up the database " + path).c_str());
 }
 
-Statement& Database::prepare(const std::string& sql) {
+SqliteStatement& SqliteConnection::prepare(const std::string& sql) {
     auto it = cache_.find(sql);
     if (it == cache_.end())
-        it = cache_.emplace(sql, Statement(db_.get(), sql)).first;
+        it = cache_.emplace(sql, SqliteStatement(db_.get(), sql)).first;
     it->second.reset();
     return it->second;
 }
 
-void Database::execScript(const char* sql, const char* what) {
+void SqliteConnection::execScript(const char* sql, const char* what) {
     char* err = nullptr;
     if (sqlite3_exec(db_.get(), sql, nullptr, nullptr, &err) != SQLITE_OK) {
         std::string message = err ? err : "unknown error";
@@ -141,15 +141,15 @@ void Database::execScript(const char* sql, const char* what) {
     }
 }
 
-std::uint64_t Database::dataVersion() {
-    Statement& st = prepare("PRAGMA data_version");
+std::uint64_t SqliteConnection::dataVersion() {
+    SqliteStatement& st = prepare("PRAGMA data_version");
     std::uint64_t v = st.step() ? static_cast<std::uint64_t>(st.getInt(0)) : 0;
     st.reset();
     return v;
 }
 
-void Database::execCached(const char* sql, const char* what) {
-    Statement& st = prepare(sql);
+void SqliteConnection::execCached(const char* sql, const char* what) {
+    SqliteStatement& st = prepare(sql);
     if (sqlite3_step(st.raw()) != SQLITE_DONE) {
         std::string message = sqlite3_errmsg(db_.get());
         st.reset();
@@ -158,7 +158,7 @@ void Database::execCached(const char* sql, const char* what) {
     st.reset();
 }
 
-Database::CheckpointResult Database::checkpoint(bool restart) {
+SqliteConnection::CheckpointResult SqliteConnection::checkpoint(bool restart) {
     CheckpointResult r;
     int rc = sqlite3_wal_checkpoint_v2(
         db_.get(), nullptr, restart ? SQLITE_CHECKPOINT_RESTART : SQLITE_CHECKPOINT_PASSIVE,
@@ -170,57 +170,57 @@ Database::CheckpointResult Database::checkpoint(bool restart) {
     return r;
 }
 
-void Database::setBusyTimeout(int ms) {
+void SqliteConnection::setBusyTimeout(int ms) {
     sqlite3_busy_handler(db_.get(), &busyWait,
                          reinterpret_cast<void*>(static_cast<std::intptr_t>(ms)));
     busyHandler_.reset();
 }
 
-void Database::setBusyHandler(std::function<bool(int waits)> wait) {
+void SqliteConnection::setBusyHandler(std::function<bool(int waits)> wait) {
     auto handler = std::make_unique<std::function<bool(int)>>(std::move(wait));
     sqlite3_busy_handler(db_.get(), &callBusyHandler, handler.get());
     busyHandler_ = std::move(handler);
 }
 
-std::int64_t Database::lastInsertId() const {
+std::int64_t SqliteConnection::lastInsertId() const {
     return sqlite3_last_insert_rowid(db_.get());
 }
 
-int Database::changes() const {
+int SqliteConnection::changes() const {
     return sqlite3_changes(db_.get());
 }
 
-int Database::userVersion() {
-    Statement& st = prepare("PRAGMA user_version");
+int SqliteConnection::userVersion() {
+    SqliteStatement& st = prepare("PRAGMA user_version");
     st.step();
     int v = static_cast<int>(st.getInt(0));
     st.reset();
     return v;
 }
 
-void Database::setUserVersion(int version) {
+void SqliteConnection::setUserVersion(int version) {
     // PRAGMA takes no bound parameters; the value is our own integer.
     execScript(("PRAGMA user_version=" + std::to_string(version)).c_str(),
                "record the schema version");
 }
 
-void Database::begin(TxKind kind) {
+void SqliteConnection::begin(TxKind kind) {
     execCached(kind == TxKind::write ? "BEGIN IMMEDIATE" : "BEGIN", "begin a transaction");
 }
 
-void Database::commit() {
+void SqliteConnection::commit() {
     execCached("COMMIT", "commit a transaction");
 }
 
-void Database::rollback() {
+void SqliteConnection::rollback() {
     execCached("ROLLBACK", "roll back a transaction");
 }
 
-Transaction::Transaction(Database& db, Kind kind) : db_(db) {
+SqliteTransaction::SqliteTransaction(SqliteConnection& db, Kind kind) : db_(db) {
     db_.execCached(kind == write ? "BEGIN IMMEDIATE" : "BEGIN", "begin a transaction");
 }
 
-Transaction::~Transaction() {
+SqliteTransaction::~SqliteTransaction() {
     if (!done_) {
         try {
             db_.execCached("ROLLBACK", "roll back a transaction");
@@ -229,7 +229,7 @@ Transaction::~Transaction() {
     }
 }
 
-void Transaction::commit() {
+void SqliteTransaction::commit() {
     db_.execCached("COMMIT", "commit a transaction");
     done_ = true;
 }

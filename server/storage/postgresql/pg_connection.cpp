@@ -1,4 +1,4 @@
-#include "db/pg_connection.h"
+#include "storage/postgresql/pg_connection.h"
 
 #include <libpq-fe.h>
 

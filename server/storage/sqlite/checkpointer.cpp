@@ -1,14 +1,14 @@
-#include "db/checkpointer.h"
+#include "storage/sqlite/checkpointer.h"
 
-#include "db/database.h"
+#include "storage/sqlite/sqlite_connection.h"
 
 #include <chrono>
 #include <iostream>
 
 namespace server {
 
-bool checkpointRound(Database& db, int rewindFrames) {
-    Database::CheckpointResult copied = db.checkpoint(false);
+bool checkpointRound(SqliteConnection& db, int rewindFrames) {
+    SqliteConnection::CheckpointResult copied = db.checkpoint(false);
     if (copied.logFrames <= 0 || copied.logFrames < rewindFrames)
         return !copied.busy;
     return !db.checkpoint(true).busy;
@@ -28,7 +28,7 @@ Checkpointer::~Checkpointer() {
 
 void Checkpointer::run(std::string path, int intervalMs) {
     try {
-        Database db(path);
+        SqliteConnection db(path);
         // A rewind holds the writers back while it waits for the readers: never for long.
         db.setBusyTimeout(20);
         std::unique_lock lock(mutex_);

@@ -1,7 +1,7 @@
 // Storage failures say what failed, and a database that a failed start created is not left behind.
 #include "server_fixture.h"
 
-#include "db/database.h"
+#include "storage/sqlite/sqlite_connection.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +9,15 @@ using namespace servertest;
 
 TEST(Database, AFullDiskIsReportedAsTheStatementThatFailed) {
     TempDir dir;
-    server::Database db((dir.path / "full.db").string());
+    server::SqliteConnection db((dir.path / "full.db").string());
     db.execScript("CREATE TABLE t (x TEXT)", "create a table");
     // A page limit stands in for a full disk: SQLite reports both as SQLITE_FULL.
     db.execScript("PRAGMA max_page_count = 8", "limit the pages");
     std::string message;
     try {
-        server::Transaction tx(db);
+        server::SqliteTransaction tx(db);
         for (int i = 0; i < 100; ++i) {
-            server::Statement& st = db.prepare("INSERT INTO t (x) VALUES (?1)");
+            server::SqliteStatement& st = db.prepare("INSERT INTO t (x) VALUES (?1)");
             st.bind(1, std::string(4000, 'x')).run();
         }
         tx.commit();
@@ -37,7 +37,7 @@ TEST(Database, AStartThatFailsLeavesNoNewDatabaseButKeepsAnOldOne) {
     EXPECT_FALSE(std::filesystem::exists(c.db));
 
     c.db = dir.path / "old.db";
-    server::Database(c.db.string()).execScript("CREATE TABLE keep (x)", "create a table");
+    server::SqliteConnection(c.db).execScript("CREATE TABLE keep (x)", "create a table");
     EXPECT_THROW(server::VarnokServer(c, [] { return std::int64_t{0}; }), std::exception);
     EXPECT_TRUE(std::filesystem::exists(c.db));
 }

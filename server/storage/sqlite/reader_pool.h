@@ -1,9 +1,8 @@
 #pragma once
 // Read-only connections to the game database, lent one per request, so that map/get (half of
-// all calls) reads beside the writer instead of waiting for the game's lock. SQLite in WAL mode
+// all calls) reads beside the writer instead of waiting for the write lock. SQLite in WAL mode
 // lets readers see the last committed state while a write goes on.
-#include "db/database.h"
-#include "game/store.h"
+#include "storage/sqlite/sqlite_connection.h"
 
 #include <memory>
 #include <mutex>
@@ -15,9 +14,8 @@ namespace server {
 class ReaderPool {
 public:
     struct Reader {
-        explicit Reader(const std::string& path) : db(path), store(db) {}
-        Database db;
-        Store store;
+        explicit Reader(const std::string& path) : db(path) {}
+        SqliteConnection db;
     };
 
     // Returns its reader to the pool when it goes.

@@ -1,4 +1,4 @@
-#include "game/reader_pool.h"
+#include "storage/sqlite/reader_pool.h"
 
 namespace server {
 

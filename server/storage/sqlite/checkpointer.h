@@ -15,7 +15,7 @@
 
 namespace server {
 
-class Database;
+class SqliteConnection;
 
 // A rewind costs the writers two fsyncs (the checkpoint's, inside the write lock, and the new log
 // header's, in the next commit), so it waits until the log holds this many frames (16 MiB).
@@ -24,7 +24,7 @@ inline constexpr int kRewindFrames = 4096;
 // One round: copies the log without waiting for anyone, then, when the log holds `rewindFrames`
 // or more, rewinds it (waiting for at most the connection's busy time-out). False when a reader or
 // writer kept it from copying or rewinding.
-bool checkpointRound(Database& db, int rewindFrames = kRewindFrames);
+bool checkpointRound(SqliteConnection& db, int rewindFrames = kRewindFrames);
 
 class Checkpointer {
 public:

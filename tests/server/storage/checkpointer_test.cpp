@@ -2,8 +2,8 @@
 // copying alone left it growing without end under steady load.
 #include "server_fixture.h"
 
-#include "db/checkpointer.h"
-#include "db/database.h"
+#include "storage/sqlite/checkpointer.h"
+#include "storage/sqlite/sqlite_connection.h"
 
 #include <gtest/gtest.h>
 
@@ -54,10 +54,10 @@ public:
 private:
     void run(const std::string& path) {
         try {
-            server::Database db(path);
+            server::SqliteConnection db(path);
             for (;;) {
-                server::Transaction tx(db, server::Transaction::read);
-                server::Statement& count = db.prepare("SELECT COUNT(*) FROM t");
+                server::SqliteTransaction tx(db, server::SqliteTransaction::read);
+                server::SqliteStatement& count = db.prepare("SELECT COUNT(*) FROM t");
                 count.step(); // the transaction holds its snapshot from here to its end
                 count.reset();
                 std::unique_lock lock(mutex_);
@@ -91,9 +91,9 @@ private:
 TEST(Checkpointer, TheLogStartsOverWhileReadersAreAlwaysInIt) {
     TempDir dir;
     const std::string path = (dir.path / "log.db").string();
-    server::Database writer(path);
+    server::SqliteConnection writer(path);
     writer.execScript("PRAGMA wal_autocheckpoint=0; CREATE TABLE t (x INTEGER)", "create a table");
-    server::Database checkpoints(path);
+    server::SqliteConnection checkpoints(path);
 
     // Two players, each inside a read transaction that began before the round's writes: one of
     // them is in the log at every moment.

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace server {
 
@@ -65,10 +66,23 @@ public:
     // where the engine cannot tell (PostgreSQL).
     virtual std::uint64_t dataVersion() { return 0; }
 
+    // Texts written from this connection's reads, kept while its snapshot stays the same:
+    // `version` is the dataVersion() at which they were written. Where the engine cannot tell the
+    // snapshot (PostgreSQL), nothing is kept. It lives as long as the connection does, from one
+    // lease to the next.
+    struct Memo {
+        std::uint64_t version = 0;
+        std::unordered_map<std::string, std::string> texts;
+    };
+    Memo& memo() { return memo_; }
+
     enum class TxKind { write, read };
     virtual void begin(TxKind kind) = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;
+
+private:
+    Memo memo_;
 };
 
 // begin ... commit; rolls back when left without commit (an exception on the way).

@@ -2,7 +2,7 @@
 // One connection to PostgreSQL through libpq: the same prepared-statement interface as the SQLite
 // connection, with the statement texts' ?N parameters written as $N. Not thread-safe by itself;
 // a pool lends each connection to one request at a time.
-#include "db/sql.h"
+#include "storage/sql.h"
 
 #include <memory>
 #include <string>

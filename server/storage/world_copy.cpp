@@ -1,9 +1,11 @@
-#include "game/world_copy.h"
+#include "storage/world_copy.h"
 
-#include "db/database.h"
-#include "db/pg_connection.h"
-#include "game/pg_storage.h"
-#include "game/sqlite_storage.h"
+#include "storage/postgresql/pg_connection.h"
+#include "storage/postgresql/pg_migrations.h"
+#include "storage/postgresql/pg_storage.h"
+#include "storage/schema.h"
+#include "storage/sqlite/sqlite_connection.h"
+#include "storage/sqlite/sqlite_migrations.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -13,31 +15,17 @@ namespace server {
 
 namespace {
 
-// The columns copied, table by table; the same names on both sides.
-struct TableCopy {
-    const char* table;
-    std::vector<const char*> columns;
-};
-
-const TableCopy kTables[] = {
-    {"users", {"user_id", "type",  "name",       "pass_hash",  "monster_type", "img",   "info",
-               "exp",     "point", "site_x",     "site_y",     "pos_x",        "pos_y", "level",
-               "rank",    "ad",    "ap",         "def",        "dex",          "hp",    "cd",
-               "safe_cd", "gold",  "base_level", "dead_until", "slot"}},
-    {"maps", {"map_id", "site_x", "site_y", "name", "info", "img", "bgm", "owner"}},
-    {"sessions", {"token_hash", "user_id", "expires"}},
-};
-
-// Every value travels as text (the PostgreSQL side casts it to its column's type), NULL as NULL.
-void copyTable(SqlConnection& from, SqlConnection& to, const TableCopy& t) {
+// Every column of the schema, under the same name on both sides. Every value travels as text
+// (the PostgreSQL side casts it to its column's type), NULL as NULL.
+void copyTable(SqlConnection& from, SqlConnection& to, const schema::Table& t) {
     std::string cols, params;
     for (size_t i = 0; i < t.columns.size(); ++i) {
-        cols += (i ? ", " : "") + std::string(t.columns[i]);
+        cols += (i ? ", " : "") + std::string(t.columns[i].name);
         params += (i ? ", ?" : "?") + std::to_string(i + 1);
     }
     SqlStatement& read =
-        from.prepare("SELECT " + cols + " FROM " + t.table + " ORDER BY " + t.columns[0]);
-    SqlStatement& write = to.prepare("INSERT INTO " + std::string(t.table) + " (" + cols +
+        from.prepare("SELECT " + cols + " FROM " + t.name + " ORDER BY " + t.columns[0].name);
+    SqlStatement& write = to.prepare("INSERT INTO " + std::string(t.name) + " (" + cols +
                                      ") VALUES (" + params + ")");
     while (read.step()) {
         write.reset();
@@ -83,11 +71,18 @@ std::string WorldCounts::describe() const {
            std::to_string(rankSum) + ")";
 }
 
+void checkWorldCopy(const std::string& from, const std::string& to) {
+    if (!isPostgresUrl(to))
+        throw std::invalid_argument("--migrate-to wants a postgresql:// URL");
+    if (isPostgresUrl(from))
+        throw std::invalid_argument("--migrate-to copies a SQLite world: give --db a file path");
+}
+
 WorldCounts copyWorldToPostgres(const std::string& sqlitePath, const std::string& pgUrl) {
     if (!std::filesystem::is_regular_file(sqlitePath))
         throw std::runtime_error("there is no SQLite database at " + sqlitePath);
-    Database from(sqlitePath);
-    SqliteStorage::migrate(from); // an older file is brought to the current schema first
+    SqliteConnection from(sqlitePath);
+    migrateSqlite(from); // an older file is brought to the current schema first
     PgConnection to(pgUrl);
 
     SqlTransaction read(from, SqlConnection::TxKind::read);
@@ -100,13 +95,13 @@ WorldCounts copyWorldToPostgres(const std::string& sqlitePath, const std::string
     lock.bind(1, PgStorage::kPrepareLockKey);
     lock.run();
     lock.reset();
-    PgStorage::migrate(to);
+    migratePostgres(to);
     WorldCounts before = countWorld(to);
     if (before.players + before.monsters + before.maps + before.sessions > 0)
         throw std::runtime_error("the PostgreSQL database " + redactedUrl(pgUrl) +
                                  " already holds a world (" + before.describe() +
                                  "); copy into an empty database");
-    for (const TableCopy& t : kTables)
+    for (const schema::Table& t : schema::tables())
         copyTable(from, to, t);
     // New rows go on after the copied ids.
     to.execScript("SELECT setval(pg_get_serial_sequence('users', 'user_id'), "

@@ -2,11 +2,12 @@
 // The embedded back end: one SQLite file in WAL mode. Writes take one process-wide mutex and run
 // on the main connection, each in its own BEGIN IMMEDIATE transaction; reads borrow read-only
 // connections of their own (WAL readers see the last commit beside the writer). A thread copies
-// the write-ahead log back into the file (db/checkpointer.h).
-#include "db/checkpointer.h"
-#include "db/database.h"
-#include "game/reader_pool.h"
-#include "game/storage.h"
+// the write-ahead log back into the file (checkpointer.h).
+#include "storage/sqlite/checkpointer.h"
+#include "storage/sqlite/reader_pool.h"
+#include "storage/sqlite/sqlite_connection.h"
+#include "storage/sqlite/sqlite_files.h"
+#include "storage/storage.h"
 
 #include <memory>
 #include <mutex>
@@ -20,16 +21,13 @@ public:
     ~SqliteStorage() override;
 
     Lease acquire(Access access) override;
-    void prepare(const std::function<void(Store&)>& seed) override;
+    void prepare(const std::function<void(SqlConnection&)>& fill) override;
     std::string describe() const override { return "SQLite " + path_; }
-
-    // Creates or upgrades the schema (PRAGMA user_version); returns true when it was new.
-    static bool migrate(Database& db);
 
 private:
     std::string path_;
-    Database db_;
-    Store store_;
+    DatabaseFile file_; // first, so that it goes after every connection to the file
+    SqliteConnection db_;
     std::mutex mutex_;
     ReaderPool readers_;
     std::unique_ptr<Checkpointer> checkpointer_;

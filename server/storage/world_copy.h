@@ -19,6 +19,10 @@ struct WorldCounts {
     std::string describe() const;
 };
 
+// Throws std::invalid_argument when `from` (--db) is not a SQLite file's path or `to`
+// (--migrate-to) not a postgresql:// URL, in the options' words.
+void checkWorldCopy(const std::string& from, const std::string& to);
+
 // Throws std::runtime_error with a plain message (no SQLite world there, the target not empty or
 // unreachable, counts that differ); the target is left as it was then.
 WorldCounts copyWorldToPostgres(const std::string& sqlitePath, const std::string& pgUrl);

@@ -1,0 +1,67 @@
+#include "storage/postgresql/pg_storage.h"
+
+#include "storage/postgresql/pg_migrations.h"
+
+namespace server {
+
+struct PgHold final : Storage::Lease::Held {
+    PgHold(PgStorage& o, std::unique_ptr<PgStorage::Conn> c) : owner(o), conn(std::move(c)) {}
+    ~PgHold() override { owner.giveBack(std::move(conn)); }
+    SqlConnection& connection() override { return conn->db; }
+    PgStorage& owner;
+    std::unique_ptr<PgStorage::Conn> conn;
+};
+
+PgStorage::PgStorage(std::string url) : url_(std::move(url)) {
+    free_.push_back(std::make_unique<Conn>(url_));
+}
+
+Storage::Lease PgStorage::acquire(Access) {
+    std::unique_ptr<Conn> conn;
+    {
+        std::lock_guard lock(mutex_);
+        if (!free_.empty()) {
+            conn = std::move(free_.back());
+            free_.pop_back();
+        }
+    }
+    // A pooled connection whose server went away (a restart) is made again here, before the
+    // request uses it.
+    if (conn && !conn->db.revive())
+        conn.reset();
+    if (!conn)
+        conn = std::make_unique<Conn>(url_);
+    return Lease(std::make_unique<PgHold>(*this, std::move(conn)));
+}
+
+void PgStorage::giveBack(std::unique_ptr<Conn> conn) {
+    if (!conn || !conn->db.healthy())
+        return;
+    std::lock_guard lock(mutex_);
+    free_.push_back(std::move(conn));
+}
+
+void PgStorage::prepare(const std::function<void(SqlConnection&)>& fill) {
+    Lease lease = acquire(Access::write);
+    PgConnection& db = static_cast<PgConnection&>(*lease);
+    SqlStatement& lock = db.prepare("SELECT pg_advisory_lock(?1)");
+    lock.bind(1, kPrepareLockKey);
+    lock.run();
+    lock.reset();
+    try {
+        SqlTransaction tx(db);
+        migratePostgres(db);
+        fill(db);
+        tx.commit();
+    } catch (...) {
+        try {
+            db.execScript("SELECT pg_advisory_unlock_all()", "release the schema lock");
+        } catch (const DbError&) {
+            // The lock ends with the connection, which the pool drops when it broke.
+        }
+        throw;
+    }
+    db.execScript("SELECT pg_advisory_unlock_all()", "release the schema lock");
+}
+
+} // namespace server

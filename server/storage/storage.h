@@ -1,0 +1,62 @@
+#pragma once
+// Where a world is stored: one interface, two back ends. SQLite (sqlite/) is the embedded default,
+// one process on one file; PostgreSQL (postgresql/) lets any number of game nodes share one world.
+// A request borrows a connection for its transaction; the tables it finds there are those of
+// schema.h. Which back end an address names is known here only (storage.cpp).
+#include "storage/sql.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace server {
+
+class Storage {
+public:
+    enum class Access {
+        write, // a transaction that may change the world
+        read,  // reads only; may see the last commit while a write goes on
+    };
+
+    // A borrowed connection, given back when the lease goes.
+    class Lease {
+    public:
+        struct Held {
+            virtual ~Held() = default;
+            virtual SqlConnection& connection() = 0;
+        };
+        explicit Lease(std::unique_ptr<Held> held) : held_(std::move(held)) {}
+        SqlConnection& operator*() { return held_->connection(); }
+        SqlConnection* operator->() { return &held_->connection(); }
+
+    private:
+        std::unique_ptr<Held> held_;
+    };
+
+    virtual ~Storage() = default;
+    virtual Lease acquire(Access access) = 0;
+
+    // Creates or upgrades the schema, then calls `fill` in a write transaction of its own, where
+    // the caller puts what a new world starts with when it finds it missing. Runs once at a time
+    // per world even when several nodes start at once.
+    virtual void prepare(const std::function<void(SqlConnection&)>& fill) = 0;
+
+    // What the database is, for messages ("SQLite /path", "PostgreSQL postgresql://host/db").
+    virtual std::string describe() const = 0;
+};
+
+// The back end `address` names: a postgresql:// URL, or else the path of a SQLite file (its
+// folder is made when missing).
+std::unique_ptr<Storage> openStorage(const std::string& address);
+
+// A connection of the back end `address` names, for tools and tests.
+std::unique_ptr<SqlConnection> openConnection(const std::string& address);
+
+// The world's address when none is given: the SQLite file $XDG_DATA_HOME/varnok-server/varnok.db
+// (or ~/.local/share/varnok-server/varnok.db).
+std::string defaultStorageAddress();
+
+// The address for messages and logs: a password in it replaced by "***".
+std::string redactedAddress(const std::string& address);
+
+} // namespace server
