@@ -12,7 +12,9 @@
 // mainMs: main() reached (the shared libraries loaded); moduleMs: the game module is up; frontMs:
 // the login panel is in front (its fade-in starts); groundMs: from the click to the last portrait
 // shown (the ground is built hidden behind the login panel's fade and shows when it ends);
-// groundReadyMs: from the click to the last portrait in, shown or not yet. longestFrameMs: the
+// groundReadyMs: from the click to the last portrait in, shown or not yet; fadeStartMs: to the
+// login panel's success fade begun (the log-in's reply in); groundShownMs: to the ground shown
+// (the fade ended), all within a turn of the loop. longestFrameMs: the
 // longest the loop's thread went without coming back to wait (so without a frame), from the start
 // to the login panel or, with a log-in, to the ground; longestFrameWhat: the handler that took most
 // of that turn. bench/play/startup.py runs it cold and warm, from a folder and from the server's
@@ -198,9 +200,17 @@ int main(int argc, char** argv) {
                 .count();
         };
         std::vector<std::shared_ptr<mygame::CharacterView>> views;
-        double readyMs = 0;
+        double readyMs = 0, fadeMs = 0, shownMs = 0;
         bool seen = loop.waitUntil(
             [&] {
+                if (fadeMs == 0 && login->alpha() < 1)
+                    fadeMs = sinceClick();
+                if (shownMs == 0)
+                    for (auto& c : views)
+                        if (shown(*c)) {
+                            shownMs = sinceClick();
+                            break;
+                        }
                 views.clear();
                 collect(std::static_pointer_cast<engine::DisplayObject>(stage), views);
                 int in = 0, drawn = 0;
@@ -216,6 +226,8 @@ int main(int argc, char** argv) {
             30000);
         out["groundMs"] = sinceClick();
         out["groundReadyMs"] = readyMs;
+        out["fadeStartMs"] = fadeMs;
+        out["groundShownMs"] = shownMs;
         longest();
         // Let the portraits' frames settle before reading the memory.
         loop.waitUntil([] { return false; }, 500);
