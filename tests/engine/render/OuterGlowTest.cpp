@@ -60,8 +60,8 @@ TEST(OuterGlow, EveryPixelIsTheObjectPlusItsBlurredAlphaInTheGlowColourWhereTheO
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 std::uint32_t src = before[std::size_t(y) * w + x];
-                std::uint32_t g = std::min<std::uint32_t>(
-                    255, (plane[std::size_t(y) * w + x] * str + 128) >> 8);
+                std::uint32_t g =
+                    std::min<std::uint32_t>(255, (plane[std::size_t(y) * w + x] * str + 128) >> 8);
                 g = (g * alp + 128) >> 8;
                 std::uint32_t ga = div255(g * (255 - (src >> 24)));
                 std::uint32_t glow = (ga << 24) | (div255(((r.color >> 16) & 0xff) * ga) << 16) |
