@@ -7,13 +7,18 @@
 // and waits for the ground view with a number of characters, each with its portrait. Prints one
 // JSON line:
 //   {"loginMs":..., "loginRssMb":..., "moduleMs":..., "frontMs":..., "longestFrameMs":...,
-//    "longestFrameWhat":..., "groundMs":..., "groundRssMb":..., "characters":...}
+//    "longestFrameWhat":..., "groundMs":..., "groundReadyMs":..., "groundRssMb":...,
+//    "characters":...}
 // mainMs: main() reached (the shared libraries loaded); moduleMs: the game module is up; frontMs:
 // the login panel is in front (its fade-in starts); groundMs: from the click to the last portrait
-// drawn. longestFrameMs: the longest the loop's thread went without coming back to wait (so without
-// a frame), from the start to the login panel or, with a log-in, to the ground; longestFrameWhat:
-// the handler that took most of that turn. bench/play/startup.py runs it cold and warm, from a
-// folder and from the server's /client/.
+// shown (the ground is built hidden behind the login panel's fade and shows when it ends);
+// groundReadyMs: from the click to the last portrait in, shown or not yet; fadeStartMs: to the
+// login panel's success fade begun (the log-in's reply in); groundShownMs: to the ground shown
+// (the fade ended), all within a turn of the loop. longestFrameMs: the
+// longest the loop's thread went without coming back to wait (so without a frame), from the start
+// to the login panel or, with a log-in, to the ground; longestFrameWhat: the handler that took most
+// of that turn. bench/play/startup.py runs it cold and warm, from a folder and from the server's
+// /client/.
 #include "BotBoot.h"
 #include "WorldAddress.h"
 #include "common/center/PopCenter.h"
@@ -77,6 +82,17 @@ void collect(const std::shared_ptr<engine::DisplayObject>& o,
     if (auto c = std::dynamic_pointer_cast<engine::DisplayContainer>(o))
         for (auto& child : c->children())
             collect(child, out);
+}
+
+// On the stage and shown: it and every container above it visible (the ground is built hidden
+// behind the fading login panel, and shows when the fade ends).
+bool shown(const engine::DisplayObject& o) {
+    if (!o.stage())
+        return false;
+    for (const engine::DisplayObject* p = &o; p; p = p->parent())
+        if (!p->visible())
+            return false;
+    return true;
 }
 
 } // namespace
@@ -178,25 +194,45 @@ int main(int argc, char** argv) {
         stage->injectMouseDown(x, y);
         stage->injectMouseUp(x, y);
         auto start = std::chrono::steady_clock::now();
-        std::vector<std::shared_ptr<mygame::CharacterView>> shown;
+        auto sinceClick = [&] {
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                             start)
+                .count();
+        };
+        std::vector<std::shared_ptr<mygame::CharacterView>> views;
+        double readyMs = 0, fadeMs = 0, shownMs = 0;
         bool seen = loop.waitUntil(
             [&] {
-                shown.clear();
-                collect(std::static_pointer_cast<engine::DisplayObject>(stage), shown);
-                int drawn = 0;
-                for (auto& c : shown)
-                    drawn += c->stage() && c->bitmap && c->bitmap->bitmapData() ? 1 : 0;
+                if (fadeMs == 0 && login->alpha() < 1)
+                    fadeMs = sinceClick();
+                if (shownMs == 0)
+                    for (auto& c : views)
+                        if (shown(*c)) {
+                            shownMs = sinceClick();
+                            break;
+                        }
+                views.clear();
+                collect(std::static_pointer_cast<engine::DisplayObject>(stage), views);
+                int in = 0, drawn = 0;
+                for (auto& c : views)
+                    if (c->stage() && c->bitmap && c->bitmap->bitmapData()) {
+                        ++in;
+                        drawn += shown(*c) ? 1 : 0;
+                    }
+                if (readyMs == 0 && in >= characters)
+                    readyMs = sinceClick();
                 return drawn >= characters;
             },
             30000);
-        out["groundMs"] =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
+        out["groundMs"] = sinceClick();
+        out["groundReadyMs"] = readyMs;
+        out["fadeStartMs"] = fadeMs;
+        out["groundShownMs"] = shownMs;
         longest();
         // Let the portraits' frames settle before reading the memory.
         loop.waitUntil([] { return false; }, 500);
         out["groundRssMb"] = rssMb();
-        out["characters"] = shown.size();
+        out["characters"] = views.size();
         auto me = booted.game->context()->injector()->get<mygame::UserModel>()->me();
         out["loggedIn"] = me != nullptr;
         if (!seen)

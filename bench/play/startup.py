@@ -140,6 +140,15 @@ def main():
               f"the click (min {grounds[0].get('groundMs', 0):.0f}, max "
               f"{grounds[-1].get('groundMs', 0):.0f}), resident {j.get('groundRssMb', 0):.1f} MB"
               + (" (not all characters appeared)" if j.get("groundIncomplete") else ""))
+        ready = sorted(g.get("groundReadyMs", 0) for g in grounds)
+        print(f"ground built behind the login panel's fade: the last portrait in "
+              f"{statistics.median(ready):.0f} ms after the click (min {ready[0]:.0f}, max "
+              f"{ready[-1]:.0f}); the ground shows when the 600 ms fade ends")
+        fade = sorted(g.get("fadeStartMs", 0) for g in grounds)
+        after = sorted(g.get("groundMs", 0) - g.get("groundShownMs", 0) for g in grounds)
+        print(f"log-in reply (the fade begins) {statistics.median(fade):.0f} ms after the click "
+              f"(min {fade[0]:.0f}, max {fade[-1]:.0f}); from the fade's end to the 30 portraits "
+              f"drawn {statistics.median(after):.0f} ms (max {after[-1]:.0f})")
         print(f"longest frame: {statistics.median(frames):.0f} ms from start to the ground "
               f"(max {frames[-1]:.0f} ms, in {worst['longestFrameWhat']!r} "
               f"{worst['longestFrameWhatMs']:.0f} ms)")

@@ -9,6 +9,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 namespace {
 int radius(double blur) {
@@ -97,12 +101,47 @@ void GlowFilter::apply(BitmapData& image) const {
         for (int y = 0; y < h; ++y) {
             std::uint32_t* p = v.row(y);
             const std::uint8_t* a = plane.data() + std::ptrdiff_t(y) * w;
-            for (int x = 0; x < w; ++x) {
-                std::uint32_t g = lut[a[x]];
-                if (g == 0)
-                    continue;
+            int x = 0;
+#if defined(__SSE2__)
+            // Eight pixels at a time, the glow's alpha and pixel computed as the tables hold them
+            // (in 16-bit lanes: the strength is split into its whole and fractional 256ths, so
+            // that no product exceeds 255 * 255).
+            const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+            const __m128i r16 = _mm_set1_epi16(short(cr)), g16 = _mm_set1_epi16(short(cg)),
+                          b16 = _mm_set1_epi16(short(cb)), round = _mm_set1_epi16(128);
+            const __m128i strHi = _mm_set1_epi16(short(str >> 8)),
+                          strLo = _mm_set1_epi16(short(str & 0xff)),
+                          alp16 = _mm_set1_epi16(short(alp));
+            auto div = [&](__m128i t) {
+                t = _mm_add_epi16(t, round);
+                return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+            };
+            for (; x + 8 <= w; x += 8) {
+                __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
+                __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x + 4));
+                __m128i sa = _mm_packs_epi32(_mm_srli_epi32(lo, 24), _mm_srli_epi32(hi, 24));
+                __m128i blurred = _mm_unpacklo_epi8(
+                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + x)), zero);
+                __m128i g = _mm_add_epi16(
+                    _mm_mullo_epi16(blurred, strHi),
+                    _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(blurred, strLo), round), 8));
+                g = _mm_sub_epi16(g, _mm_subs_epu16(g, full)); // at most 255
+                g = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(g, alp16), round), 8);
+                __m128i ga = div(_mm_mullo_epi16(g, _mm_sub_epi16(full, sa)));
+                __m128i bg = _mm_or_si128(div(_mm_mullo_epi16(b16, ga)),
+                                          _mm_slli_epi16(div(_mm_mullo_epi16(g16, ga)), 8));
+                __m128i ra = _mm_or_si128(div(_mm_mullo_epi16(r16, ga)), _mm_slli_epi16(ga, 8));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p + x),
+                                 _mm_add_epi32(lo, _mm_unpacklo_epi16(bg, ra)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p + x + 4),
+                                 _mm_add_epi32(hi, _mm_unpackhi_epi16(bg, ra)));
+            }
+#endif
+            // Without a branch: where there is no glow the table adds 0, and a test per pixel
+            // mispredicts all along the soft edges.
+            for (; x < w; ++x) {
                 std::uint32_t src = p[x];
-                p[x] = src + glowPixel[div255(g * (255 - (src >> 24)))];
+                p[x] = src + glowPixel[div255(std::uint32_t(lut[a[x]]) * (255 - (src >> 24)))];
             }
         }
         cairo_surface_mark_dirty(image.surface());

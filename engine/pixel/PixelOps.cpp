@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine::pixel {
 namespace {
 // 255 * 65536 / a, for unpremultiplying with a multiply instead of a division.
@@ -33,6 +37,11 @@ std::vector<std::uint8_t>& scratchBytes() {
 }
 std::vector<std::uint32_t>& scratchWords() {
     static thread_local std::vector<std::uint32_t> v;
+    return v;
+}
+
+std::vector<std::uint16_t>& scratchHalves() {
+    static thread_local std::vector<std::uint16_t> v;
     return v;
 }
 
@@ -73,8 +82,98 @@ void blurColumns(const std::uint8_t* src, std::uint8_t* dst, int w, int h, int r
     }
 }
 
-// Writes the transpose of a w x h plane (h x w) in cache-sized tiles.
+// As blurColumns for windows of at most 255 samples: their sums fit in 16 bits, and the loops then
+// run on twice as many samples per instruction as with 32-bit sums. The mean is rounded exactly
+// as there: q = floor((sum + window / 2) / window), from a 16-bit reciprocal that is at most one
+// short, corrected by the remainder.
+constexpr int kMaxWindow16 = 255;
+void blurColumns16(const std::uint8_t* src, std::uint8_t* dst, int w, int h, int r,
+                   const std::uint8_t* edgeRow, std::uint16_t* sums) {
+    auto rowAt = [&](int y) { return y >= 0 && y < h ? src + std::ptrdiff_t(y) * w : edgeRow; };
+    const std::uint16_t window = static_cast<std::uint16_t>(2 * r + 1);
+    const std::uint16_t half = static_cast<std::uint16_t>(window / 2);
+    const std::uint16_t recip = static_cast<std::uint16_t>(65536u / window);
+    for (int x = 0; x < w; ++x)
+        sums[x] = 0;
+    for (int j = -r; j <= r; ++j) {
+        const std::uint8_t* s = rowAt(j);
+        for (int x = 0; x < w; ++x)
+            sums[x] = static_cast<std::uint16_t>(sums[x] + s[x]);
+    }
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* d = dst + std::ptrdiff_t(y) * w;
+        const std::uint8_t* a = rowAt(y + r + 1);
+        const std::uint8_t* m = rowAt(y - r);
+        int x = 0;
+#if defined(__SSE2__)
+        // Eight samples at a time with the 16-bit high multiply the compiler does not find by
+        // itself (it widens to 32 bits); the remainder stays below 2 * window, so the signed
+        // compare is exact.
+        const __m128i vHalf = _mm_set1_epi16(static_cast<short>(half));
+        const __m128i vRecip = _mm_set1_epi16(static_cast<short>(recip));
+        const __m128i vWindow = _mm_set1_epi16(static_cast<short>(window));
+        const __m128i vLast = _mm_set1_epi16(static_cast<short>(window - 1));
+        const __m128i zero = _mm_setzero_si128();
+        for (; x + 8 <= w; x += 8) {
+            __m128i sum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + x));
+            __m128i n = _mm_add_epi16(sum, vHalf);
+            __m128i q = _mm_mulhi_epu16(n, vRecip);
+            __m128i rem = _mm_sub_epi16(n, _mm_mullo_epi16(q, vWindow));
+            q = _mm_sub_epi16(q, _mm_cmpgt_epi16(rem, vLast));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(q, zero));
+            __m128i in =
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + x)), zero);
+            __m128i out =
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + x)), zero);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + x),
+                             _mm_sub_epi16(_mm_add_epi16(sum, in), out));
+        }
+#endif
+        for (; x < w; ++x) {
+            std::uint16_t n = static_cast<std::uint16_t>(sums[x] + half);
+            auto q = static_cast<std::uint16_t>((std::uint32_t(n) * recip) >> 16);
+            auto rem = static_cast<std::uint16_t>(n - q * window);
+            q = static_cast<std::uint16_t>(q + (rem >= window ? 1 : 0));
+            d[x] = static_cast<std::uint8_t>(q);
+            sums[x] = static_cast<std::uint16_t>(sums[x] + a[x] - m[x]);
+        }
+    }
+}
+
+#if defined(__SSE2__)
+// The transpose of the 8 x 8 block at src (rows `sw` apart) into dst (rows `dw` apart).
+inline void transpose8x8(const std::uint8_t* src, int sw, std::uint8_t* dst, int dw) {
+    auto row = [&](int i) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + std::ptrdiff_t(i) * sw));
+    };
+    __m128i t0 = _mm_unpacklo_epi8(row(0), row(1)), t1 = _mm_unpacklo_epi8(row(2), row(3));
+    __m128i t2 = _mm_unpacklo_epi8(row(4), row(5)), t3 = _mm_unpacklo_epi8(row(6), row(7));
+    __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);
+    __m128i u2 = _mm_unpacklo_epi16(t2, t3), u3 = _mm_unpackhi_epi16(t2, t3);
+    // Each holds two columns of the block, eight rows each.
+    __m128i cols[4] = {_mm_unpacklo_epi32(u0, u2), _mm_unpackhi_epi32(u0, u2),
+                       _mm_unpacklo_epi32(u1, u3), _mm_unpackhi_epi32(u1, u3)};
+    for (int i = 0; i < 4; ++i) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + std::ptrdiff_t(2 * i) * dw), cols[i]);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + std::ptrdiff_t(2 * i + 1) * dw),
+                         _mm_srli_si128(cols[i], 8));
+    }
+}
+#endif
+
+// Writes the transpose of a w x h plane (h x w) in blocks that stay in the cache.
 void transpose(const std::uint8_t* src, std::uint8_t* dst, int w, int h) {
+#if defined(__SSE2__)
+    // Whole 8 x 8 blocks with byte shuffles, what is left over one byte at a time below.
+    int w8 = w - w % 8, h8 = h - h % 8;
+    for (int y0 = 0; y0 < h8; y0 += 8)
+        for (int x0 = 0; x0 < w8; x0 += 8)
+            transpose8x8(src + std::ptrdiff_t(y0) * w + x0, w, dst + std::ptrdiff_t(x0) * h + y0,
+                         h);
+    for (int y = 0; y < h; ++y)
+        for (int x = y < h8 ? w8 : 0; x < w; ++x)
+            dst[std::ptrdiff_t(x) * h + y] = src[std::ptrdiff_t(y) * w + x];
+#else
     constexpr int tile = 32;
     for (int y0 = 0; y0 < h; y0 += tile)
         for (int x0 = 0; x0 < w; x0 += tile) {
@@ -83,6 +182,7 @@ void transpose(const std::uint8_t* src, std::uint8_t* dst, int w, int h) {
                 for (int x = x0; x < x1; ++x)
                     dst[std::ptrdiff_t(x) * h + y] = src[std::ptrdiff_t(y) * w + x];
         }
+#endif
 }
 
 // `passes` vertical box passes of radius r over a w x h plane, through `tmp` (w * h bytes).
@@ -95,9 +195,16 @@ void blurPlaneColumns(std::uint8_t* plane, std::uint8_t* tmp, int w, int h, int 
     edges.assign(std::size_t(w), edge);
     std::size_t n = std::size_t(w) * std::size_t(h);
     std::uint32_t mul = reciprocal(2 * r + 1);
+    auto& halves = scratchHalves();
+    if (halves.size() < std::size_t(w))
+        halves.resize(std::size_t(w));
+    std::uint16_t* sums16 = halves.data();
     for (int pass = 0; pass < passes; ++pass) {
         std::memcpy(tmp, plane, n);
-        blurColumns(tmp, plane, w, h, r, edges.data(), mul, sums.data());
+        if (2 * r + 1 <= kMaxWindow16)
+            blurColumns16(tmp, plane, w, h, r, edges.data(), sums16);
+        else
+            blurColumns(tmp, plane, w, h, r, edges.data(), mul, sums.data());
     }
 }
 } // namespace

@@ -46,13 +46,14 @@ TEST(BoxBlur, MatchesTheMeanOfEveryWindowWhateverThePlaneRadiusOrEdge) {
         int w, h, rx, ry, passes;
         std::uint8_t edge;
     } rows[] = {
-        {37, 23, 5, 5, 2, 0},     // a glow's usual blur on a plane that is not square
-        {23, 37, 3, 0, 1, 0},     // along x only
-        {16, 9, 0, 4, 3, 0},      // along y only
-        {30, 20, 4, 7, 2, 255},   // an inner glow's edge
-        {5, 3, 9, 9, 1, 0},       // windows wider than the plane
-        {300, 2, 128, 1, 1, 255}, // the largest radius: sums of 257 samples of 255
-        {1, 1, 2, 2, 15, 255},    // one sample, the most passes
+        {37, 23, 5, 5, 2, 0},       // a glow's usual blur on a plane that is not square
+        {23, 37, 3, 0, 1, 0},       // along x only
+        {16, 9, 0, 4, 3, 0},        // along y only
+        {30, 20, 4, 7, 2, 255},     // an inner glow's edge
+        {5, 3, 9, 9, 1, 0},         // windows wider than the plane
+        {300, 2, 128, 1, 1, 255},   // the largest radius: sums of 257 samples of 255
+        {270, 3, 127, 127, 1, 255}, // the widest window whose sums fit in 16 bits
+        {1, 1, 2, 2, 15, 255},      // one sample, the most passes
     };
     std::mt19937 rng(7);
     for (const auto& r : rows) {

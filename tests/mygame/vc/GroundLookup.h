@@ -27,13 +27,15 @@ inline std::shared_ptr<mygame::CharacterView> characterOn(const std::string& id)
     return nullptr;
 }
 
-// Whether the shown ground shows its site whole: the picture in (or its error mark) with the
+// Whether the ground shows its site whole: the picture in (or its error mark) with the
 // edge buttons placed around it, and every character's portrait in (or its error mark). The
 // picture and the portraits come over the network after the site's record, each on its own.
 inline bool groundShown() {
     auto ground = shownGround();
-    if (!ground || !ground->bg || !(ground->bg->loaded() || ground->bg->errorMark()) ||
-        !ground->btnContainer || ground->btnContainer->numChildren() != 4 || !ground->charContainer)
+    // Built behind the fading login panel, the view shows once the fade has ended.
+    if (!ground || !ground->visible() || !ground->bg ||
+        !(ground->bg->loaded() || ground->bg->errorMark()) || !ground->btnContainer ||
+        ground->btnContainer->numChildren() != 4 || !ground->charContainer)
         return false;
     for (auto& c : ground->charContainer->children())
         if (auto v = std::dynamic_pointer_cast<mygame::CharacterView>(c);

@@ -19,6 +19,7 @@ void GroundStartCommand::execute() {
     c.mediatorMap()->mapView<GroundView, GroundMediator>();
     c.mediatorMap()->mapView<CharacterView, CharacterMediator>();
     c.mediatorMap()->mapView<MapButton, MapButtonMediator>();
+    c.commandMap()->mapEvent<GroundJoinCommand, LoginEvent>(LoginEvent::LOGIN_LEAVING);
     c.commandMap()->mapEvent<GroundJoinCommand, LoginEvent>(LoginEvent::LOGIN_SUCCESS);
 }
 

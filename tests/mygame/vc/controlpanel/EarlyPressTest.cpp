@@ -4,12 +4,15 @@
 // has arrived, the same presses work.
 #include "common/center/PopCenter.h"
 #include "common/view/AppLayer.h"
+#include "engine/app/CommandMap.h"
 #include "engine/app/Context.h"
 #include "engine/util/Md5.h"
 #include "mygame/GameModuleContext.h"
 #include "mygame/model/map/MapModel.h"
 #include "mygame/vc/controlpanel/chat/ChatTextField.h"
 #include "mygame/vc/controlpanel/view/ControllerView.h"
+#include "mygame/vc/events/LoginEvent.h"
+#include "mygame/vc/ground/controller/GroundJoinCommand.h"
 #include "mygame/vc/worldmap/view/WorldMapView.h"
 #include "tests/mygame/vc/ScreenWorld.h"
 
@@ -53,6 +56,10 @@ struct EarlyPress : ::testing::Test {
                 atJoin();
         });
         game->module()->context()->eventDispatcher()->addEventListener("loginSuccess", onJoin);
+        // The ground is built when the fade has ended, not behind it: so the site is asked for
+        // only as the panels come, as on a server slower than the login panel's fade.
+        game->module()->context()->commandMap()->unmapEvent<mygame::GroundJoinCommand>(
+            mygame::LoginEvent::LOGIN_LEAVING);
         game->login("急性子", "pw");
         ASSERT_TRUE(joined);
     }

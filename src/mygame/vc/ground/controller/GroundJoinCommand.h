@@ -1,5 +1,7 @@
 #pragma once
-// On "loginSuccess": the ground view comes into the main layer.
+// On "loginLeaving": the ground view comes into the main layer hidden, so that its site, picture
+// and portraits arrive behind the fading login panel. On "loginSuccess": it shows (or, when none
+// was built ahead, comes shown).
 #include "engine/app/Command.h"
 
 namespace mygame {

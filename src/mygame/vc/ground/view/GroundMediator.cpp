@@ -37,6 +37,7 @@ void GroundMediator::inject(engine::app::Injector& in) {
 
 void GroundMediator::onRegister() {
     addViewListener(engine::MouseEvent::MOUSE_DOWN, engine::bind(this, &GroundMediator::onPress));
+    addViewListener(GroundView::SHOWN, engine::bind(this, &GroundMediator::onShown));
     addContextListener<MapDataEvent>(MapDataEvent::MAP_UPDATE,
                                      engine::bind(this, &GroundMediator::onMapUpdate));
     addContextListener<UserDataEvent>(UserDataEvent::USER_UPDATA,
@@ -71,7 +72,20 @@ void GroundMediator::onMapUpdate(MapDataEvent& e) {
     v->onBgLoaded = engine::weakCall(this, &GroundMediator::onBgLoaded);
     btnUp = btnDown = btnLeft = btnRight = mapButton = nullptr;
     v->importMap(map);
-    playMusic(MapBgmMapper::getNameByType(map->bgm));
+    std::string music = MapBgmMapper::getNameByType(map->bgm);
+    if (v->visible()) {
+        heldMusic_.clear();
+        playMusic(music);
+    } else {
+        heldMusic_ = music;
+    }
+}
+
+void GroundMediator::onShown(engine::Event&) {
+    if (heldMusic_.empty())
+        return;
+    playMusic(heldMusic_);
+    heldMusic_.clear();
 }
 
 void GroundMediator::onBgLoaded() {

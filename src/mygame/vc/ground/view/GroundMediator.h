@@ -39,6 +39,7 @@ private:
     void onUserUpdate(UserDataEvent& e);
     void onStartPosition(engine::Event&);
     void onBgLoaded();
+    void onShown(engine::Event&);
     void onPress(engine::Event&);
     void onRelease(engine::Event&);
     void onPressTimer();
@@ -56,6 +57,9 @@ private:
     std::shared_ptr<UserModel> userModel_;
     std::shared_ptr<mkit::Key> key_;
     std::string mapMode_ = NORMAL;
+    // The site's music, held while the view is built hidden behind the login screen, whose own
+    // music plays until the ground shows.
+    std::string heldMusic_;
     engine::Loop::TimerId timer_ = 0;
     bool timing_ = false;
     bool listeningRelease_ = false;

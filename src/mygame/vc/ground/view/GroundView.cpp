@@ -16,6 +16,14 @@ GroundView::GroundView() {
     setName("GroundView");
 }
 
+void GroundView::reveal() {
+    if (visible())
+        return;
+    setVisible(true);
+    engine::Event shown(SHOWN);
+    dispatchEvent(shown);
+}
+
 void GroundView::importMap(const std::shared_ptr<MapVo>& map) {
     mapVo = map;
     for (auto* c : {&bgContainer, &charContainer, &btnContainer})

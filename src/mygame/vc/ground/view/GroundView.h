@@ -13,7 +13,13 @@ namespace mygame {
 
 class GroundView : public mkit::MoSprite {
 public:
+    // Dispatched by the view when it shows after having been built hidden.
+    static constexpr const char* SHOWN = "groundShown";
+
     GroundView();
+
+    // Shows a view built hidden behind another screen, and tells its listeners.
+    void reveal();
 
     // Replaces everything shown by the given map; onBgLoaded runs once its picture is in (or
     // has failed and shows the error mark).

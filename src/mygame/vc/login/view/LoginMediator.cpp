@@ -225,6 +225,10 @@ void LoginMediator::success() {
         LoginEvent done(LoginEvent::LOGIN_SUCCESS);
         bus->dispatchEvent(done);
     });
+    // The fade has begun: what comes after it is built now, hidden behind the panel, so that it
+    // is complete when the fade ends.
+    LoginEvent leaving(LoginEvent::LOGIN_LEAVING);
+    context().eventDispatcher()->dispatchEvent(leaving);
 }
 
 void LoginMediator::onRemove() {
