@@ -39,6 +39,9 @@ public:
                     return dynamic_cast<E*>(&e) != nullptr;
             });
     }
+    template <class Cmd> void unmapEvent(const std::string& type) {
+        remove(type, std::type_index(typeid(Cmd)));
+    }
     void unmapEvents();
 
     // Makes and runs a command directly, as if mapped to the event.
