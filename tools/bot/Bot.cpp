@@ -126,9 +126,14 @@ BotStats Bot::run() {
             auto msg = static_cast<mygame::ControllPanelEvent&>(e).msg();
             if (msg.find(mygame::ChatModel::CONNECTED) != std::string::npos)
                 chatUp = true;
-            else if (msg.find(mygame::ChatModel::FAILED) != std::string::npos ||
-                     msg.find(mygame::ChatModel::CLOSED) != std::string::npos ||
-                     msg.find(mygame::ChatModel::SECURITY) != std::string::npos) {
+            else if (msg == mygame::ChatModel::RECONNECTED) {
+                // The chat model made the connection again by itself, as the game's client does.
+                chatDown = false;
+                ++stats_.chatBack;
+                say("chat: back");
+            } else if (msg.find(mygame::ChatModel::FAILED) != std::string::npos ||
+                       msg.find(mygame::ChatModel::CLOSED) != std::string::npos ||
+                       msg.find(mygame::ChatModel::SECURITY) != std::string::npos) {
                 chatDown = true;
                 ++stats_.chatFailed;
                 fail("chat: " + msg);
