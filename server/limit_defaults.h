@@ -36,7 +36,12 @@ inline constexpr std::size_t kChatStallBytes = 16 * 1024;
 inline constexpr std::int64_t kChatGreetMs = 30'000;
 inline constexpr int kChatSendBuffer = 64 * 1024; // the kernel's send buffer of a connection
 
-// Chat bus.
+// Chat bus. A node keeps what it could not publish while Redis is away, in lines, bytes and age
+// (an outage of 30 s loses nothing); the stream keeps its last entries for a node that was away.
 inline constexpr std::size_t kBusQueue = 10'000;
+inline constexpr std::size_t kBusQueueBytes = 16 * 1024 * 1024;
+inline constexpr std::int64_t kBusMaxWaitMs = 60'000;
+inline constexpr std::size_t kBusStreamLength = 20'000;
+inline constexpr std::size_t kBusNodes = 1024; // nodes whose last line number a relay remembers
 
 } // namespace server::limits

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
                   << ", database " << server.storage().describe()
                   << (config.chatBus ? ", chat shared on Redis " + config.chatBus->redis.host +
                                            ":" + std::to_string(config.chatBus->redis.port) +
-                                           " channel " + config.chatBus->redis.channel
+                                           " stream " + config.chatBus->redis.channel
                                      : std::string())
                   << "\n";
         int sig = 0;

@@ -165,7 +165,7 @@ Options:
   --db PATH|URL         SQLite database (default $XDG_DATA_HOME/varnok-server/varnok.db), or
                         a postgresql:// URL: a world that several nodes share
   --chat-bus URL        redis://[[USER]:PASSWORD@]HOST[:PORT][/WORLD]: the chat relays of all
-                        nodes share one channel (the password may come from
+                        nodes share one stream (the password may come from
                         VARNOK_REDIS_PASSWORD instead)
   --migrate-to URL      copy the SQLite world of --db into the empty PostgreSQL database at
                         URL, check the counts, and exit

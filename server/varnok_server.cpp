@@ -22,7 +22,7 @@ VarnokServer::VarnokServer(ServerConfig config, Clock clock) : config_(std::move
     http_ = std::make_unique<HttpFront>(*game_, config_.http, clock);
     chat_ = std::make_unique<ChatRelay>(config_.chat, clock);
     if (config_.chatEnabled && config_.chatBus)
-        bus_ = std::make_unique<ChatBus>(*config_.chatBus, *chat_);
+        bus_ = std::make_unique<ChatBus>(*config_.chatBus, *chat_, clock);
 }
 
 VarnokServer::~VarnokServer() {

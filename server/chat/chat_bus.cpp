@@ -9,8 +9,10 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <iostream>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,6 +32,67 @@ using Reply = std::unique_ptr<redisReply, ReplyFree>;
 
 Reply command(redisContext* c, const char* format, const std::string& a) {
     return Reply(static_cast<redisReply*>(redisCommand(c, format, a.data(), a.size())));
+}
+
+void appendArgv(redisContext* c, const std::vector<std::string>& args) {
+    std::vector<const char*> argv;
+    std::vector<size_t> lengths;
+    for (const std::string& a : args) {
+        argv.push_back(a.data());
+        lengths.push_back(a.size());
+    }
+    redisAppendCommandArgv(c, static_cast<int>(args.size()), argv.data(), lengths.data());
+}
+
+// A stream entry id, "MS-SEQ"; none when malformed.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> parseEntryId(std::string_view id) {
+    size_t dash = id.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash + 1 == id.size() || dash > 20 ||
+        id.size() - dash - 1 > 20)
+        return std::nullopt;
+    auto number = [](std::string_view digits) -> std::optional<std::uint64_t> {
+        std::uint64_t n = 0;
+        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+        if (ec != std::errc() || end != digits.data() + digits.size())
+            return std::nullopt;
+        return n;
+    };
+    auto ms = number(id.substr(0, dash)), seq = number(id.substr(dash + 1));
+    if (!ms || !seq)
+        return std::nullopt;
+    return std::make_pair(*ms, *seq);
+}
+
+std::string_view replyText(const redisReply* r) {
+    return r && (r->type == REDIS_REPLY_STRING || r->type == REDIS_REPLY_STATUS)
+               ? std::string_view(r->str, r->len)
+               : std::string_view();
+}
+
+// Where a reader of the stream goes on from, having read up to `last` ("" before its first
+// read): the stream's newest entry on a first read (what was said before is not its readers'),
+// else `last`, unless the stream is gone or was made anew behind it (Redis restarted without
+// it, or from an older saved copy): then from its start, the line numbers skipping what was
+// relayed already. None when Redis did not answer.
+std::optional<std::string> readFrom(redisContext* c, const std::string& key,
+                                    const std::string& last) {
+    Reply info = command(c, "XINFO STREAM %b", key);
+    if (!info)
+        return std::nullopt;
+    if (info->type == REDIS_REPLY_ERROR)
+        return std::string("0-0"); // no such stream (yet): everything added to it is new
+    std::string newest;
+    if (info->type == REDIS_REPLY_ARRAY)
+        for (size_t i = 0; i + 1 < info->elements; i += 2)
+            if (replyText(info->element[i]) == "last-generated-id")
+                newest = std::string(replyText(info->element[i + 1]));
+    auto n = parseEntryId(newest);
+    if (!n)
+        return std::string("0-0");
+    if (last.empty())
+        return newest;
+    auto l = parseEntryId(last);
+    return l && *n >= *l ? last : std::string("0-0");
 }
 
 // A connection that answered and, when a password is set, accepted it; none otherwise.
@@ -54,8 +117,9 @@ Context connectTo(const RedisAddress& a, std::string& why) {
     return c;
 }
 
-constexpr size_t kIdSize = 16;     // hex digits of the node id, then one space
-constexpr size_t kMaxAddress = 64; // the sender's address, then one space
+constexpr size_t kIdSize = 16;     // hex digits of a node id
+constexpr size_t kMaxAddress = 64; // the longest sender's address
+constexpr size_t kReadCount = 512; // entries read from the stream at once
 
 } // namespace
 
@@ -102,28 +166,36 @@ std::optional<RedisAddress> parseRedisUrl(const std::string& url) {
     return a;
 }
 
-ChatBus::ChatBus(ChatBusConfig config, ChatRelay& relay)
-    : config_(std::move(config)), relay_(relay), nodeId_(randomToken().substr(0, kIdSize)) {
-    relay_.onAccepted([this](const std::string& address, const std::string& text) {
-        std::lock_guard lock(mutex_);
-        if (!stats_.publishing) {
-            ++stats_.unshared;
-            return;
-        }
-        if (queue_.size() >= config_.maxQueued) {
-            queue_.pop_front();
-            ++stats_.unshared;
-        }
-        // "<node id> <sender's address> <text>": the other relays hold each address of this
-        // node to the byte rate of one address, and share their readers' queues fairly.
-        queue_.push_back(address + " " + text);
-        changed_.notify_all();
-    });
+ChatBus::ChatBus(ChatBusConfig config, ChatRelay& relay, Clock clock)
+    : config_(std::move(config)), relay_(relay), clock_(std::move(clock)),
+      nodeId_(randomToken().substr(0, kIdSize)) {
+    relay_.onAccepted(
+        [this](const std::string& address, const std::string& text) { accept(address, text); });
 }
 
 ChatBus::~ChatBus() {
     stop();
     relay_.onAccepted({});
+}
+
+void ChatBus::accept(const std::string& address, const std::string& text) {
+    std::lock_guard lock(mutex_);
+    if (queue_.size() + inFlight_ >= config_.maxQueued ||
+        queuedBytes_ + text.size() > config_.maxQueuedBytes) {
+        ++stats_.unshared;
+        if (!warnedFull_)
+            std::cerr << "varnok-server: chat bus: " << queue_.size() + inFlight_
+                      << " lines wait to be published already; the lines said past them stay on "
+                         "this node\n";
+        warnedFull_ = true;
+        return;
+    }
+    // The other relays hold each address of this node to the byte rate of one address, and
+    // share their readers' queues fairly.
+    queue_.push_back(Line{nextSeq_++, clock_(), address, text});
+    queuedBytes_ += text.size();
+    stats_.waiting = queue_.size() + inFlight_;
+    changed_.notify_all();
 }
 
 void ChatBus::start() {
@@ -157,6 +229,14 @@ void ChatBus::stop() {
     wakeRead_ = wakeWrite_ = -1;
 }
 
+void ChatBus::wake() {
+    {
+        std::lock_guard lock(mutex_);
+        ++wakes_;
+    }
+    changed_.notify_all();
+}
+
 void ChatBus::update(const std::function<void(ChatBusStats&)>& change) {
     {
         std::lock_guard lock(mutex_);
@@ -176,32 +256,28 @@ bool ChatBus::waitFor(const std::function<bool(const ChatBusStats&)>& pred, int 
                              [&] { return pred(stats_); });
 }
 
-bool ChatBus::pause() {
+bool ChatBus::pause(std::uint64_t& seenWakes) {
     std::unique_lock lock(mutex_);
     changed_.wait_for(lock, std::chrono::milliseconds(config_.reconnectMs),
-                      [this] { return !running_; });
+                      [&] { return !running_ || wakes_ != seenWakes; });
+    seenWakes = wakes_;
     return running_;
 }
 
 void ChatBus::publishLoop() {
     bool down = false;
+    std::uint64_t seenWakes = 0;
     while (true) {
         std::string why;
         Context c = connectTo(config_.redis, why);
         if (!c) {
-            // The lines of the time Redis is away stay on this node: they were shown here when
-            // they were said, and would come late and out of place elsewhere.
-            update([this](ChatBusStats& s) {
-                s.publishing = false;
-                s.unshared += queue_.size();
-                queue_.clear();
-            });
+            update([](ChatBusStats& s) { s.publishing = false; });
             if (!down)
                 std::cerr << "varnok-server: chat bus: cannot reach Redis at " << config_.redis.host
                           << ":" << config_.redis.port << " (" << why
-                          << "); the chat stays on this node until it can\n";
+                          << "); the lines said here wait until it can\n";
             down = true;
-            if (!pause())
+            if (!pause(seenWakes))
                 return;
             continue;
         }
@@ -213,88 +289,153 @@ void ChatBus::publishLoop() {
             ++s.connections;
         });
         for (;;) {
-            std::deque<std::string> batch;
+            std::vector<Line> batch;
+            size_t tooOld = 0;
             {
                 std::unique_lock lock(mutex_);
                 changed_.wait_for(lock, std::chrono::milliseconds(config_.reconnectMs),
                                   [this] { return !running_ || !queue_.empty(); });
                 if (!running_)
                     return;
-                batch.swap(queue_);
+                const std::int64_t now = clock_();
+                for (Line& l : queue_) {
+                    if (now - l.saidMs > config_.maxWaitMs) {
+                        queuedBytes_ -= l.text.size();
+                        ++tooOld;
+                    } else {
+                        batch.push_back(std::move(l));
+                    }
+                }
+                queue_.clear();
+                inFlight_ = batch.size();
+                stats_.unshared += tooOld;
+                if (tooOld > 0 && !warnedOld_)
+                    std::cerr << "varnok-server: chat bus: " << tooOld
+                              << " lines waited longer than " << config_.maxWaitMs
+                              << " ms to be published and stay on this node\n";
+                warnedOld_ = warnedOld_ || tooOld > 0;
             }
-            // Redis never writes to a publisher unasked: a readable socket is one Redis closed
-            // (it restarted). The batch goes out on a new connection.
+            // Puts the lines from `from` on back in front of those said since, to be sent again
+            // on a new connection.
+            auto putBack = [&](size_t from) {
+                std::lock_guard lock(mutex_);
+                queue_.insert(queue_.begin(), std::make_move_iterator(batch.begin() + from),
+                              std::make_move_iterator(batch.end()));
+                inFlight_ = 0;
+            };
+            // Redis never writes to a client unasked: a readable socket is one Redis closed (it
+            // restarted). The batch goes out on a new connection.
             pollfd p{c->fd, POLLIN, 0};
             if (::poll(&p, 1, 0) != 0) {
-                std::lock_guard lock(mutex_);
-                queue_.insert(queue_.begin(), batch.begin(), batch.end());
+                putBack(0);
                 break;
             }
             if (batch.empty())
                 continue;
             // One round trip for the whole batch, in order.
-            for (const std::string& text : batch) {
-                std::string message = nodeId_ + " " + text;
-                redisAppendCommand(c.get(), "PUBLISH %b %b", config_.redis.channel.data(),
-                                   config_.redis.channel.size(), message.data(), message.size());
-            }
-            size_t done = 0;
+            const std::string length = std::to_string(config_.streamLength);
+            for (const Line& l : batch)
+                appendArgv(c.get(), {"XADD", config_.redis.channel, "MAXLEN", "~", length, "*",
+                                     "node", nodeId_, "seq", std::to_string(l.seq), "from",
+                                     l.address, "text", l.text});
+            size_t done = 0, refused = 0, sentBytes = 0;
+            std::string error;
             for (; done < batch.size(); ++done) {
                 void* raw = nullptr;
                 if (redisGetReply(c.get(), &raw) != REDIS_OK)
                     break;
                 Reply r(static_cast<redisReply*>(raw));
-                if (r->type == REDIS_REPLY_ERROR)
-                    break;
+                sentBytes += batch[done].text.size();
+                if (r->type == REDIS_REPLY_ERROR) {
+                    // Redis refused it (out of memory, the key taken by something else): sending
+                    // it again would not help.
+                    ++refused;
+                    error.assign(r->str, r->len);
+                }
             }
-            update([&](ChatBusStats& s) {
-                s.published += done;
-                s.unshared += batch.size() - done;
-            });
-            if (done < batch.size())
+            if (!error.empty())
+                std::cerr << "varnok-server: chat bus: Redis refused " << refused
+                          << " lines, which stay on this node: " << error << "\n";
+            const bool lost = done < batch.size();
+            if (lost) // What was not answered may or may not be in the stream: it goes again,
+                putBack(done); // and the readers skip the numbers they had.
+            {
+                std::lock_guard lock(mutex_);
+                inFlight_ = 0;
+                queuedBytes_ -= sentBytes;
+                stats_.published += done - refused;
+                stats_.unshared += refused;
+                stats_.waiting = queue_.size();
+                if (queue_.empty())
+                    warnedFull_ = warnedOld_ = false;
+            }
+            changed_.notify_all();
+            if (lost)
                 break;
         }
         // Connect again at once; only a failed attempt waits.
     }
 }
 
+bool ChatBus::firstTime(const std::string& node, std::uint64_t seq) {
+    ++round_;
+    auto it = heard_.find(node);
+    if (it != heard_.end()) {
+        if (seq <= it->second.seq)
+            return false;
+        it->second = Heard{seq, round_};
+        return true;
+    }
+    if (heard_.size() >= config_.maxNodes && !heard_.empty()) {
+        auto oldest = heard_.begin();
+        for (auto i = heard_.begin(); i != heard_.end(); ++i)
+            if (i->second.round < oldest->second.round)
+                oldest = i;
+        heard_.erase(oldest);
+    }
+    heard_.emplace(node, Heard{seq, round_});
+    return true;
+}
+
 void ChatBus::subscribeLoop() {
+    std::string last; // the id of the last entry read
+    std::uint64_t seenWakes = 0;
     while (true) {
         std::string why;
         Context c = connectTo(config_.redis, why);
-        Reply sub;
+        std::optional<std::string> from;
         if (c)
-            sub = command(c.get(), "SUBSCRIBE %b", config_.redis.channel);
-        if (!c || !sub || sub->type == REDIS_REPLY_ERROR) {
-            if (!pause())
+            from = readFrom(c.get(), config_.redis.channel, last);
+        if (!from) {
+            if (!pause(seenWakes))
                 return;
             continue;
         }
+        last = *from;
         update([](ChatBusStats& s) {
             s.subscribed = true;
             ++s.connections;
         });
-        // Replies already read come first, handed to the relay together; then wait for the
-        // socket or for stop().
-        std::vector<std::pair<std::string, std::string>> heard;
-        auto hand = [&] {
-            if (heard.empty())
-                return;
-            const size_t n = heard.size();
-            relay_.deliver(std::move(heard));
-            heard.clear();
-            update([n](ChatBusStats& s) { s.received += n; });
-        };
         bool lost = false;
         while (!lost) {
+            appendArgv(c.get(), {"XREAD", "COUNT", std::to_string(kReadCount), "BLOCK", "0",
+                                 "STREAMS", config_.redis.channel, last});
+            // The answer, or stop().
             void* raw = nullptr;
-            if (redisGetReplyFromReader(c.get(), &raw) != REDIS_OK) {
-                lost = true;
-                break;
-            }
-            if (!raw) {
-                hand();
-                pollfd fds[2] = {{c->fd, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+            while (!raw) {
+                int wdone = 0;
+                if (redisBufferWrite(c.get(), &wdone) != REDIS_OK) {
+                    lost = true;
+                    break;
+                }
+                if (redisGetReplyFromReader(c.get(), &raw) != REDIS_OK) {
+                    lost = true;
+                    break;
+                }
+                if (raw)
+                    break;
+                pollfd fds[2] = {{c->fd, static_cast<short>(POLLIN | (wdone ? 0 : POLLOUT)), 0},
+                                 {wakeRead_, POLLIN, 0}};
                 if (::poll(fds, 2, -1) < 0 && errno != EINTR) {
                     lost = true;
                     break;
@@ -307,35 +448,85 @@ void ChatBus::subscribeLoop() {
                 if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) &&
                     redisBufferRead(c.get()) != REDIS_OK)
                     lost = true;
-                continue;
             }
+            if (lost)
+                break;
             Reply r(static_cast<redisReply*>(raw));
-            // ["message", channel, "<node id> <text>"]
-            if (r->type != REDIS_REPLY_ARRAY || r->elements != 3 ||
-                r->element[2]->type != REDIS_REPLY_STRING)
-                continue;
-            std::string_view message(r->element[2]->str, r->element[2]->len);
-            if (message.size() <= kIdSize + 1 || message.substr(0, kIdSize) == nodeId_)
-                continue;
-            // Whoever may publish on the channel is no more trusted than a connection: a text
-            // longer than a relay ever fans out from one read is dropped unread, and what passes
-            // goes through the markup filter again.
-            size_t space = message.find(' ', kIdSize + 1);
-            if (space == std::string_view::npos || space - kIdSize - 1 > kMaxAddress ||
-                message.size() - space - 1 > relay_.maxPiece()) {
-                update([](ChatBusStats& s) { ++s.refused; });
-                if (!warnedRefused_.exchange(true))
-                    std::cerr << "varnok-server: chat bus: dropped a message of " << message.size()
-                              << " bytes that no relay sends (too long, or without its sender)\n";
-                continue;
+            if (r->type == REDIS_REPLY_ERROR) {
+                lost = true; // the key is not a stream: try again later
+                break;
             }
-            // The node and the sender's address, and the text.
-            heard.emplace_back(std::string(message.substr(0, space)),
-                               filterChatMarkup(std::string(message.substr(space + 1))));
+            // [[key, [[id, [field, value, ...]], ...]]]
+            if (r->type != REDIS_REPLY_ARRAY || r->elements != 1 ||
+                r->element[0]->type != REDIS_REPLY_ARRAY || r->element[0]->elements != 2 ||
+                r->element[0]->element[1]->type != REDIS_REPLY_ARRAY)
+                continue;
+            const redisReply* entries = r->element[0]->element[1];
+            std::vector<std::pair<std::string, std::string>> heard;
+            std::uint64_t repeated = 0;
+            for (size_t i = 0; i < entries->elements; ++i) {
+                const redisReply* e = entries->element[i];
+                if (e->type != REDIS_REPLY_ARRAY || e->elements != 2 ||
+                    !parseEntryId(replyText(e->element[0])))
+                    continue;
+                last = std::string(replyText(e->element[0]));
+                std::string_view node, seq, sender, line;
+                bool hasText = false;
+                const redisReply* f = e->element[1];
+                if (f->type == REDIS_REPLY_ARRAY)
+                    for (size_t k = 0; k + 1 < f->elements; k += 2) {
+                        std::string_view name = replyText(f->element[k]),
+                                         value = replyText(f->element[k + 1]);
+                        if (name == "node")
+                            node = value;
+                        else if (name == "seq")
+                            seq = value;
+                        else if (name == "from")
+                            sender = value;
+                        else if (name == "text") {
+                            line = value;
+                            hasText = true;
+                        }
+                    }
+                if (node == nodeId_)
+                    continue;
+                // Whoever may write to the stream is no more trusted than a connection: an entry
+                // without its node, number or sender, or with a text longer than a relay ever
+                // fans out from one read, is dropped unread, and what passes goes through the
+                // markup filter again.
+                std::uint64_t number = 0;
+                auto [end, ec] = std::from_chars(seq.data(), seq.data() + seq.size(), number);
+                if (node.empty() || node.size() > kIdSize || node.find(' ') != node.npos ||
+                    seq.empty() || ec != std::errc() || end != seq.data() + seq.size() ||
+                    sender.empty() || sender.size() > kMaxAddress ||
+                    sender.find(' ') != sender.npos || !hasText ||
+                    line.size() > relay_.maxPiece()) {
+                    update([](ChatBusStats& s) { ++s.refused; });
+                    if (!warnedRefused_.exchange(true))
+                        std::cerr << "varnok-server: chat bus: dropped an entry of the stream that "
+                                     "no relay adds (too long, or without its node, number or "
+                                     "sender)\n";
+                    continue;
+                }
+                if (!firstTime(std::string(node), number)) {
+                    ++repeated;
+                    continue;
+                }
+                // The node and the sender's address, and the text.
+                heard.emplace_back(std::string(node) + " " + std::string(sender),
+                                   filterChatMarkup(std::string(line)));
+            }
+            // Counted first, so that whoever reads a line finds it counted.
+            const size_t n = heard.size();
+            update([&](ChatBusStats& s) {
+                s.received += n;
+                s.repeated += repeated;
+            });
+            if (n > 0)
+                relay_.deliver(std::move(heard));
         }
-        hand();
         update([](ChatBusStats& s) { s.subscribed = false; });
-        if (!pause())
+        if (!pause(seenWakes))
             return;
     }
 }

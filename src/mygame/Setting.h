@@ -18,6 +18,10 @@ struct Setting {
     static inline int cd = 60;
     static inline int safeCd = 60;
     static inline bool onMobi = false;
+    // A lost chat connection is made again through the same address, after a pause that starts
+    // at the first value and doubles with each failed attempt up to the second.
+    static inline int chatRetryFirstMs = 500;
+    static inline int chatRetryMaxMs = 4000;
 };
 
 } // namespace mygame

@@ -1,5 +1,6 @@
 #include "redis_server.h"
 
+#include <hiredis/hiredis.h>
 #include <signal.h>
 
 #include <stdexcept>
@@ -33,6 +34,20 @@ void RedisServer::kill() {
         return;
     process_->signal(SIGKILL);
     process_->wait(10'000);
+    process_.reset();
+}
+
+void RedisServer::stop() {
+    if (!process_)
+        return;
+    std::unique_ptr<redisContext, void (*)(redisContext*)> c(redisConnect("127.0.0.1", port_),
+                                                             redisFree);
+    if (!c || c->err)
+        throw std::runtime_error("cannot reach redis-server to shut it down");
+    // No answer comes: the server closes the connection once it saved.
+    freeReplyObject(redisCommand(c.get(), "SHUTDOWN SAVE"));
+    if (process_->wait(10'000) < 0)
+        throw std::runtime_error("redis-server did not shut down");
     process_.reset();
 }
 

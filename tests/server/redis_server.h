@@ -1,5 +1,6 @@
 #pragma once
-// A throw-away redis-server on a free loopback port, nothing saved, killed with the object.
+// A throw-away redis-server on a free loopback port in a folder of its own, nothing saved unless
+// stopped with stop(), killed with the object.
 #include "child_process.h"
 #include "server_fixture.h"
 
@@ -14,9 +15,12 @@ public:
     int port() const { return port_; }
     std::string url() const { return "redis://127.0.0.1:" + std::to_string(port_); }
 
-    // Starts it again (on the same port) after kill().
+    // Starts it again (on the same port and folder, with what stop() saved there) after kill() or
+    // stop().
     void start();
     void kill();
+    // Shuts it down as an operator does, saving its data into its folder first.
+    void stop();
 
 private:
     TempDir dir_;

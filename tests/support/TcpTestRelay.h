@@ -12,7 +12,8 @@ namespace testsupport {
 
 class TcpTestRelay {
 public:
-    explicit TcpTestRelay(bool relay = true);
+    // `port`: 0 for any free one; or the port of a relay stopped before (its address again).
+    explicit TcpTestRelay(bool relay = true, int port = 0);
     ~TcpTestRelay();
     TcpTestRelay(const TcpTestRelay&) = delete;
     TcpTestRelay& operator=(const TcpTestRelay&) = delete;

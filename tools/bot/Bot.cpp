@@ -123,9 +123,14 @@ struct Bot::Session {
         auto msg = static_cast<mygame::ControllPanelEvent&>(e).msg();
         if (msg.find(mygame::ChatModel::CONNECTED) != std::string::npos)
             chatUp = true;
-        else if (msg.find(mygame::ChatModel::FAILED) != std::string::npos ||
-                 msg.find(mygame::ChatModel::CLOSED) != std::string::npos ||
-                 msg.find(mygame::ChatModel::SECURITY) != std::string::npos) {
+        else if (msg == mygame::ChatModel::RECONNECTED) {
+            // The chat model made the connection again by itself, as the game's client does.
+            chatDown = false;
+            ++stats.chatBack;
+            bot.say("chat: back");
+        } else if (msg.find(mygame::ChatModel::FAILED) != std::string::npos ||
+                   msg.find(mygame::ChatModel::CLOSED) != std::string::npos ||
+                   msg.find(mygame::ChatModel::SECURITY) != std::string::npos) {
             chatDown = true;
             ++stats.chatFailed;
             bot.fail("chat: " + msg);

@@ -4,7 +4,8 @@
 // the way a player's clicks drive them, over the real remote pipeline and the chat connection,
 // in real time on the headless backend.
 //
-// A bot registers (or logs in when its name exists), looks at its site, connects to the chat,
+// A bot registers (or logs in when its name exists), looks at its site, connects to the chat
+// (which the chat model makes again by itself when it is lost, as in the game),
 // and until its time is up walks, changes site, fights whoever stands there, spends its points,
 // levels up, looks at the ranking and the world, and chats, with a pause between actions as a
 // player would make. It prints one line per thing it did and per failure it met.

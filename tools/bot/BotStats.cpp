@@ -14,6 +14,7 @@ void BotStats::add(const BotStats& o) {
     chatSent += o.chatSent;
     chatReceived += o.chatReceived;
     chatFailed += o.chatFailed;
+    chatBack += o.chatBack;
     bots += o.bots;
     for (auto* part : {&fightLog, &levelUps, &players}) {
         const auto& theirs = part == &fightLog   ? o.fightLog
@@ -34,6 +35,7 @@ nlohmann::json BotStats::toJson() const {
             {"chatSent", chatSent},
             {"chatReceived", chatReceived},
             {"chatFailed", chatFailed},
+            {"chatBack", chatBack},
             {"bots", bots},
             {"latencyMs", latencyMs},
             {"fightLog", fightLog},
@@ -51,6 +53,7 @@ BotStats BotStats::fromJson(const nlohmann::json& j) {
     s.chatSent = j.at("chatSent").get<int>();
     s.chatReceived = j.at("chatReceived").get<int>();
     s.chatFailed = j.at("chatFailed").get<int>();
+    s.chatBack = j.at("chatBack").get<int>();
     s.bots = j.at("bots").get<int>();
     s.fightLog = j.at("fightLog");
     s.levelUps = j.at("levelUps");

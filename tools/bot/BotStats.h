@@ -18,6 +18,7 @@ struct BotStats {
     int chatSent = 0;
     int chatReceived = 0;
     int chatFailed = 0; // the connection failed or was closed by the relay
+    int chatBack = 0;   // and was made again
     int bots = 0;
     std::map<std::string, std::vector<double>> latencyMs; // by endpoint path
     // For the database checks after a run: every fight a bot started and saw the outcome of

@@ -173,14 +173,15 @@ void summary(const bot::BotStats& s, double wallSeconds, int lostBots) {
                     bot::BotStats::percentile(ms, 90), bot::BotStats::percentile(ms, 99),
                     bot::BotStats::percentile(ms, 100));
     auto play = s.latenciesExcept(logIn);
-    std::printf(
-        "varnok-bot: summary: %d bots (%d lost), %.1f s, %d requests (%.1f/s), %d failed, "
-        "%d refused by the game, %d fights, chat %d sent %d received %d failed, %d unhandled; "
-        "play calls p50 %.2f p90 %.2f p99 %.2f max %.2f ms\n",
-        s.bots, lostBots, wallSeconds, s.requests, wallSeconds > 0 ? s.requests / wallSeconds : 0.0,
-        s.failedRequests, s.refused, s.fights, s.chatSent, s.chatReceived, s.chatFailed,
-        s.unhandled, bot::BotStats::percentile(play, 50), bot::BotStats::percentile(play, 90),
-        bot::BotStats::percentile(play, 99), bot::BotStats::percentile(play, 100));
+    std::printf("varnok-bot: summary: %d bots (%d lost), %.1f s, %d requests (%.1f/s), %d failed, "
+                "%d refused by the game, %d fights, chat %d sent %d received %d failed %d back, "
+                "%d unhandled; "
+                "play calls p50 %.2f p90 %.2f p99 %.2f max %.2f ms\n",
+                s.bots, lostBots, wallSeconds, s.requests,
+                wallSeconds > 0 ? s.requests / wallSeconds : 0.0, s.failedRequests, s.refused,
+                s.fights, s.chatSent, s.chatReceived, s.chatFailed, s.chatBack, s.unhandled,
+                bot::BotStats::percentile(play, 50), bot::BotStats::percentile(play, 90),
+                bot::BotStats::percentile(play, 99), bot::BotStats::percentile(play, 100));
     std::fflush(stdout);
 }
 

@@ -1,10 +1,13 @@
 #include "mygame/model/chat/ChatModel.h"
 
 #include "mkit/utils/debug/CT.h"
+#include "mygame/Setting.h"
 #include "mygame/model/chat/ChatMarkup.h"
 #include "mygame/model/chat/event/ChatDataEvent.h"
 #include "mygame/model/chat/event/ControllPanelEvent.h"
 #include "mygame/net/ServerSettings.h"
+
+#include <algorithm>
 
 #include <string_view>
 
@@ -15,6 +18,8 @@ const std::string& ChatModel::CHATROOM_SERVER() {
 }
 
 ChatModel::~ChatModel() {
+    if (retryTimer_ && engine::Loop::exists() && engine::Loop::current().serial() == loopSerial_)
+        loop_->clearTimer(retryTimer_);
     if (socket_)
         socket_->close();
 }
@@ -55,9 +60,18 @@ std::string ChatModel::shownLine(const std::string& text) {
 }
 
 void ChatModel::startConnecting() {
+    if (started_)
+        return; // one chat per run; it connects again by itself
+    started_ = true;
+    loop_ = &engine::Loop::current();
+    loopSerial_ = loop_->serial();
+    open();
+}
+
+void ChatModel::open() {
     if (socket_)
-        return; // one connection per run
-    socket_ = engine::TcpSocket::create();
+        socket_->close();
+    socket_ = engine::TcpSocket::create(*loop_);
     using engine::Callback;
     using engine::Event;
     // The socket belongs to this model, so its listeners never outlive it.
@@ -73,6 +87,21 @@ void ChatModel::startConnecting() {
     socket_->connect(host_.empty() ? CHATROOM_SERVER() : host_, port_);
 }
 
+void ChatModel::retryLater() {
+    if (retryTimer_)
+        return;
+    retryMs_ = retryMs_ <= 0 ? Setting::chatRetryFirstMs
+                             : std::min<double>(retryMs_ * 2, Setting::chatRetryMaxMs);
+    // The timer is cleared with the model.
+    retryTimer_ = loop_->setTimeout(
+        retryMs_,
+        [this] {
+            retryTimer_ = 0;
+            open();
+        },
+        "chat reconnect");
+}
+
 void ChatModel::send(const std::string& text) {
     if (!bus_)
         return;
@@ -82,7 +111,7 @@ void ChatModel::send(const std::string& text) {
 
 void ChatModel::sendToServer(const std::string& text) {
     try {
-        if (!socket_)
+        if (!socket_ || !socket_->connected())
             throw std::runtime_error("the socket is not connected");
         socket_->writeUTFBytes(wireText(text));
         socket_->flush();
@@ -92,6 +121,13 @@ void ChatModel::sendToServer(const std::string& text) {
 }
 
 void ChatModel::onConnect(engine::Event&) {
+    connectedAt_ = loop_->now();
+    down_ = false;
+    if (everConnected_) {
+        send(RECONNECTED);
+        return;
+    }
+    everConnected_ = true;
     send(CONNECTED);
     if (bus_) {
         ChatDataEvent e(ChatDataEvent::CONNECT_SUCCESS);
@@ -99,14 +135,26 @@ void ChatModel::onConnect(engine::Event&) {
     }
 }
 
+void ChatModel::lost(const char* line) {
+    // A connection that held a while starts the pauses over; one closed at once (a balancer
+    // with no relay behind it) lets them grow on.
+    if (connectedAt_ >= 0 && loop_->now() - connectedAt_ >= Setting::chatRetryMaxMs)
+        retryMs_ = 0;
+    connectedAt_ = -1;
+    if (!down_)
+        send(chatmarkup::red(line));
+    down_ = true;
+    retryLater();
+}
+
 void ChatModel::onClose(engine::Event&) {
-    send(chatmarkup::red(CLOSED));
+    lost(CLOSED);
 }
 
 void ChatModel::onIoError(engine::Event& e) {
     if (auto* io = e.as<engine::IOErrorEvent>())
         mkit::CT::trace("[ChatModel]" + io->text);
-    send(chatmarkup::red(FAILED));
+    lost(FAILED);
 }
 
 void ChatModel::onSecurityError(engine::Event&) {

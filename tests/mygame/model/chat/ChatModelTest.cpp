@@ -2,6 +2,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
 #include "engine/net/HttpClient.h"
+#include "mygame/Setting.h"
 #include "mygame/model/chat/event/ChatDataEvent.h"
 #include "mygame/model/chat/event/ControllPanelEvent.h"
 #include "mygame/net/ServerSettings.h"
@@ -73,6 +74,59 @@ TEST_F(Chat, ARefusedConnectionIsARedLineAndSendingIsDroppedWithATrace) {
     fixtures::TraceCapture log;
     chat.sendToServer("hello");
     EXPECT_TRUE(log.contains("[ChatModel]the socket is not connected"));
+}
+
+TEST_F(Chat, ALostConnectionIsMadeAgainThroughTheSameAddressAfterAGrowingPause) {
+    using mygame::Setting;
+    auto relay = std::make_unique<testsupport::TcpTestRelay>();
+    const int port = relay->port();
+    connectTo(port);
+    ASSERT_TRUE(loop.waitUntil([&] { return connected == 1 && relay->open() == 1; }));
+    const std::string red = "<font color='#ff0000'>聊天连接被关闭!。</font>";
+
+    relay.reset(); // the relay stops: the connection closes, the address refuses
+    ASSERT_TRUE(loop.waitUntil([&] { return lines.size() == 2; }));
+    EXPECT_EQ(lines[1], red);
+    // The attempts fail while it is away, each after a longer pause up to the bound, and are
+    // only traced.
+    fixtures::TraceCapture log;
+    std::vector<double> pauses;
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_GT(chat.retryPauseMs(), 0);
+        pauses.push_back(chat.retryPauseMs());
+        loop.advance(chat.retryPauseMs() - 1);
+        EXPECT_GT(chat.retryPauseMs(), 0) << "not before its time";
+        loop.advance(1);
+        ASSERT_TRUE(loop.waitUntil([&] { return chat.retryPauseMs() > 0; }));
+    }
+    const double first = Setting::chatRetryFirstMs, most = Setting::chatRetryMaxMs;
+    EXPECT_EQ(pauses, (std::vector<double>{first, 2 * first, 4 * first, most, most}));
+    EXPECT_EQ(lines.size(), 2u) << "one red line for the whole outage";
+    EXPECT_TRUE(log.contains("[ChatModel]"));
+
+    // Back on the same address: one line says so, and the chat works again; the panel is not
+    // told to announce the player a second time.
+    relay = std::make_unique<testsupport::TcpTestRelay>(true, port);
+    loop.advance(chat.retryPauseMs());
+    ASSERT_TRUE(loop.waitUntil([&] { return lines.size() == 3 && relay->open() == 1; }));
+    EXPECT_EQ(lines[2], "重新连接到了聊天服务器。");
+    EXPECT_EQ(connected, 1);
+    chat.sendToServer("again");
+    ASSERT_TRUE(loop.waitUntil([&] { return lines.size() == 4; }));
+    EXPECT_EQ(lines[3], "again");
+    EXPECT_EQ(relay->received(), "again");
+
+    // A connection that held a while starts the pauses over; one closed at once does not.
+    loop.advance(most);
+    relay->closeAll();
+    ASSERT_TRUE(loop.waitUntil([&] { return lines.size() == 5; }));
+    EXPECT_EQ(lines[4], red);
+    EXPECT_EQ(chat.retryPauseMs(), first);
+    loop.advance(first);
+    ASSERT_TRUE(loop.waitUntil([&] { return lines.size() == 6 && relay->open() == 1; }));
+    relay->closeAll();
+    ASSERT_TRUE(loop.waitUntil([&] { return lines.size() == 7; }));
+    EXPECT_EQ(chat.retryPauseMs(), 2 * first);
 }
 
 TEST_F(Chat, EachArrivalIsOneLine) {
