@@ -37,7 +37,14 @@ TlsTestServer::TlsTestServer(std::optional<TestCertificate> cert, std::string re
     port_ = server_->bind_to_any_port(host_);
     if (port_ <= 0)
         throw std::runtime_error("the test's HTTPS server found no port");
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    thread_ = std::thread([this] {
+        server_->listen_after_bind();
+        listenEnded_ = true;
+    });
+    // A stop() that comes before the loop listens is lost, and the loop then listens for ever:
+    // the server is handed out only once it listens (or its loop has already given up).
+    while (!server_->is_running() && !listenEnded_)
+        std::this_thread::yield();
 }
 
 TlsTestServer::~TlsTestServer() {

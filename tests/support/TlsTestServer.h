@@ -9,6 +9,7 @@
 //   server.requests();                                  // what arrived, decrypted
 #include "tests/support/TestAuthority.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -45,6 +46,7 @@ struct TlsTestServer {
 private:
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
+    std::atomic<bool> listenEnded_{false};
     std::string host_;
     int port_ = 0;
     mutable std::mutex mutex_;
