@@ -1,4 +1,8 @@
 # Imported targets for the system libraries the project uses (Debian packages, see scripts/deps.sh).
+# The browser build has its own (cmake/web/Deps.cmake).
+if(EMSCRIPTEN)
+include(${CMAKE_CURRENT_LIST_DIR}/web/Deps.cmake)
+else()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
@@ -35,6 +39,7 @@ if(VARNOK_BENCH AND VARNOK_CAN_TEST AND benchmark_FOUND)
 elseif(VARNOK_BENCH)
   message(STATUS "Benchmarks left out: Google Benchmark is missing (scripts/deps.sh --test)")
 endif()
+endif() # EMSCRIPTEN
 
 # Links TARGET with every object of the given project libraries, so that classes that register
 # themselves from their own object file are all there even when nothing names them. A static

@@ -12,7 +12,7 @@
 #   4. text/, tween/, loader/, app/
 #                                 text fields; tweens; fetching and decoding; the module framework
 #   5. media/, skin/              sound; skins
-#   6. platform/headless/, platform/sdl/
+#   6. platform/headless/, platform/sdl/, platform/web/
 #                                 the backends, libraries of their own on top of the engine
 #
 # src/: mkit/, common/, mynet/, mygame/, myapp/, each a library linked to the one below it.
@@ -82,7 +82,7 @@ event pixel platform storage
 display net
 text tween loader app
 media skin
-platform/headless platform/sdl'
+platform/headless platform/sdl platform/web'
 server_floors='
 clock limit_defaults util security net storage
 chat game
