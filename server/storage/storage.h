@@ -5,6 +5,7 @@
 // schema.h. Which back end an address names is known here only (storage.cpp).
 #include "storage/sql.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,6 +44,11 @@ public:
 
     // What the database is, for messages ("SQLite /path", "PostgreSQL postgresql://host/db").
     virtual std::string describe() const = 0;
+
+    // The round trips made to a database server since start, of every connection (a statement,
+    // a prepare, a BEGIN or COMMIT each): what a call costs the database, for the tests and the
+    // benchmarks. 0 for an embedded database.
+    virtual std::uint64_t roundTrips() const { return 0; }
 };
 
 // The back end `address` names: a postgresql:// URL, or else the path of a SQLite file (its

@@ -13,7 +13,13 @@ struct PgHold final : Storage::Lease::Held {
 };
 
 PgStorage::PgStorage(std::string url) : url_(std::move(url)) {
-    free_.push_back(std::make_unique<Conn>(url_));
+    free_.push_back(connect());
+}
+
+std::unique_ptr<PgStorage::Conn> PgStorage::connect() {
+    auto conn = std::make_unique<Conn>(url_);
+    conn->db.countInto(&roundTrips_);
+    return conn;
 }
 
 Storage::Lease PgStorage::acquire(Access) {
@@ -30,7 +36,7 @@ Storage::Lease PgStorage::acquire(Access) {
     if (conn && !conn->db.revive())
         conn.reset();
     if (!conn)
-        conn = std::make_unique<Conn>(url_);
+        conn = connect();
     return Lease(std::make_unique<PgHold>(*this, std::move(conn)));
 }
 

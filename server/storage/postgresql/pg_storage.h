@@ -9,6 +9,7 @@
 #include "storage/postgresql/pg_connection.h"
 #include "storage/storage.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,6 +25,7 @@ public:
     Lease acquire(Access access) override;
     void prepare(const std::function<void(SqlConnection&)>& fill) override;
     std::string describe() const override { return "PostgreSQL " + redactedUrl(url_); }
+    std::uint64_t roundTrips() const override { return roundTrips_.load(); }
 
     // Key of the advisory lock under which one node at a time creates or upgrades the schema and
     // seeds the world (and a copy from SQLite fills it).
@@ -38,7 +40,10 @@ private:
     friend struct PgHold;
     void giveBack(std::unique_ptr<Conn> conn);
 
+    std::unique_ptr<Conn> connect();
+
     std::string url_;
+    std::atomic<std::uint64_t> roundTrips_{0};
     std::mutex mutex_;
     std::vector<std::unique_ptr<Conn>> free_;
 };
