@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 using namespace servertest;
 
 namespace {
@@ -57,4 +60,60 @@ TEST(PgCalls, EachCallMakesItsRoundTripsToTheDatabase) {
         EXPECT_EQ(reply["s"], 1) << row.endpoint << ": " << reply.dump();
         EXPECT_EQ(storage.roundTrips() - before, row.trips) << row.endpoint << " " << row.body;
     }
+}
+
+// Calls that wait for the database (here on a row the test keeps locked) hold none of the threads
+// that serve HTTP: with more of them held than the node has event threads, other players' calls
+// are answered, and the held ones complete once the lock goes.
+TEST(PgCalls, CallsWaitingForTheDatabaseHoldUpNoOtherCall) {
+    constexpr int kEventThreads = 2;
+    TestServer srv(
+        {}, false, [](server::ServerConfig& c) { c.http.threads = kEventThreads; },
+        Backend::postgresql);
+    Client held(srv.port()), other(srv.port());
+    std::string heldId = held.signUp("kit", srv.prefix())["user"]["user_id"];
+    other.signUp("lea", srv.prefix());
+    constexpr int kHeld = 2 * kEventThreads;
+
+    auto lock = srv.connect();
+    server::SqlTransaction tx(*lock);
+    server::SqlStatement& row = lock->prepare("SELECT 1 FROM users WHERE user_id = ?1 FOR UPDATE");
+    row.bind(1, heldId);
+    row.run();
+    row.reset();
+
+    std::vector<json> replies(static_cast<size_t>(kHeld));
+    std::vector<std::thread> calls;
+    for (int i = 0; i < kHeld; ++i)
+        calls.emplace_back([&, i] {
+            Client c(srv.port());
+            c.cookie = held.cookie;
+            try {
+                replies[static_cast<size_t>(i)] =
+                    c.call("user/movePosition", {{"position", std::to_string(i) + ",5"}});
+            } catch (const std::exception& e) {
+                replies[static_cast<size_t>(i)] = {{"s", 0}, {"error", e.what()}};
+            }
+        });
+    // Every one of them reaches the database and waits for the row there.
+    auto watch = srv.connect();
+    server::SqlStatement& waiting = watch->prepare(
+        "SELECT COUNT(*) FROM pg_locks WHERE NOT granted AND pid <> pg_backend_pid()");
+    bool allWaiting = false;
+    for (int look = 0; look < 100'000 && !allWaiting; ++look) {
+        waiting.step();
+        allWaiting = waiting.getInt(0) >= kHeld;
+        waiting.reset();
+    }
+    EXPECT_TRUE(allWaiting) << "not every held call reached the database";
+
+    for (const char* endpoint : {"map/get", "user/getTopRank", "map/refreshMap"})
+        EXPECT_EQ(other.call(endpoint)["s"], 1) << endpoint;
+    EXPECT_EQ(other.call("user/movePosition", {{"position", "7,7"}})["s"], 1);
+
+    tx.commit();
+    for (std::thread& t : calls)
+        t.join();
+    for (const json& r : replies)
+        EXPECT_EQ(r["s"], 1) << r.dump();
 }
