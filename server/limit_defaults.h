@@ -26,6 +26,10 @@ inline constexpr std::int64_t kHashWaitMs = 8'000;
 inline constexpr int kCallThreads = 16;
 inline constexpr unsigned kCallQueue = 4096;
 
+// PostgreSQL: how long a call that finds the database gone (a restart) waits for it to come
+// back before it fails; well below the client's time-out (15 s).
+inline constexpr std::int64_t kDbReconnectWaitMs = 8'000;
+
 // Chat relay.
 inline constexpr std::size_t kChatConnections = 1024;
 inline constexpr unsigned kChatPerAddress = 16;

@@ -405,7 +405,15 @@ bool Store::saveChecked(std::initializer_list<CheckedSave> saves) {
     }
     SqlStatement& st = db_.prepare("SELECT varnok_save_users(?1::jsonb)");
     st.bind(1, rows.dump());
-    bool saved = st.step() && st.getText(0) == "t";
+    bool saved = false;
+    try {
+        saved = st.step() && st.getText(0) == "t";
+    } catch (const DbError& e) {
+        // The statement is its own transaction: lost on the way, it may have been committed.
+        if (e.connectionLost())
+            throw DbError(std::string(e.what()) + " (whether it was saved is unknown)", "08007");
+        throw;
+    }
     st.reset();
     return saved;
 }

@@ -53,7 +53,9 @@ public:
 
 // The back end `address` names: a postgresql:// URL, or else the path of a SQLite file (its
 // folder is made when missing).
-std::unique_ptr<Storage> openStorage(const std::string& address);
+// `reconnectWaitMs`: how long a call waits for a database server that went away (a restart)
+// before it fails (ServerConfig's limits::kDbReconnectWaitMs); 0: not at all.
+std::unique_ptr<Storage> openStorage(const std::string& address, std::int64_t reconnectWaitMs = 0);
 
 // A connection of the back end `address` names, for tools and tests.
 std::unique_ptr<SqlConnection> openConnection(const std::string& address);
