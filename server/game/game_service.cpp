@@ -172,10 +172,15 @@ json GameService::dispatch(const Route& route, const json& req,
     // A transaction that the database aborted to resolve a conflict with another one (two nodes
     // locking the same rows), or whose connection broke before its commit (the database
     // restarted), did nothing; it is run again from the start, on a new connection.
+    // A checked save that found its rows changed (another fight of the same fighter won the
+    // race) is run again with the rows locked, as on a single database: under contention (many
+    // players on one monster) it then waits its turn instead of racing again.
     constexpr int kAttempts = 5;
+    bool lockRows = false;
     for (int attempt = 1;; ++attempt) {
         try {
             Call call(req);
+            call.lockRows = lockRows;
             json out = route.hashes ? (this->*route.handler)(call) : transact(route, call, token);
             text = std::move(call.text);
             newToken = std::move(call.newToken);
@@ -183,6 +188,7 @@ json GameService::dispatch(const Route& route, const json& req,
         } catch (const DbError& e) {
             if (!(e.retryable() || e.lostBeforeCommit()) || attempt >= kAttempts)
                 throw;
+            lockRows = lockRows || e.retryable();
         }
     }
 }
@@ -195,7 +201,7 @@ json GameService::transact(const Route& route, Call& call,
         Store& store = *lease;
         // A write that only knows the player's id sends its change as one checked save on a
         // database server (Route::Player::id): no transaction is held open there.
-        const bool checked = route.player == Route::Player::id && store.remote();
+        const bool checked = route.player == Route::Player::id && store.remote() && !call.lockRows;
         SqlTransaction tx(store.connection(), route.access == Storage::Access::read || checked
                                                   ? SqlConnection::TxKind::read
                                                   : SqlConnection::TxKind::write);
@@ -542,8 +548,9 @@ json GameService::doFight(Call& call) {
     // On a database server they are read as they stand, and the change below is saved only if
     // neither changed meanwhile (a checked save); else the fight is worked out again on what
     // they became.
+    const bool checked = store.remote() && !call.lockRows;
     for (UserRow& u :
-         store.remote() ? store.readUsers(me.id, targetId) : store.lockUsers(me.id, targetId)) {
+         checked ? store.readUsers(me.id, targetId) : store.lockUsers(me.id, targetId)) {
         if (u.id == me.id) {
             me = std::move(u);
             meFound = true;
@@ -601,7 +608,7 @@ json GameService::doFight(Call& call) {
             levelUp = 1;
         }
     }
-    if (store.remote()) {
+    if (checked) {
         if (!store.saveChecked({{meBefore, me}, {*found, target}}))
             throw DbError("a fighter changed while the fight was worked out", "40001");
     } else {

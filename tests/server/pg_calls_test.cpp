@@ -117,3 +117,38 @@ TEST(PgCalls, CallsWaitingForTheDatabaseHoldUpNoOtherCall) {
     for (const json& r : replies)
         EXPECT_EQ(r["s"], 1) << r.dump();
 }
+
+// Many players on one monster, on four nodes at once: checked saves race, and a call whose save
+// found the monster changed runs again with the rows locked, so that every fight is served.
+TEST(PgCalls, ManyPlayersOnOneMonsterAreAllServed) {
+    TestServer srv(noWaiting(), false, {}, Backend::postgresql);
+    const int ports[] = {srv.port(), srv.addNode().httpPort(), srv.addNode().httpPort(),
+                         srv.addNode().httpPort()};
+    constexpr int kPlayers = 24;
+    constexpr int kFights = 30;
+    std::vector<std::string> cookies;
+    std::string monster;
+    for (int i = 0; i < kPlayers; ++i) {
+        Client c(srv.port());
+        std::string id = c.signUp("mob" + std::to_string(i), srv.prefix())["user"]["user_id"];
+        srv.setUser(id, "hp", 100000);
+        cookies.push_back(c.cookie);
+        if (monster.empty())
+            monster = firstMonster(c.call("map/get"));
+    }
+    std::vector<std::vector<int>> codes(kPlayers);
+    std::vector<std::thread> players;
+    for (int i = 0; i < kPlayers; ++i)
+        players.emplace_back([&, i] {
+            Client c(ports[i % 4]);
+            c.cookie = cookies[static_cast<size_t>(i)];
+            for (int f = 0; f < kFights; ++f)
+                codes[static_cast<size_t>(i)].push_back(
+                    c.call("fight/doFight", {{"user_id", monster}})["s"].get<int>());
+        });
+    for (std::thread& t : players)
+        t.join();
+    for (const auto& list : codes)
+        for (int code : list)
+            EXPECT_EQ(code, 1);
+}
