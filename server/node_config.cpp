@@ -29,6 +29,7 @@ ServerConfig serverConfig(const Options& opt) {
     config.http.hashThreads = opt.hashThreads;
     config.http.hashQueue = opt.hashQueue;
     config.http.hashPerAddress = opt.hashPerAddress;
+    config.http.callThreads = opt.callThreads;
     config.chat.maxConnections = opt.chatConnections;
     config.http.perAddress = opt.httpPerAddress;
     config.chat.perAddress = opt.chatPerAddress;

@@ -80,6 +80,7 @@ Options parseOptions(const std::vector<std::string>& args) {
                                         "--hash-threads",
                                         "--hash-queue",
                                         "--hash-per-address",
+                                        "--call-threads",
                                         "--chat-connections",
                                         "--http-per-address",
                                         "--chat-per-address",
@@ -135,6 +136,8 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.hashThreads = count(a, v, 1, 64);
         } else if (a == "--hash-queue") {
             o.hashQueue = static_cast<unsigned>(count(a, v, 0, 100000));
+        } else if (a == "--call-threads") {
+            o.callThreads = count(a, v, 0, 1024);
         } else if (a == "--hash-per-address") {
             o.hashPerAddress = static_cast<unsigned>(count(a, v, 1, 100000));
         } else if (a == "--chat-connections") {
@@ -190,6 +193,8 @@ Options:
                         answered "busy, try again" at once (default {hash-queue})
   --hash-per-address N  of those, how many may come from one client address (an IPv6 /64);
                         the addresses are served in turn (default {hash-per-address})
+  --call-threads N      the game's other calls run at once, each on a thread of its own with a
+                        database connection; 0: on the event threads (default {call-threads})
   --http-per-address N  HTTP connections one client address may hold at once
                         (default {http-per-address})
   --chat-connections N  chat connections in all; when full, a newcomer takes the place of
@@ -206,6 +211,7 @@ Options may come in any order. SIGINT or SIGTERM stops the server.
             {"{hash-threads}", limits::kHashThreads},
             {"{hash-queue}", limits::kHashQueue},
             {"{hash-per-address}", limits::kHashPerAddress},
+            {"{call-threads}", limits::kCallThreads},
             {"{http-per-address}", limits::kHttpPerAddress},
             {"{chat-connections}", static_cast<long long>(limits::kChatConnections)},
             {"{chat-per-address}", limits::kChatPerAddress},

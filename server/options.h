@@ -31,6 +31,7 @@ struct Options {
     int hashThreads = limits::kHashThreads;            // password hashing threads
     unsigned hashQueue = limits::kHashQueue;           // registrations and logins waiting for them
     unsigned hashPerAddress = limits::kHashPerAddress; // of them, from one client address
+    int callThreads = limits::kCallThreads;            // the game's other calls in flight at once
     unsigned httpPerAddress = limits::kHttpPerAddress;
     unsigned chatConnections = static_cast<unsigned>(limits::kChatConnections);
     unsigned chatPerAddress = limits::kChatPerAddress;
