@@ -92,7 +92,10 @@ TEST(ChatRelay, OnlyTheGamesOwnMarkupPassesThrough) {
 
 // The marker of chunk i, at the front of a chunk of `size` bytes.
 std::string markedChunk(size_t i, size_t size) {
-    std::string c = "[" + std::to_string(i) + "]";
+    // Appended, which GCC 12's Release build does not take for an overlapping copy.
+    std::string c = "[";
+    c += std::to_string(i);
+    c += ']';
     c.resize(size, 'z');
     return c;
 }
