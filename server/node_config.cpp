@@ -23,6 +23,8 @@ ServerConfig serverConfig(const Options& opt) {
     config.http.tls = {opt.tlsCert, opt.tlsKey};
     config.chat.host = opt.chat.host;
     config.chat.port = opt.chat.port;
+    config.chat.tls = {opt.tlsCert, opt.tlsKey};
+    config.chat.trustedProxies = opt.trustedProxies;
     config.game.imgPrefix = opt.imgPrefix;
     config.game.hashCost = opt.hashCost;
     config.http.threads = opt.threads;

@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include "chat/chat_bus.h"
+#include "net/client_address.h"
 #include "storage/storage.h"
 #include "storage/world_copy.h"
 
@@ -87,7 +88,8 @@ Options parseOptions(const std::vector<std::string>& args) {
                                         "--chat-bus",
                                         "--migrate-to",
                                         "--tls-cert",
-                                        "--tls-key"};
+                                        "--tls-key",
+                                        "--trusted-proxy"};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (std::find(std::begin(known), std::end(known), a) == std::end(known))
@@ -119,6 +121,20 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.tlsCert = v;
         } else if (a == "--tls-key") {
             o.tlsKey = v;
+        } else if (a == "--trusted-proxy") {
+            for (size_t at = 0;;) {
+                size_t comma = v.find(',', at);
+                std::string one = v.substr(at, comma - at);
+                auto address = normalAddress(one);
+                if (!address)
+                    throw std::invalid_argument(
+                        "--trusted-proxy wants numeric IP addresses separated by commas, not \"" +
+                        one + "\"");
+                o.trustedProxies.push_back(*address);
+                if (comma == std::string::npos)
+                    break;
+                at = comma + 1;
+            }
         } else if (a == "--img-prefix") {
             if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0)
                 throw std::invalid_argument("--img-prefix wants an http:// or https:// URL");
@@ -183,8 +199,13 @@ Options:
   --img-prefix URL      the image site's URL prefix that picture URLs must start with
                         (default http://127.0.0.1:8080/pics/)
   --tls-cert FILE       PEM certificate (with its chain): HTTPS on the --http port (the
-                        session cookie becomes Secure); needs --tls-key
+                        session cookie becomes Secure) and TLS on the --chat port; needs
+                        --tls-key
   --tls-key FILE        PEM private key of --tls-cert
+  --trusted-proxy ADDR[,ADDR]
+                        balancers (numeric IP addresses) whose chat connections begin with
+                        a PROXY header naming the client; a PROXY header from any other
+                        peer is refused
   --hash-cost COST      argon2id cost: interactive (default) or test (tiny; for tests only)
   --threads N           HTTP event threads (default {threads})
   --hash-threads N      threads that hash passwords for registration and login

@@ -25,7 +25,8 @@ struct Options {
     std::filesystem::path client; // default: defaultDataFolders()
     std::filesystem::path tables; // default: defaultDataFolders()
     std::string imgPrefix = "http://127.0.0.1:8080/pics/";
-    std::filesystem::path tlsCert, tlsKey; // --tls-cert, --tls-key: HTTPS on --http
+    std::filesystem::path tlsCert, tlsKey; // --tls-cert, --tls-key: HTTPS on --http, TLS on --chat
+    std::vector<std::string> trustedProxies; // --trusted-proxy: balancers sending PROXY headers
     HashCost hashCost = HashCost::Interactive;
     int threads = limits::kHttpThreads;                // HTTP event threads
     int hashThreads = limits::kHashThreads;            // password hashing threads

@@ -104,6 +104,7 @@ run() {
     local p
     p=$(free_port2)
     VARNOK_BENCH_DB=$url VARNOK_BENCH_CHAT_BUS=redis://127.0.0.1:$redis_port \
+      VARNOK_BENCH_TRUSTED_PROXY=127.0.0.1 \
       VARNOK_BENCH_IMG_PREFIX=http://127.0.0.1:$lb_http/pics/ \
       taskset -c $((2 * i)),$((2 * i + 1)) "$bench" --serve "127.0.0.1:$p" --threads 2 \
       --hash-cost test >"$work/node$i.log" 2>&1 &
@@ -115,7 +116,7 @@ run() {
   # The shipped configuration, with this run's addresses; the load comes from one address, so
   # the per-address caps are lifted.
   local lb_env=(VARNOK_LB_HTTP=127.0.0.1:$lb_http VARNOK_LB_CHAT=127.0.0.1:$lb_chat
-    VARNOK_LB_ADMIN=$work/haproxy.sock VARNOK_LB_MAXCONN=4000
+    VARNOK_LB_ADMIN=$work/haproxy.sock VARNOK_LB_MAXCONN=4000 VARNOK_LB_NO_TLS=1
     VARNOK_LB_HTTP_PER_ADDRESS=100000 VARNOK_LB_CHAT_PER_ADDRESS=100000)
   for i in 1 2 3 4; do
     if [ "$i" -le "$n" ]; then
