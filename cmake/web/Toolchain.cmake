@@ -25,8 +25,11 @@ set(ENV{PKG_CONFIG_LIBDIR} "${VARNOK_WEB_PREFIX}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 
-# emcc's JavaScript optimiser (-O2 and above) needs Debian's acorn from there.
+# emcc's JavaScript optimiser (-O2 and above) needs Debian's acorn from there: for CMake's own
+# checks now, and for every link of the build (which does not see this environment).
 set(ENV{NODE_PATH} "/usr/share/nodejs")
+set(CMAKE_C_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
+set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
 # Node 20's own fetch would take the place of the one the emscripten runtime expects.
 set(CMAKE_CROSSCOMPILING_EMULATOR "/usr/bin/node;--no-experimental-fetch" CACHE STRING
     "runs the built .js programs")
