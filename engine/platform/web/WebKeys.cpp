@@ -20,6 +20,8 @@ std::uint32_t keyCodeFor(std::uint32_t code) {
         return 187;
     case 173:
         return 189;
+    case 229: // a key the input method takes: no key of its own
+        return 0;
     default:
         return code < 256 ? code : 0;
     }
