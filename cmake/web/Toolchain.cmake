@@ -36,4 +36,7 @@ set(CMAKE_CROSSCOMPILING_EMULATOR "/usr/bin/node;--no-experimental-fetch" CACHE 
 
 # libc++ 13 has no <source_location>: the same class on the compiler's builtins.
 get_filename_component(_varnok_root "${CMAKE_CURRENT_LIST_DIR}/../.." ABSOLUTE)
-set(CMAKE_CXX_FLAGS_INIT "-isystem ${_varnok_root}/tests/fuzz/shim")
+# The engine and the client catch exceptions (a picture that is none, a file that cannot be
+# read): emscripten's default would abort the page at the first throw.
+set(CMAKE_CXX_FLAGS_INIT "-isystem ${_varnok_root}/tests/fuzz/shim -fexceptions")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions")

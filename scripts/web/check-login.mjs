@@ -73,16 +73,22 @@ try {
   const page = await browser.newPage({ viewport: { width: 900, height: 640 } });
   const problems = [];
   page.on('pageerror', (e) => problems.push(String(e)));
-  page.on('console', (m) => { if (m.type() === 'error') problems.push(m.text()); });
+  page.on('crash', () => problems.push('the page crashed'));
+  page.on('console', (m) => {
+    if (process.env.VARNOK_CHECK_VERBOSE) console.log('page: ' + m.text());
+    if (m.type() === 'error') problems.push(m.text());
+  });
+  page.on('response', (r) => { if (r.status() >= 400) problems.push(`${r.status()} for ${r.url()}`); });
   const started = Date.now();
   await page.goto(`http://127.0.0.1:${httpPort}/play/`);
   let shown = false;
   try {
     await page.waitForFunction(
-      () => typeof Module !== 'undefined' && Module.varnokShown &&
-            Module.varnokShown('text_username') && Module.varnokShown('btn_login'),
+      () => document.getElementById('status').className === 'failed' ||
+            (typeof Module !== 'undefined' && Module.varnokShown &&
+             Module.varnokShown('text_username') && Module.varnokShown('btn_login')),
       null, { timeout: LOGIN_WITHIN_MS, polling: 100 });
-    shown = true;
+    shown = await page.evaluate(() => Module.varnokShown && Module.varnokShown('btn_login'));
   } catch (e) { /* reported below */ }
   const took = Date.now() - started;
   // Two frames more, so that the panel is on the canvas too.

@@ -288,7 +288,8 @@ struct HttpFront::Hooks {
             }
             if (path.rfind("/play/", 0) == 0) {
                 const std::string rel = path.substr(6);
-                return send(conn, fileReply(conn, front.config_.page, rel.empty() ? "index.html" : rel));
+                return send(conn,
+                            fileReply(conn, front.config_.page, rel.empty() ? "index.html" : rel));
             }
         }
         return send(conn, textReply(MHD_HTTP_NOT_FOUND, "not found\n"));

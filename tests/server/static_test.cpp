@@ -87,13 +87,14 @@ TEST(PageFolder, ServedUnderPlayWithTheTypesABrowserNeedsAndNothingOutside) {
         const char* type;
         std::string body;
     };
-    for (const Case& c : {Case{"/play/", "text/html; charset=utf-8", "<!DOCTYPE html><title>page</title>"},
-                          Case{"/play/index.html", "text/html; charset=utf-8",
-                               "<!DOCTYPE html><title>page</title>"},
-                          Case{"/play/varnok.js", "text/javascript; charset=utf-8", "var Module;"},
-                          Case{"/play/varnok.wasm", "application/wasm", std::string("\0asm\1\0\0\0", 8)},
-                          Case{"/play/fonts/face.ttf", "font/ttf", "font"},
-                          Case{"/play/fonts/faces.ttc", "font/collection", "fonts"}}) {
+    for (const Case& c :
+         {Case{"/play/", "text/html; charset=utf-8", "<!DOCTYPE html><title>page</title>"},
+          Case{"/play/index.html", "text/html; charset=utf-8",
+               "<!DOCTYPE html><title>page</title>"},
+          Case{"/play/varnok.js", "text/javascript; charset=utf-8", "var Module;"},
+          Case{"/play/varnok.wasm", "application/wasm", std::string("\0asm\1\0\0\0", 8)},
+          Case{"/play/fonts/face.ttf", "font/ttf", "font"},
+          Case{"/play/fonts/faces.ttc", "font/collection", "fonts"}}) {
         auto r = http.Get(c.path);
         ASSERT_TRUE(r) << c.path;
         EXPECT_EQ(r->status, 200) << c.path;

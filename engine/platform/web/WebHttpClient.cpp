@@ -79,8 +79,8 @@ struct HttpClient::Impl {
         std::uint64_t loaded = 0, total = 0;
         bool headersIn = false;
         double startedAt = 0;
-        double windowAt = 0;             // the stall limit's window: its start
-        std::uint64_t windowBytes = 0;   // and the bytes loaded then
+        double windowAt = 0;           // the stall limit's window: its start
+        std::uint64_t windowBytes = 0; // and the bytes loaded then
         Loop::TimerId watch = 0;
     };
 
@@ -160,8 +160,9 @@ struct HttpClient::Impl {
             r.body.assign(f->data, static_cast<std::size_t>(f->numBytes));
         readHeaders(t, f);
         const std::uint64_t limit = t.request.maxReplyBytes;
-        if (limit && (r.body.size() > limit ||
-                      (r.contentLength >= 0 && static_cast<std::uint64_t>(r.contentLength) > limit))) {
+        if (limit &&
+            (r.body.size() > limit ||
+             (r.contentLength >= 0 && static_cast<std::uint64_t>(r.contentLength) > limit))) {
             std::string().swap(r.body);
             fail(t, tooLarge(t));
             return;
@@ -310,9 +311,8 @@ struct HttpClient::Impl {
             return;
         }
         if (r.stallSeconds > 0 && now - t.windowAt >= r.stallSeconds * 1000.0) {
-            const auto least =
-                static_cast<std::uint64_t>(std::max(1L, r.stallBytesPerSecond)) *
-                static_cast<std::uint64_t>(r.stallSeconds);
+            const auto least = static_cast<std::uint64_t>(std::max(1L, r.stallBytesPerSecond)) *
+                               static_cast<std::uint64_t>(r.stallSeconds);
             if (t.loaded - t.windowBytes < least) {
                 abandon(t, "timed out for " + r.url + ": fewer than " + std::to_string(least) +
                                " bytes in " + std::to_string(r.stallSeconds) + " s");
@@ -411,7 +411,8 @@ HttpClient::Id HttpClient::request(HttpRequest req, Complete onComplete, Progres
     attr.requestHeaders = t.headerPointers.data();
 
     t.startedAt = t.windowAt = loop_.now();
-    t.watch = loop_.setInterval(kWatchIntervalMs, [&d, id] { d.check(id); }, "http limits");
+    t.watch = loop_.setInterval(
+        kWatchIntervalMs, [&d, id] { d.check(id); }, "http limits");
     t.fetch = emscripten_fetch(&attr, r.url.c_str());
     if (!t.fetch)
         d.failLater(id, "the transfer could not be started for " + r.url);

@@ -38,21 +38,23 @@ EMSCRIPTEN_KEEPALIVE const char* varnok_web_copied() {
 } // extern "C"
 
 EM_JS(void, varnok_web_listen_clipboard, (), {
-    document.addEventListener("paste", function(e) {
-        var text = (e.clipboardData || window.clipboardData).getData("text/plain") || "";
-        e.preventDefault();
-        var size = lengthBytesUTF8(text) + 1;
-        var ptr = _malloc(size);
-        stringToUTF8(text, ptr, size);
-        _varnok_web_pasted(ptr);
-    });
-    document.addEventListener('copy', function(e) {
-        var text = UTF8ToString(_varnok_web_copied());
-        if (!text)
-            return;
-        e.clipboardData.setData('text/plain', text);
-        e.preventDefault();
-    });
+    document.addEventListener(
+        "paste", function(e) {
+            var text = (e.clipboardData || window.clipboardData).getData("text/plain") || "";
+            e.preventDefault();
+            var size = lengthBytesUTF8(text) + 1;
+            var ptr = _malloc(size);
+            stringToUTF8(text, ptr, size);
+            _varnok_web_pasted(ptr);
+        });
+    document.addEventListener(
+        'copy', function(e) {
+            var text = UTF8ToString(_varnok_web_copied());
+            if (!text)
+                return;
+            e.clipboardData.setData('text/plain', text);
+            e.preventDefault();
+        });
 });
 
 EM_JS(void, varnok_web_size_canvas, (const char* selector, int w, int h), {
@@ -66,9 +68,8 @@ EM_JS(void, varnok_web_size_canvas, (const char* selector, int w, int h), {
     c.varnokContext = c.getContext("2d", {alpha : false});
 });
 
-EM_JS(void, varnok_web_put, (const char* selector, const unsigned char* rgba, int x, int y, int w,
-                             int h),
-      {
+EM_JS(void, varnok_web_put,
+      (const char* selector, const unsigned char* rgba, int x, int y, int w, int h), {
           var c = document.querySelector(UTF8ToString(selector));
           if (!c || !c.varnokContext)
               return;

@@ -30,10 +30,10 @@ TEST(WebKeys, ClassicCodesCharactersAndTypedText) {
         {"F1", 112, false, 112, 0, ""},
         {"0", 96, false, 96, '0', "0"}, // numpad 0
         {";", 186, false, 186, ';', ";"},
-        {";", 59, false, 186, ';', ";"},  // Firefox's code for it
+        {";", 59, false, 186, ';', ";"}, // Firefox's code for it
         {"=", 61, false, 187, '=', "="},
         {"-", 173, false, 189, '-', "-"},
-        {"é", 0, false, 0, 0, "é"},       // a layout's own letter: text, no classic code
+        {"é", 0, false, 0, 0, "é"},        // a layout's own letter: text, no classic code
         {"Process", 229, false, 0, 0, ""}, // a key the input method takes
         {"Dead", 222, false, 222, 0, ""},
         {"Shift", 16, false, 16, 0, ""},

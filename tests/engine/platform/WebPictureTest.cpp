@@ -1,8 +1,8 @@
 // The browser build's picture decoder (stb_image, engine/platform/web/WebPicture.cpp) against the
 // desktop's (SDL2_image): the same pixels, premultiplied the same way, and the same refusals.
+#include "engine/platform/web/WebPicture.h"
 #include "engine/display/BitmapData.h"
 #include "engine/loader/Decode.h"
-#include "engine/platform/web/WebPicture.h"
 
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
@@ -53,11 +53,10 @@ std::string jpeg(int w, int h) {
 }
 
 // A 2 x 1 GIF: a red and a clear pixel.
-const std::string kGif(
-    "GIF89a\x02\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\x00"
-    "\x21\xf9\x04\x01\x00\x00\x01\x00"
-    "\x2c\x00\x00\x00\x00\x02\x00\x01\x00\x00\x02\x02\x44\x0a\x00\x3b",
-    43);
+const std::string kGif("GIF89a\x02\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\x00"
+                       "\x21\xf9\x04\x01\x00\x00\x01\x00"
+                       "\x2c\x00\x00\x00\x00\x02\x00\x01\x00\x00\x02\x02\x44\x0a\x00\x3b",
+                       43);
 
 // The signature and header of a PNG that says it is `w` wide and 1 high, and nothing more.
 std::string pngHeader(std::uint32_t w) {
@@ -78,8 +77,8 @@ void expectSamePixels(const engine::BitmapData& a, const engine::BitmapData& b, 
             for (int shift : {24, 16, 8, 0}) {
                 const int d = std::abs(static_cast<int>((p >> shift) & 0xff) -
                                        static_cast<int>((q >> shift) & 0xff));
-                ASSERT_LE(d, tolerance) << "pixel " << x << "," << y << ": " << std::hex << p
-                                        << " against " << q;
+                ASSERT_LE(d, tolerance)
+                    << "pixel " << x << "," << y << ": " << std::hex << p << " against " << q;
             }
         }
 }
@@ -93,8 +92,7 @@ TEST(WebPicture, DecodesAsTheDesktopDoes) {
         int tolerance; // JPEG decoders may round their transforms differently
     };
     for (const Case& c : {Case{"png with alpha", gradientPng(33, 7), 0},
-                          Case{"gif with a clear pixel", kGif, 0},
-                          Case{"jpeg", jpeg(24, 16), 4}}) {
+                          Case{"gif with a clear pixel", kGif, 0}, Case{"jpeg", jpeg(24, 16), 4}}) {
         SCOPED_TRACE(c.what);
         auto desktop = engine::decodePicture(c.bytes, c.what);
         auto web = engine::web::decodePictureStb(c.bytes, c.what);
