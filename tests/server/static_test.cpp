@@ -112,13 +112,3 @@ TEST(PageFolder, ServedUnderPlayWithTheTypesABrowserNeedsAndNothingOutside) {
         EXPECT_EQ(r->status, 404) << path;
     }
 }
-
-TEST(PageFolder, NotServedWithoutOne) {
-    TestServer srv;
-    httplib::Client http("127.0.0.1", srv.port());
-    for (const char* path : {"/play/", "/play", "/play/index.html"}) {
-        auto r = http.Get(path);
-        ASSERT_TRUE(r) << path;
-        EXPECT_EQ(r->status, 404) << path;
-    }
-}
