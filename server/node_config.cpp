@@ -20,6 +20,7 @@ ServerConfig serverConfig(const Options& opt) {
     config.http.port = opt.http.port;
     config.http.pics = opt.pics;
     config.http.client = opt.client;
+    config.http.page = opt.page;
     config.http.tls = {opt.tlsCert, opt.tlsKey};
     config.chat.host = opt.chat.host;
     config.chat.port = opt.chat.port;

@@ -74,6 +74,7 @@ Options parseOptions(const std::vector<std::string>& args) {
                                         "--db",
                                         "--pics",
                                         "--client",
+                                        "--page",
                                         "--tables",
                                         "--img-prefix",
                                         "--hash-cost",
@@ -115,6 +116,8 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.pics = v;
         } else if (a == "--client") {
             o.client = v;
+        } else if (a == "--page") {
+            o.page = v;
         } else if (a == "--tables") {
             o.tables = v;
         } else if (a == "--tls-cert") {
@@ -194,6 +197,9 @@ Options:
   --client DIR          client resources served under /client/ (default: the installed
                         client folder, PREFIX/share/varnok-server/client; from a build tree,
                         the source tree's assets)
+  --page DIR            the browser's page served under /play/ (the web build's folder
+                        build/web/web: index.html, varnok.js, varnok.wasm, fonts/;
+                        default: none)
   --tables DIR          folder of level_static_table.csv and point_static_table.csv
                         (default: the same folder as --client)
   --img-prefix URL      the image site's URL prefix that picture URLs must start with

@@ -24,6 +24,7 @@ struct Options {
     std::filesystem::path pics;   // default: defaultDataFolders()
     std::filesystem::path client; // default: defaultDataFolders()
     std::filesystem::path tables; // default: defaultDataFolders()
+    std::filesystem::path page;   // --page: the browser's page under /play/; default: none
     std::string imgPrefix = "http://127.0.0.1:8080/pics/";
     std::filesystem::path tlsCert, tlsKey; // --tls-cert, --tls-key: HTTPS on --http, TLS on --chat
     std::vector<std::string> trustedProxies; // --trusted-proxy: balancers sending PROXY headers

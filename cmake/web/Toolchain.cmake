@@ -25,12 +25,18 @@ set(ENV{PKG_CONFIG_LIBDIR} "${VARNOK_WEB_PREFIX}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 
-# emcc's JavaScript optimiser (-O2 and above) needs Debian's acorn from there.
+# emcc's JavaScript optimiser (-O2 and above) needs Debian's acorn from there: for CMake's own
+# checks now, and for every link of the build (which does not see this environment).
 set(ENV{NODE_PATH} "/usr/share/nodejs")
+set(CMAKE_C_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
+set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
 # Node 20's own fetch would take the place of the one the emscripten runtime expects.
 set(CMAKE_CROSSCOMPILING_EMULATOR "/usr/bin/node;--no-experimental-fetch" CACHE STRING
     "runs the built .js programs")
 
 # libc++ 13 has no <source_location>: the same class on the compiler's builtins.
 get_filename_component(_varnok_root "${CMAKE_CURRENT_LIST_DIR}/../.." ABSOLUTE)
-set(CMAKE_CXX_FLAGS_INIT "-isystem ${_varnok_root}/tests/fuzz/shim")
+# The engine and the client catch exceptions (a picture that is none, a file that cannot be
+# read): emscripten's default would abort the page at the first throw.
+set(CMAKE_CXX_FLAGS_INIT "-isystem ${_varnok_root}/tests/fuzz/shim -fexceptions")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions")

@@ -1,3 +1,4 @@
+// Pictures through SDL2_image (the desktop); the text helpers are in DecodeText.cpp.
 #include "engine/loader/Decode.h"
 
 #include "engine/core/WorkPool.h"
@@ -18,22 +19,6 @@ struct SurfaceDeleter {
 using SdlSurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 } // namespace
 
-bool hasUtf8Bom(std::string_view b) {
-    return b.size() >= 3 && b.substr(0, 3) == "\xEF\xBB\xBF";
-}
-
-std::string decodeText(std::string bytes) {
-    if (hasUtf8Bom(bytes))
-        bytes.erase(0, 3);
-    return bytes;
-}
-
-bool looksLikePicture(std::string_view b) {
-    return (b.size() >= 8 && b.substr(0, 8) == "\x89PNG\r\n\x1a\n") ||
-           (b.size() >= 3 && b.substr(0, 3) == "\xFF\xD8\xFF") ||
-           (b.size() >= 6 && (b.substr(0, 6) == "GIF87a" || b.substr(0, 6) == "GIF89a"));
-}
-
 std::shared_ptr<BitmapData> decodePicture(std::string_view bytes, const std::string& name) {
     // SDL keeps a thread's error text in storage it frees only for its own threads.
     static std::once_flag cleanup;
@@ -48,7 +33,8 @@ std::shared_ptr<BitmapData> decodePicture(std::string_view bytes, const std::str
     SdlSurfacePtr loaded(IMG_Load_RW(rw, 1));
     if (!loaded)
         throw std::runtime_error("not a picture: " + name + " (" + IMG_GetError() + ")");
-    if (loaded->w < 1 || loaded->h < 1 || loaded->w > 16384 || loaded->h > 16384)
+    if (loaded->w < 1 || loaded->h < 1 || loaded->w > kMaxPictureSide ||
+        loaded->h > kMaxPictureSide)
         throw std::runtime_error("not a picture: " + name + " (size " + std::to_string(loaded->w) +
                                  " x " + std::to_string(loaded->h) + ")");
     SdlSurfacePtr argb(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));

@@ -12,8 +12,13 @@ namespace engine {
 std::string decodeText(std::string bytes);
 bool hasUtf8Bom(std::string_view bytes);
 
+// The widest and tallest picture decodePicture takes (a BitmapData's own bound).
+inline constexpr int kMaxPictureSide = 16384;
+
 // A PNG, JPEG or GIF picture as premultiplied ARGB32 pixels. Throws std::runtime_error
-// ("not a picture: <name>") for anything else.
+// ("not a picture: <name>") for anything else, and for a picture wider or taller than
+// kMaxPictureSide. The desktop decodes with SDL2_image (Decode.cpp), the browser with stb_image
+// (platform/web/WebPicture.cpp).
 std::shared_ptr<BitmapData> decodePicture(std::string_view bytes, const std::string& name);
 
 // Whether the bytes look like a picture file (by signature), without decoding them.

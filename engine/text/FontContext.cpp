@@ -343,6 +343,9 @@ std::unique_ptr<FontContext> g_fonts; // for the life of the process
 } // namespace
 
 void prepareFontsInBackground() {
+#ifdef __EMSCRIPTEN__
+    return; // the browser build has no threads: the context is made at its first use
+#endif
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_fonts || g_preparing.valid())
         return;

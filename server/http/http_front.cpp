@@ -284,6 +284,19 @@ struct HttpFront::Hooks {
         }
         if (path.rfind("/client/", 0) == 0 && !front.config_.client.empty())
             return send(conn, fileReply(conn, front.config_.client, path.substr(8)));
+        if (!front.config_.page.empty()) {
+            // The page's own files are named relative to its folder, so it is reached at /play/.
+            if (path == "/play") {
+                Reply moved = textReply(MHD_HTTP_MOVED_PERMANENTLY, "see /play/\n");
+                moved.headers.emplace_back("Location", "/play/");
+                return send(conn, moved);
+            }
+            if (path.rfind("/play/", 0) == 0) {
+                const std::string rel = path.substr(6);
+                return send(conn,
+                            fileReply(conn, front.config_.page, rel.empty() ? "index.html" : rel));
+            }
+        }
         return send(conn, textReply(MHD_HTTP_NOT_FOUND, "not found\n"));
     }
 

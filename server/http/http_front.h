@@ -1,6 +1,6 @@
 #pragma once
 // The HTTP listener: the game API under /index.php?/<endpoint>, the image site under /pics/ and
-// an optional client resource folder under /client/.
+// optional folders: the client's resources under /client/ and the browser's page under /play/.
 //
 // Event-driven (GNU libmicrohttpd, a few epoll threads): a connection costs a socket and a little
 // memory, not a thread, so idle, slow or half-sent requests never hold up anybody else. A thread
@@ -42,6 +42,9 @@ struct HttpConfig {
     int port = 8080; // 0: any free port
     std::filesystem::path pics;
     std::filesystem::path client; // empty: /client/ is not served
+    // The browser's page (index.html, varnok.js, varnok.wasm, its fonts); empty: /play/ is not
+    // served.
+    std::filesystem::path page;
     std::string imgPrefix;
     size_t maxBody = limits::kMaxBody;
     int threads = limits::kHttpThreads;     // event threads

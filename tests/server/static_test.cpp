@@ -71,3 +71,44 @@ TEST(ClientFolder, ServedUnderClientAndTheApiOnlyByPost) {
     ASSERT_TRUE(wrongForm);
     EXPECT_LE(json::parse(wrongForm->body)["s"].get<int>(), 0);
 }
+
+TEST(PageFolder, ServedUnderPlayWithTheTypesABrowserNeedsAndNothingOutside) {
+    TempDir page;
+    writeFile(page.path / "index.html", "<!DOCTYPE html><title>page</title>");
+    writeFile(page.path / "varnok.js", "var Module;");
+    writeFile(page.path / "varnok.wasm", std::string("\0asm\1\0\0\0", 8));
+    writeFile(page.path / "fonts" / "face.ttf", "font");
+    writeFile(page.path / "fonts" / "faces.ttc", "fonts");
+    TestServer srv({}, false, [&](server::ServerConfig& c) { c.http.page = page.path; });
+    httplib::Client http("127.0.0.1", srv.port());
+
+    struct Case {
+        const char* path;
+        const char* type;
+        std::string body;
+    };
+    for (const Case& c :
+         {Case{"/play/", "text/html; charset=utf-8", "<!DOCTYPE html><title>page</title>"},
+          Case{"/play/index.html", "text/html; charset=utf-8",
+               "<!DOCTYPE html><title>page</title>"},
+          Case{"/play/varnok.js", "text/javascript; charset=utf-8", "var Module;"},
+          Case{"/play/varnok.wasm", "application/wasm", std::string("\0asm\1\0\0\0", 8)},
+          Case{"/play/fonts/face.ttf", "font/ttf", "font"},
+          Case{"/play/fonts/faces.ttc", "font/collection", "fonts"}}) {
+        auto r = http.Get(c.path);
+        ASSERT_TRUE(r) << c.path;
+        EXPECT_EQ(r->status, 200) << c.path;
+        EXPECT_EQ(r->get_header_value("Content-Type"), c.type) << c.path;
+        EXPECT_EQ(r->body, c.body) << c.path;
+    }
+    auto bare = http.Get("/play");
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(bare->status, 301);
+    EXPECT_EQ(bare->get_header_value("Location"), "/play/");
+    for (const char* path : {"/play/../client/config.xml", "/play/%2e%2e/client/config.xml",
+                             "/play/fonts/", "/play/nothing.js"}) {
+        auto r = http.Get(path);
+        ASSERT_TRUE(r) << path;
+        EXPECT_EQ(r->status, 404) << path;
+    }
+}

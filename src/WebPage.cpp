@@ -1,0 +1,133 @@
+// The game in a web page: the web preloader (myapp::Loading) on the browser backend. The page
+// (web/index.html) gives the canvas "#stage"; the resources are those the same server hands the
+// desktop launcher under /client/, next to the page's /play/ (the page's Module.varnokBase names
+// another folder).
+#include "common/center/SoundSettings.h"
+#include "engine/core/Log.h"
+#include "engine/core/Loop.h"
+#include "engine/display/DisplayContainer.h"
+#include "engine/display/Stage.h"
+#include "engine/loader/Fetcher.h"
+#include "engine/platform/web/WebPlatform.h"
+#include "myapp/Loading.h"
+
+#include <emscripten.h>
+#include <emscripten/em_js.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+// The resource folder's address: the page's Module.varnokBase, else /client/ beside /play/.
+EM_JS(char*, varnok_web_base, (), {
+    var base =
+        (typeof Module != "undefined" && Module.varnokBase) ? Module.varnokBase : "../client/";
+    var url = new URL(base, location.href).href;
+    var size = lengthBytesUTF8(url) + 1;
+    var ptr = _malloc(size);
+    stringToUTF8(url, ptr, size);
+    return ptr;
+});
+
+// What the page shows when the boot fails (its "#status" line), and the console.
+EM_JS(void, varnok_web_status, (const char* text), {
+    var s = document.getElementById("status");
+    if (s) {
+        s.textContent = UTF8ToString(text);
+        s.className = "failed";
+    }
+});
+
+namespace {
+
+// Whether a display object of that name is on the stage and shows: it and every container above
+// it visible and not fully transparent.
+bool shown(const engine::DisplayObject& o, const std::string& name) {
+    if (!o.visible() || o.alpha() <= 0)
+        return false;
+    if (o.name() == name)
+        return true;
+    if (const auto* c = dynamic_cast<const engine::DisplayContainer*>(&o))
+        for (int i = 0; i < c->numChildren(); ++i)
+            if (shown(*c->getChildAt(i), name))
+                return true;
+    return false;
+}
+
+// The page's run: everything lives as long as the page.
+struct Page {
+    std::unique_ptr<engine::Loop> loop;
+    std::shared_ptr<engine::web::WebPlatform> platform;
+    std::shared_ptr<engine::Stage> stage;
+    std::shared_ptr<myapp::Launcher> launcher;
+};
+
+Page& page() {
+    static Page p;
+    return p;
+}
+
+std::string base() {
+    char* raw = varnok_web_base();
+    std::string b = raw ? raw : "";
+    std::free(raw);
+    return b;
+}
+
+} // namespace
+
+extern "C" {
+
+// For the page and its checks: Module.varnokShown(name) (below).
+EMSCRIPTEN_KEEPALIVE int varnok_web_shown(const char* name) {
+    const auto& stage = page().stage;
+    return stage && name && shown(*stage, name) ? 1 : 0;
+}
+
+} // extern "C"
+
+EM_JS(void, varnok_web_expose, (), {
+    Module.varnokShown = function(name) {
+        var size = lengthBytesUTF8(name) + 1;
+        var ptr = _malloc(size);
+        stringToUTF8(name, ptr, size);
+        var found = _varnok_web_shown(ptr);
+        _free(ptr);
+        return !!found;
+    };
+});
+
+int main() {
+    // The log's notes are news only when asked for, as on the desktop.
+    engine::setLogSink([](engine::LogLevel level, std::string_view message) {
+        if (level == engine::LogLevel::Info)
+            return;
+        const char* name = level == engine::LogLevel::Debug     ? "debug"
+                           : level == engine::LogLevel::Warning ? "warning"
+                                                                : "error";
+        std::fprintf(stderr, "[%s] %.*s\n", name, static_cast<int>(message.size()), message.data());
+    });
+    Page& p = page();
+    engine::Fetcher::setBase(base());
+    p.loop = std::make_unique<engine::Loop>();
+    // No threads in the page: offloaded work (decoding) runs in place, on the loop's turn.
+    p.loop->setWorkers(0);
+    p.platform = engine::web::WebPlatform::open("#stage");
+    // The web preloader's stage: 900 x 600 at 30 fps on 0xaaaaaa.
+    p.stage = engine::make<engine::Stage>(900, 600);
+    p.stage->setFrameRate(30);
+    p.stage->setColor(0xaaaaaa);
+    common::SoundSettings::load();
+    common::SoundSettings::installKeys(p.stage);
+    p.launcher = engine::make<myapp::Loading>();
+    p.launcher->onFailure = [](const std::string& m) {
+        std::fprintf(stderr, "varnok: %s\n", m.c_str());
+        varnok_web_status(("The game could not start: " + m).c_str());
+    };
+    p.platform->attach(p.stage);
+    p.stage->addChild(p.launcher);
+    varnok_web_expose();
+    p.platform->run(*p.loop);
+    return 0;
+}
