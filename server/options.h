@@ -18,6 +18,7 @@ struct Endpoint {
 struct Options {
     Endpoint http{"127.0.0.1", 8080};
     Endpoint chat{"127.0.0.1", 8081};
+    std::optional<Endpoint> chatWs; // --chat-ws: the chat relay over WebSocket on a port of its own
     std::string db;               // where the world is stored; default: defaultStorageAddress()
     std::string chatBus;          // --chat-bus redis://HOST:PORT: one chat across the nodes
     std::string migrateTo;        // --migrate-to postgresql://...: copy the SQLite world and exit
