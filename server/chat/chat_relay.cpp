@@ -331,7 +331,7 @@ void ChatRelay::Impl::loop() {
             }
             if (c->closing) { // its close frame to write, then what the peer still sends to drop
                 fds.push_back({c->fd.get(),
-                               static_cast<short>(c->lingering ? POLLIN
+                               static_cast<short>(c->lingering   ? POLLIN
                                                   : c->waiting() ? POLLOUT
                                                                  : 0),
                                0});

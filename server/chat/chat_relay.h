@@ -143,8 +143,8 @@ public:
     ChatRelay(const ChatRelay&) = delete;
     ChatRelay& operator=(const ChatRelay&) = delete;
 
-    // Binds and listens (the WebSocket port too, when there is one); returns the port. Throws std::runtime_error naming the address and the
-    // reason when it cannot.
+    // Binds and listens (the WebSocket port too, when there is one); returns the port. Throws
+    // std::runtime_error naming the address and the reason when it cannot.
     int bind();
     // Starts relaying (binding first if bind() was not called); returns the port.
     int start();

@@ -14,9 +14,8 @@ char lower(char c) {
 }
 
 bool equalNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return lower(x) == lower(y);
-           });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return lower(x) == lower(y); });
 }
 
 std::string_view trim(std::string_view s) {
@@ -138,8 +137,9 @@ WsHandshake::State WsHandshake::fail(int status, std::string why) {
         response_ += "Allow: GET\r\n";
     if (status == 426)
         response_ += "Sec-WebSocket-Version: 13\r\n";
-    response_ += "Connection: close\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
-                 std::to_string(body.size()) + "\r\n\r\n" + body;
+    response_ +=
+        "Connection: close\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
+        std::to_string(body.size()) + "\r\n\r\n" + body;
     buf_.clear();
     return state_ = State::bad;
 }
@@ -156,8 +156,8 @@ WsHandshake::State WsHandshake::feed(std::string_view bytes) {
     size_t end = buf_.find("\r\n\r\n", from);
     if (end == std::string::npos) {
         if (buf_.size() > max_)
-            return fail(431, "the upgrade request is longer than " + std::to_string(max_) +
-                                 " bytes");
+            return fail(431,
+                        "the upgrade request is longer than " + std::to_string(max_) + " bytes");
         return state_;
     }
     if (end + 4 > max_)
@@ -292,8 +292,7 @@ bool WsFrameReader::header(std::vector<WsEvent>& out) {
         fail(out, wsclose::protocolError, "a frame has an unknown opcode");
         return false;
     } else if (len > max_ - message_.size()) {
-        fail(out, wsclose::tooBig,
-             "a message is longer than " + std::to_string(max_) + " bytes");
+        fail(out, wsclose::tooBig, "a message is longer than " + std::to_string(max_) + " bytes");
         return false;
     }
     if (!control)
@@ -328,8 +327,8 @@ void WsFrameReader::frameDone(std::vector<WsEvent>& out) {
                 return fail(out, wsclose::badData, "a close frame's reason is not UTF-8");
         }
         ended_ = true;
-        out.push_back({WsEvent::Kind::close, control_.size() > 2 ? control_.substr(2) : "", code,
-                       {}});
+        out.push_back(
+            {WsEvent::Kind::close, control_.size() > 2 ? control_.substr(2) : "", code, {}});
         break;
     }
     default:
@@ -339,10 +338,10 @@ void WsFrameReader::frameDone(std::vector<WsEvent>& out) {
         if (!isUtf8(message_))
             return fail(out, wsclose::badData, "a text message is not UTF-8");
         out.push_back({WsEvent::Kind::text, std::move(message_), 0, {}});
-        break;
+        message_.clear();
+        return;
     }
-    control_.clear();
-    message_.clear();
+    control_.clear(); // a control frame's, between fragments of a message or not
 }
 
 void WsFrameReader::feed(std::string_view bytes, std::vector<WsEvent>& out) {
