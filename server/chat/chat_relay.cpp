@@ -726,6 +726,10 @@ void ChatRelay::Impl::readUpgrade(Conn& c) {
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
             return;
         if (n <= 0) {
+            if (!c.upgradeJudged) { // it sent nothing: a balancer's health check
+                close(c);
+                return;
+            }
             drop(c, "it left before its WebSocket upgrade was whole");
             return;
         }
