@@ -45,6 +45,12 @@ inline constexpr std::int64_t kChatStallMs = 60'000;
 inline constexpr std::size_t kChatStallBytes = 16 * 1024;
 inline constexpr std::int64_t kChatGreetMs = 30'000;
 inline constexpr int kChatSendBuffer = 64 * 1024; // the kernel's send buffer of a connection
+// The chat over WebSocket: a message (its fragments together) at most as long as a read of the
+// TCP chat, its upgrade request, and how long a connection whose close frame went out waits for
+// its peer to close before it is closed anyway.
+inline constexpr std::size_t kChatWsMaxMessage = 64 * 1024;
+inline constexpr std::size_t kChatWsMaxUpgrade = 8 * 1024;
+inline constexpr std::int64_t kChatWsCloseWaitMs = 5'000;
 
 // Chat bus. A node keeps what it could not publish while Redis is away, in lines, bytes and age
 // (an outage of 30 s loses nothing); the stream keeps its last entries for a node that was away.

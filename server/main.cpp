@@ -49,7 +49,11 @@ int main(int argc, char** argv) {
                   << opt.http.host << ":" << server.httpPort()
                   << "/index.php?/, pictures under /pics/ from " << opt.pics.string()
                   << ", chat on " << opt.chat.host << ":" << server.chatPort()
-                  << (tls ? " (TLS)" : "") << ", database " << server.storage().describe()
+                  << (tls ? " (TLS)" : "")
+                  << (opt.chatWs ? ", chat over WebSocket on " + opt.chatWs->host + ":" +
+                                       std::to_string(server.chat().wsPort())
+                                 : std::string())
+                  << ", database " << server.storage().describe()
                   << (config.chatBus ? ", chat shared on Redis " + config.chatBus->redis.host +
                                            ":" + std::to_string(config.chatBus->redis.port) +
                                            " stream " + config.chatBus->redis.channel

@@ -24,6 +24,10 @@ ServerConfig serverConfig(const Options& opt) {
     config.http.tls = {opt.tlsCert, opt.tlsKey};
     config.chat.host = opt.chat.host;
     config.chat.port = opt.chat.port;
+    if (opt.chatWs) {
+        config.chat.wsHost = opt.chatWs->host;
+        config.chat.wsPort = opt.chatWs->port;
+    }
     config.chat.tls = {opt.tlsCert, opt.tlsKey};
     config.chat.trustedProxies = opt.trustedProxies;
     config.game.imgPrefix = opt.imgPrefix;

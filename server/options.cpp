@@ -71,6 +71,7 @@ Options parseOptions(const std::vector<std::string>& args) {
     };
     static const char* const known[] = {"--http",
                                         "--chat",
+                                        "--chat-ws",
                                         "--db",
                                         "--pics",
                                         "--client",
@@ -98,11 +99,14 @@ Options parseOptions(const std::vector<std::string>& args) {
         if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)
             throw std::invalid_argument("option " + a + " needs a value");
         const std::string& v = args[++i];
-        if (a == "--http" || a == "--chat") {
+        if (a == "--http" || a == "--chat" || a == "--chat-ws") {
             auto e = parseEndpoint(v);
             if (!e)
                 throw std::invalid_argument(a + " wants HOST:PORT, not \"" + v + "\"");
-            (a == "--http" ? o.http : o.chat) = *e;
+            if (a == "--chat-ws")
+                o.chatWs = *e;
+            else
+                (a == "--http" ? o.http : o.chat) = *e;
         } else if (a == "--db") {
             o.db = v;
         } else if (a == "--migrate-to") {
@@ -184,6 +188,8 @@ const char* usageText() {
 Options:
   --http HOST:PORT      game API and image site (default 127.0.0.1:8080; port 0 picks one)
   --chat HOST:PORT      chat relay (default 127.0.0.1:8081)
+  --chat-ws HOST:PORT   the chat relay over WebSocket too, for the browser's players, on a
+                        port of its own (default: none); TLS too with --tls-cert
   --db PATH|URL         SQLite database (default $XDG_DATA_HOME/varnok-server/varnok.db), or
                         a postgresql:// URL: a world that several nodes share
   --chat-bus URL        redis://[[USER]:PASSWORD@]HOST[:PORT][/WORLD]: the chat relays of all
@@ -205,8 +211,8 @@ Options:
   --img-prefix URL      the image site's URL prefix that picture URLs must start with
                         (default http://127.0.0.1:8080/pics/)
   --tls-cert FILE       PEM certificate (with its chain): HTTPS on the --http port (the
-                        session cookie becomes Secure) and TLS on the --chat port; needs
-                        --tls-key
+                        session cookie becomes Secure) and TLS on the --chat port (and
+                        --chat-ws); needs --tls-key
   --tls-key FILE        PEM private key of --tls-cert
   --trusted-proxy ADDR[,ADDR]
                         balancers (numeric IP addresses) whose chat connections begin with

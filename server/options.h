@@ -18,13 +18,14 @@ struct Endpoint {
 struct Options {
     Endpoint http{"127.0.0.1", 8080};
     Endpoint chat{"127.0.0.1", 8081};
-    std::string db;               // where the world is stored; default: defaultStorageAddress()
-    std::string chatBus;          // --chat-bus redis://HOST:PORT: one chat across the nodes
-    std::string migrateTo;        // --migrate-to postgresql://...: copy the SQLite world and exit
-    std::filesystem::path pics;   // default: defaultDataFolders()
-    std::filesystem::path client; // default: defaultDataFolders()
-    std::filesystem::path tables; // default: defaultDataFolders()
-    std::filesystem::path page;   // --page: the browser's page under /play/; default: none
+    std::optional<Endpoint> chatWs; // --chat-ws: the chat relay over WebSocket on a port of its own
+    std::string db;                 // where the world is stored; default: defaultStorageAddress()
+    std::string chatBus;            // --chat-bus redis://HOST:PORT: one chat across the nodes
+    std::string migrateTo;          // --migrate-to postgresql://...: copy the SQLite world and exit
+    std::filesystem::path pics;     // default: defaultDataFolders()
+    std::filesystem::path client;   // default: defaultDataFolders()
+    std::filesystem::path tables;   // default: defaultDataFolders()
+    std::filesystem::path page;     // --page: the browser's page under /play/; default: none
     std::string imgPrefix = "http://127.0.0.1:8080/pics/";
     std::filesystem::path tlsCert, tlsKey; // --tls-cert, --tls-key: HTTPS on --http, TLS on --chat
     std::vector<std::string> trustedProxies; // --trusted-proxy: balancers sending PROXY headers

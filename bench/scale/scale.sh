@@ -116,7 +116,7 @@ run() {
   # The shipped configuration, with this run's addresses; the load comes from one address, so
   # the per-address caps are lifted.
   local lb_env=(VARNOK_LB_HTTP=127.0.0.1:$lb_http VARNOK_LB_CHAT=127.0.0.1:$lb_chat
-    VARNOK_LB_ADMIN=$work/haproxy.sock VARNOK_LB_MAXCONN=4000 VARNOK_LB_NO_TLS=1
+    VARNOK_LB_ADMIN=$work/haproxy.sock VARNOK_LB_MAXCONN=4000 VARNOK_LB_NO_TLS=1 VARNOK_LB_NO_WS=1
     VARNOK_LB_HTTP_PER_ADDRESS=100000 VARNOK_LB_CHAT_PER_ADDRESS=100000)
   for i in 1 2 3 4; do
     if [ "$i" -le "$n" ]; then

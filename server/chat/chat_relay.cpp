@@ -5,6 +5,7 @@
 #include "net/fd.h"
 #include "net/proxy_header.h"
 #include "net/tls_server.h"
+#include "net/websocket.h"
 
 #include <openssl/err.h>
 
@@ -58,11 +59,14 @@ struct Address {
 };
 
 // One piece a reader has still to get: a read of one sender, filtered (shared by every reader).
-// A piece lost while in the queue stays as an empty place (`text` null) until passed.
+// A piece lost while in the queue stays as an empty place (`text` null) until passed. A control
+// piece (a WebSocket connection's own: its upgrade answer, a pong, its close frame) is in no
+// share and is never lost.
 struct Piece {
     std::shared_ptr<const std::string> text;
     std::uint64_t source = 0;
     std::uint64_t seq = 0; // rising along the queue
+    bool control = false;
     size_t size() const { return text ? text->size() : 0; }
 };
 
@@ -75,8 +79,9 @@ struct Share {
 
 struct Conn {
     Fd fd;
-    // How far it is: a PROXY header due from its balancer, then the TLS handshake, then the chat.
-    enum class Stage { proxy, handshake, open };
+    // How far it is: a PROXY header due from its balancer, then the TLS handshake, then (on the
+    // WebSocket port) the upgrade, then the chat.
+    enum class Stage { proxy, handshake, upgrade, open };
     Stage stage = Stage::open;
     std::string address; // the client's, as the limits count it (the balancer's until its header)
     std::string peer;    // the exact address of the peer that connected (a balancer's, behind one)
@@ -86,6 +91,15 @@ struct Conn {
     bool tlsWantsWrite = false;
     bool tlsPending = false; // decrypted bytes wait in OpenSSL (the socket may have none)
     bool judged = false;     // its first bytes were looked at for a PROXY header
+    // WebSocket: its upgrade until done, then its frames. Once its close frame is queued
+    // (`closing`) nothing more is read or queued for it; once that went out it is `lingering`.
+    bool ws = false;
+    bool upgradeJudged = false;
+    std::unique_ptr<WsHandshake> upgrade;
+    std::unique_ptr<WsFrameReader> frames;
+    bool closing = false;
+    bool lingering = false;
+    std::int64_t lingerFromMs = 0;
     // Bytes handed to TLS and counted as sent, still to be written: the kernel's send buffer of
     // a TLS connection.
     std::string tlsOut;
@@ -143,6 +157,7 @@ struct ChatRelay::Impl {
     ChatConfig config;
     Clock clock;
     ListenSocket listener;
+    ListenSocket wsListener; // fd -1: no WebSocket port
     Fd wakeRead, wakeWrite;
     std::thread thread;
     std::atomic<bool> running{false};
@@ -151,7 +166,8 @@ struct ChatRelay::Impl {
     std::unordered_map<std::string, Address> addresses; // element addresses stay put
     std::unordered_map<std::string, Address> remotes;   // senders of other nodes
     std::uint64_t nextSource = 1;
-    std::string readBuf, filtered;
+    std::string readBuf, filtered, wsText;
+    std::vector<WsEvent> wsEvents;
     std::mutex busMutex; // the hook and the inbox of text from other relays
     AcceptedHook accepted;
     std::vector<std::pair<std::string, std::string>> inbox;
@@ -173,7 +189,13 @@ struct ChatRelay::Impl {
     }
 
     void loop();
-    void acceptAll();
+    void acceptAll(const ListenSocket& from, bool ws);
+    void readUpgrade(Conn& c);
+    void wsInput(Conn& c, std::string_view bytes);
+    void closeWs(Conn& c, std::string frame);
+    void linger(Conn& c);
+    void accept(Conn& c, const std::string& text);
+    void enqueueControl(Conn& c, std::string bytes);
     bool trusted(const std::string& peer) const;
     bool admit(Conn& c, const std::string& address);
     void advance(Conn& c);
@@ -209,6 +231,8 @@ ChatRelay::~ChatRelay() {
 int ChatRelay::bind() {
     Impl& m = *impl_;
     m.listener = listenOn("chat", m.config.host, m.config.port);
+    if (m.config.wsPort >= 0)
+        m.wsListener = listenOn("chat over WebSocket", m.config.wsHost, m.config.wsPort);
     return m.listener.port;
 }
 
@@ -238,6 +262,11 @@ void ChatRelay::stop() {
     m.addresses.clear();
     m.remotes.clear();
     m.listener.fd.reset();
+    m.wsListener.fd.reset();
+}
+
+int ChatRelay::wsPort() const {
+    return impl_->wsListener.fd.get() < 0 ? -1 : impl_->wsListener.port;
 }
 
 void ChatRelay::wake() {
@@ -289,6 +318,7 @@ void ChatRelay::Impl::loop() {
         fds.clear();
         fds.push_back({wakeRead.get(), POLLIN, 0});
         fds.push_back({listener.fd.get(), POLLIN, 0});
+        fds.push_back({wsListener.fd.get(), POLLIN, 0}); // a negative fd is passed over
         std::uint64_t newlyPaused = 0;
         size_t paused = 0;
         bool pending = false;
@@ -297,6 +327,14 @@ void ChatRelay::Impl::loop() {
                 // Its header or handshake: read as it comes, whatever the rates.
                 fds.push_back({c->fd.get(),
                                static_cast<short>(POLLIN | (c->tlsWantsWrite ? POLLOUT : 0)), 0});
+                continue;
+            }
+            if (c->closing) { // its close frame to write, then what the peer still sends to drop
+                fds.push_back({c->fd.get(),
+                               static_cast<short>(c->lingering   ? POLLIN
+                                                  : c->waiting() ? POLLOUT
+                                                                 : 0),
+                               0});
                 continue;
             }
             refill(*c, now);
@@ -332,7 +370,9 @@ void ChatRelay::Impl::loop() {
             }
         }
         if (fds[1].revents & POLLIN)
-            acceptAll();
+            acceptAll(listener, false);
+        if (fds[2].revents & POLLIN)
+            acceptAll(wsListener, true);
         std::vector<std::pair<std::string, std::string>> delivered;
         {
             std::lock_guard lock(busMutex);
@@ -341,10 +381,11 @@ void ChatRelay::Impl::loop() {
         for (const auto& [source, text] : delivered)
             fromOtherNode(source, text);
         // Only the connections that were polled; new ones come next round.
-        size_t polled = fds.size() - 2;
+        constexpr size_t kFixed = 3;
+        size_t polled = fds.size() - kFixed;
         for (size_t i = 0; i < polled && i < conns.size(); ++i) {
             Conn& c = *conns[i];
-            short ev = fds[i + 2].revents;
+            short ev = fds[i + kFixed].revents;
             if (c.dead)
                 continue;
             if (c.stage != Conn::Stage::open) {
@@ -354,6 +395,11 @@ void ChatRelay::Impl::loop() {
             }
             if (ev & (POLLERR | POLLNVAL)) {
                 close(c);
+                continue;
+            }
+            if (c.closing) {
+                if (c.lingering && ev)
+                    linger(c);
                 continue;
             }
             if (((ev & (POLLIN | POLLHUP)) || c.tlsPending) && !c.paused)
@@ -367,9 +413,12 @@ void ChatRelay::Impl::loop() {
             publish([n = lostThisRound](ChatStats& s) { s.lost += n; });
             lostThisRound = 0;
         }
-        for (auto& c : conns)
+        for (auto& c : conns) {
             if (!c->dead && c->waiting())
                 flush(*c);
+            if (!c->dead && c->closing && !c->lingering && !c->waiting())
+                linger(*c);
+        }
         checkTimes();
         removeDead();
     }
@@ -416,6 +465,10 @@ bool ChatRelay::Impl::admit(Conn& c, const std::string& address) {
     c.bytes = {config.burstBytes, now};
     c.lastHeardMs = c.stallFromMs = now;
     c.stage = Conn::Stage::open;
+    if (c.ws) {
+        c.upgrade = std::make_unique<WsHandshake>(config.wsMaxUpgrade);
+        c.stage = Conn::Stage::upgrade;
+    }
     if (tls) {
         c.tls.reset(SSL_new(tls.get()));
         if (!c.tls || SSL_set_fd(c.tls.get(), c.fd.get()) != 1) {
@@ -458,6 +511,8 @@ void ChatRelay::Impl::advance(Conn& c) {
             return;
         }
     }
+    if (c.stage == Conn::Stage::upgrade)
+        readUpgrade(c);
     if (c.stage != Conn::Stage::handshake)
         return;
     if (!c.judged) { // a PROXY header where a handshake is due: a balancer nobody trusts
@@ -474,8 +529,10 @@ void ChatRelay::Impl::advance(Conn& c) {
     ERR_clear_error();
     int rc = SSL_do_handshake(c.tls.get());
     if (rc == 1) {
-        c.stage = Conn::Stage::open;
+        c.stage = c.ws ? Conn::Stage::upgrade : Conn::Stage::open;
         c.tlsWantsWrite = false;
+        if (c.ws) // the request may have come with the handshake's last bytes
+            readUpgrade(c);
         return;
     }
     int e = SSL_get_error(c.tls.get(), rc);
@@ -552,18 +609,18 @@ bool ChatRelay::Impl::makeRoom() {
     return true;
 }
 
-void ChatRelay::Impl::acceptAll() {
+void ChatRelay::Impl::acceptAll(const ListenSocket& from, bool ws) {
     for (;;) {
         sockaddr_storage addr{};
         socklen_t len = sizeof addr;
-        int fd = ::accept4(listener.fd.get(), reinterpret_cast<sockaddr*>(&addr), &len,
+        int fd = ::accept4(from.fd.get(), reinterpret_cast<sockaddr*>(&addr), &len,
                            SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0)
             return;
         Fd owned(fd);
-        const auto* from = reinterpret_cast<const sockaddr*>(&addr);
-        std::string address = clientAddressKey(from);
-        std::string peer = exactAddress(from);
+        const auto* sa = reinterpret_cast<const sockaddr*>(&addr);
+        std::string address = clientAddressKey(sa);
+        std::string peer = exactAddress(sa);
         // A balancer's connection counts against its client's address once its header named
         // it; until then only against the relay's connections in all.
         bool viaProxy = trusted(peer);
@@ -581,6 +638,7 @@ void ChatRelay::Impl::acceptAll() {
         c->fd = std::move(owned);
         c->peer = peer;
         c->address = address;
+        c->ws = ws;
         c->openedMs = c->lastHeardMs = c->stallFromMs = clock();
         if (viaProxy)
             c->stage = Conn::Stage::proxy;
@@ -618,7 +676,7 @@ void ChatRelay::Impl::readFrom(Conn& c) {
     ssize_t n = receive(c, readBuf.data(), readBuf.size());
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
         return;
-    if (n > 0 && !c.spoke &&
+    if (n > 0 && !c.spoke && !c.ws &&
         looksLikeProxyHeader(std::string_view(readBuf.data(), static_cast<size_t>(n)))) {
         drop(c, c.peer == c.address ? "a PROXY header from a peer that is not a trusted proxy"
                                     : "a PROXY header from a client behind the trusted proxy");
@@ -626,26 +684,169 @@ void ChatRelay::Impl::readFrom(Conn& c) {
     }
     filtered.clear();
     if (n <= 0) {
-        c.filter.finish(filtered); // the sender left: what it still held goes out as it is
+        // The sender left: what it still held goes out as it is (of a WebSocket, only whole
+        // messages count).
+        if (!c.ws)
+            c.filter.finish(filtered);
         close(c);
     } else {
         c.reads.tokens -= 1.0;
         c.spoke = true;
         c.lastHeardMs = clock();
+        if (c.ws) {
+            wsInput(c, std::string_view(readBuf.data(), static_cast<size_t>(n)));
+            return;
+        }
         c.filter.feed(std::string_view(readBuf.data(), static_cast<size_t>(n)), filtered);
     }
-    if (!filtered.empty()) {
-        auto cost = static_cast<double>(filtered.size());
-        c.bytes.tokens -= cost;
-        c.slot->bytes.tokens -= cost;
-        relay(filtered, c.slot->id);
-        {
-            std::lock_guard lock(busMutex);
-            if (accepted)
-                accepted(c.address, filtered);
-        }
-        publish([](ChatStats& s) { ++s.relayed; });
+    if (!filtered.empty())
+        accept(c, filtered);
+}
+
+// Text the relay took from one of its connections: paid for, fanned out, handed to the bus.
+void ChatRelay::Impl::accept(Conn& c, const std::string& text) {
+    auto cost = static_cast<double>(text.size());
+    c.bytes.tokens -= cost;
+    c.slot->bytes.tokens -= cost;
+    relay(text, c.slot->id);
+    {
+        std::lock_guard lock(busMutex);
+        if (accepted)
+            accepted(c.address, text);
     }
+    publish([](ChatStats& s) { ++s.relayed; });
+}
+
+// The upgrade of a WebSocket connection, as far as what came allows. Its answer is the first
+// thing queued for it; a bad one is answered with its HTTP error and the connection then closed.
+void ChatRelay::Impl::readUpgrade(Conn& c) {
+    while (c.stage == Conn::Stage::upgrade) {
+        char buf[4096];
+        ssize_t n = receive(c, buf, sizeof buf);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return;
+        if (n <= 0) {
+            if (!c.upgradeJudged) { // it sent nothing: a balancer's health check
+                close(c);
+                return;
+            }
+            drop(c, "it left before its WebSocket upgrade was whole");
+            return;
+        }
+        std::string_view got(buf, static_cast<size_t>(n));
+        if (!c.upgradeJudged) {
+            c.upgradeJudged = true;
+            if (looksLikeProxyHeader(got)) {
+                drop(c, c.peer == c.address
+                            ? "a PROXY header from a peer that is not a trusted proxy"
+                            : "a PROXY header from a client behind the trusted proxy");
+                return;
+            }
+        }
+        WsHandshake::State state = c.upgrade->feed(got);
+        if (state == WsHandshake::State::more)
+            continue;
+        c.stage = Conn::Stage::open;
+        enqueueControl(c, c.upgrade->response());
+        if (state == WsHandshake::State::bad) {
+            std::cerr << "varnok-server: chat: closed the connection from " << c.address
+                      << ": a bad WebSocket upgrade (" << c.upgrade->error() << ")\n";
+            c.closing = true;
+            c.upgrade.reset();
+            publish([](ChatStats& s) { ++s.badStarts; });
+            return;
+        }
+        c.frames = std::make_unique<WsFrameReader>(config.wsMaxMessage);
+        std::string rest = c.upgrade->takeRest();
+        c.upgrade.reset();
+        if (!rest.empty()) { // frames the client sent at once, within the upgrade's bound
+            c.spoke = true;
+            wsInput(c, rest);
+        }
+    }
+}
+
+// What a WebSocket connection sent: its text messages are relayed as the text of one read of the
+// TCP chat (a line longer than a read goes in pieces of a read each), a ping is answered, a
+// close or a bad frame ends it.
+void ChatRelay::Impl::wsInput(Conn& c, std::string_view bytes) {
+    wsEvents.clear();
+    wsText.clear();
+    c.frames->feed(bytes, wsEvents);
+    std::string end; // its last frame, when it ends
+    for (WsEvent& e : wsEvents) {
+        switch (e.kind) {
+        case WsEvent::Kind::text:
+            wsText += e.payload;
+            break;
+        case WsEvent::Kind::ping: {
+            std::string pong = wsFrame(kWsPong, e.payload);
+            // Paid for as text is, so that pings cannot fill its queue faster than text could.
+            auto cost = static_cast<double>(pong.size());
+            c.bytes.tokens -= cost;
+            c.slot->bytes.tokens -= cost;
+            enqueueControl(c, std::move(pong));
+            break;
+        }
+        case WsEvent::Kind::pong:
+            break;
+        case WsEvent::Kind::close: // answered with its own code, as the protocol has it
+            end = e.code ? wsCloseFrame(e.code) : wsFrame(kWsClose, {});
+            break;
+        case WsEvent::Kind::bad:
+            std::cerr << "varnok-server: chat: closed the connection from " << c.address << ": "
+                      << e.error << " (WebSocket close code " << e.code << ")\n";
+            publish([](ChatStats& s) { ++s.badFrames; });
+            end = wsCloseFrame(e.code, e.error);
+            break;
+        }
+    }
+    for (size_t at = 0; at < wsText.size(); at += config.maxRead) {
+        filtered.clear();
+        size_t take = std::min(config.maxRead, wsText.size() - at);
+        c.filter.feed(std::string_view(wsText).substr(at, take), filtered);
+        if (at + take == wsText.size())
+            c.filter.finish(filtered); // a message is a whole line
+        if (!filtered.empty())
+            accept(c, filtered);
+    }
+    if (!end.empty())
+        closeWs(c, std::move(end));
+}
+
+// Its last frame is queued; nothing more is read from it or relayed to it.
+void ChatRelay::Impl::closeWs(Conn& c, std::string frame) {
+    enqueueControl(c, std::move(frame));
+    c.closing = true;
+}
+
+// Its close frame (or the answer to a bad upgrade) went out: its side is shut, and what the peer
+// still sends is read and dropped until the peer closes, so that the kernel does not answer those
+// bytes with a reset that could lose the close frame on its way.
+void ChatRelay::Impl::linger(Conn& c) {
+    if (!c.lingering) {
+        c.lingering = true;
+        c.lingerFromMs = clock();
+        if (c.tls)
+            SSL_shutdown(c.tls.get());
+        ::shutdown(c.fd.get(), SHUT_WR);
+        ERR_clear_error();
+    }
+    readBuf.resize(config.maxRead);
+    ssize_t n = receive(c, readBuf.data(), readBuf.size());
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return;
+    if (n <= 0)
+        close(c);
+}
+
+void ChatRelay::Impl::enqueueControl(Conn& c, std::string bytes) {
+    if (!c.waiting()) {
+        c.stallFromMs = clock();
+        c.takenSince = 0;
+    }
+    c.outBytes += bytes.size();
+    c.out.push_back({std::make_shared<const std::string>(std::move(bytes)), 0, c.nextSeq++, true});
 }
 
 // A piece another relay accepted (the bus filtered it and bounded its size): held to the byte
@@ -672,9 +873,14 @@ void ChatRelay::Impl::relay(const std::string& text, std::uint64_t source) {
     // round, so a burst of lines costs one send per connection instead of one per line. The text
     // is shared by every queue.
     auto piece = std::make_shared<const std::string>(text);
-    for (auto& c : conns)
-        if (!c->dead && c->stage == Conn::Stage::open)
-            enqueue(*c, piece, source);
+    std::shared_ptr<const std::string> frame; // for the WebSocket readers, made once
+    for (auto& c : conns) {
+        if (c->dead || c->stage != Conn::Stage::open || c->closing)
+            continue;
+        if (c->ws && !frame)
+            frame = std::make_shared<const std::string>(wsTextFrame(text));
+        enqueue(*c, c->ws ? frame : piece, source);
+    }
 }
 
 void ChatRelay::Impl::enqueue(Conn& c, const std::shared_ptr<const std::string>& text,
@@ -724,7 +930,7 @@ void ChatRelay::Impl::loseOne(Conn& c) {
         std::uint64_t seq = c.out.empty() ? 0 : c.out.front().seq;
         for (size_t i = 0; i < c.out.size(); ++i, ++seq) {
             c.out[i].seq = seq;
-            if (i >= keep)
+            if (i >= keep && !c.out[i].control)
                 c.shareOf(c.out[i].source).seqs.push_back(seq);
         }
         c.nextSeq = seq;
@@ -750,7 +956,7 @@ void ChatRelay::Impl::flush(Conn& c) {
         // then the pieces that wait.
         std::string fresh;
         if (c.notice.empty() && c.lostUntold > 0)
-            fresh = chatLostNotice(c.lostUntold);
+            fresh = c.ws ? wsTextFrame(chatLostNotice(c.lostUntold)) : chatLostNotice(c.lostUntold);
         const std::string& notice = c.notice.empty() ? fresh : c.notice;
         iovec iov[kPiecesPerSend];
         size_t count = 0;
@@ -822,7 +1028,7 @@ void ChatRelay::Impl::flush(Conn& c) {
                 --c.holes;
                 continue;
             }
-            if (c.frontSent == 0) { // begun: no longer one that may be lost
+            if (c.frontSent == 0 && !p.control) { // begun: no longer one that may be lost
                 Share& share = c.shareOf(p.source);
                 share.bytes -= p.size();
                 share.seqs.pop_front();
@@ -846,8 +1052,14 @@ void ChatRelay::Impl::checkTimes() {
     for (auto& c : conns) {
         if (c->dead)
             continue;
-        bool quiet = c->spoke ? config.idleMs > 0 && now - c->lastHeardMs > config.idleMs
-                              : config.greetMs > 0 && now - c->openedMs > config.greetMs;
+        if (c->lingering) { // its peer had its time to close
+            if (now - c->lingerFromMs > config.wsCloseWaitMs)
+                close(*c);
+            continue;
+        }
+        bool quiet =
+            !c->closing && (c->spoke ? config.idleMs > 0 && now - c->lastHeardMs > config.idleMs
+                                     : config.greetMs > 0 && now - c->openedMs > config.greetMs);
         // Said on the server's log, so that an operator can tell a player's lost connection
         // from a fault: the client shows only that the connection was closed.
         if (quiet) {
@@ -856,6 +1068,8 @@ void ChatRelay::Impl::checkTimes() {
             const char* what = c->stage == Conn::Stage::proxy ? ": no whole PROXY header in "
                                : c->stage == Conn::Stage::handshake
                                    ? ": its TLS handshake did not finish in "
+                               : c->stage == Conn::Stage::upgrade
+                                   ? ": its WebSocket upgrade did not come whole in "
                                : c->spoke ? ": silent for "
                                           : ": it said nothing for ";
             std::cerr << "varnok-server: chat: closed the connection from " << c->address << what

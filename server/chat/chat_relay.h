@@ -39,6 +39,23 @@
 // header (net/proxy_header.h, versions 1 and 2), and the client it names is the connection's
 // address for every per-address limit and for the chat bus. Nobody else's PROXY header is
 // believed: from any other peer, and from a client behind the proxy, one is refused.
+//
+// WebSocket (net/websocket.h): the browser's players connect to a port of its own (`wsPort`),
+// where every connection begins with the HTTP/1.1 upgrade and then sends its lines as text
+// messages; each reader of that port gets every piece as one text frame. A port of its own rather
+// than the TCP port sniffed for "GET ": the TCP chat is unframed text, so a line a player types may
+// well begin with "GET ", and no first bytes tell the two apart for sure; on its own port the
+// balancer gives the WebSocket chat a front of its own too (TLS ended there as for the TCP chat).
+// Everything else is the same core: the PROXY header from a trusted balancer, TLS with the
+// relay's certificate, the slots and caps per address (shared with the TCP connections of the
+// address), the rates (a read is a read, whatever frames it holds; a pong is paid for as text
+// is), the markup filter (a message is a whole line: what it leaves held is decided at its end),
+// the readers' queues, the bus. A line longer than a read of the TCP chat is relayed in pieces of
+// a read each, cut where the TCP chat cuts it, and a TCP line reaches a WebSocket reader as the
+// same pieces, one frame each. A bad upgrade is answered with its HTTP error, a bad frame with a
+// close frame of the fitting code; either closes that connection only, with a line on the log.
+// A connection whose close frame went out shuts its side and waits `wsCloseWaitMs` for the peer
+// to close (so that the close frame is not lost to a reset), reading and dropping what comes.
 #include "clock.h"
 #include "limit_defaults.h"
 #include "net/listen_socket.h"
@@ -86,6 +103,12 @@ struct ChatConfig {
     // The balancers' addresses (numeric, as net/client_address.h's normalAddress() writes them),
     // whose PROXY header names the client; empty: no peer's is believed.
     std::vector<std::string> trustedProxies;
+    // The chat over WebSocket on a port of its own; -1: none, 0: any free port.
+    std::string wsHost = "127.0.0.1";
+    int wsPort = -1;
+    size_t wsMaxMessage = limits::kChatWsMaxMessage; // a message, its fragments together
+    size_t wsMaxUpgrade = limits::kChatWsMaxUpgrade; // the upgrade request, its headers included
+    std::int64_t wsCloseWaitMs = limits::kChatWsCloseWaitMs;
 };
 
 struct ChatStats {
@@ -105,6 +128,8 @@ struct ChatStats {
     // TLS port), a PROXY header refused or malformed, a client over its address's cap behind a
     // proxy.
     std::uint64_t badStarts = 0;
+    // WebSocket connections closed for a bad frame (answered with a close frame).
+    std::uint64_t badFrames = 0;
 };
 
 // The red line a reader gets in place of the `count` pieces it was too far behind to get.
@@ -118,11 +143,13 @@ public:
     ChatRelay(const ChatRelay&) = delete;
     ChatRelay& operator=(const ChatRelay&) = delete;
 
-    // Binds and listens; returns the port. Throws std::runtime_error naming the address and the
-    // reason when it cannot.
+    // Binds and listens (the WebSocket port too, when there is one); returns the port. Throws
+    // std::runtime_error naming the address and the reason when it cannot.
     int bind();
     // Starts relaying (binding first if bind() was not called); returns the port.
     int start();
+    // The WebSocket port bound, -1 when there is none.
+    int wsPort() const;
     void stop();
     // Makes the relay look at the clock now (time-outs, rate refills) instead of at its next
     // periodic look; for a clock that was moved.

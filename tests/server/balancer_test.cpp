@@ -63,7 +63,9 @@ public:
                                      // the test's descriptor limit
                                      "VARNOK_LB_MAXCONN=1000",
                                      // clear text only: the TLS fronts have tests of their own
-                                     "VARNOK_LB_NO_TLS=1"};
+                                     "VARNOK_LB_NO_TLS=1",
+                                     // the TCP chat only
+                                     "VARNOK_LB_NO_WS=1"};
         for (size_t i = 0; i < 4; ++i) {
             std::string n = "VARNOK_NODE" + std::to_string(i + 1);
             if (i < nodes.size()) {

@@ -30,6 +30,7 @@ HaproxyFront::HaproxyFront(const fs::path& dir, const testsupport::TestCertifica
                                  "VARNOK_LB_CHAT=" + at(chat_),
                                  "VARNOK_LB_ADMIN=" + (dir / "balancer.sock").string(),
                                  "VARNOK_LB_MAXCONN=1000",
+                                 "VARNOK_LB_NO_WS=1",
                                  "VARNOK_NODE1_HTTP=" + at(nodeHttp),
                                  "VARNOK_NODE1_CHAT=" + at(nodeChat)};
     for (int i = 2; i <= 4; ++i)
