@@ -43,9 +43,11 @@ EM_JS(void, varnok_web_status, (const char* text), {
 namespace {
 
 // The first display object on the stage named by a path ("char_7/bitmap": a "bitmap" inside a
-// "char_7") that shows: it and every container above it visible and not fully transparent.
-const engine::DisplayObject* findShown(const engine::DisplayObject& o, std::string_view path) {
-    if (!o.visible() || o.alpha() <= 0)
+// "char_7") that shows: it and every container above it visible and not fully transparent. With
+// `anyway`, the first one on the stage, shown or not (a panel still fading in, or out).
+const engine::DisplayObject* findShown(const engine::DisplayObject& o, std::string_view path,
+                                       bool anyway = false) {
+    if (!anyway && (!o.visible() || o.alpha() <= 0))
         return nullptr;
     const auto slash = path.find('/');
     const std::string_view first = path.substr(0, slash);
@@ -55,12 +57,12 @@ const engine::DisplayObject* findShown(const engine::DisplayObject& o, std::stri
             return &o;
         if (const auto* c = dynamic_cast<const engine::DisplayContainer*>(&o))
             for (int i = 0; i < c->numChildren(); ++i)
-                if (const auto* found = findShown(*c->getChildAt(i), rest))
+                if (const auto* found = findShown(*c->getChildAt(i), rest, anyway))
                     return found;
     }
     if (const auto* c = dynamic_cast<const engine::DisplayContainer*>(&o))
         for (int i = 0; i < c->numChildren(); ++i)
-            if (const auto* found = findShown(*c->getChildAt(i), path))
+            if (const auto* found = findShown(*c->getChildAt(i), path, anyway))
                 return found;
     return nullptr;
 }
@@ -89,10 +91,11 @@ std::string base() {
 
 extern "C" {
 
-// For the page and its checks: Module.varnokShown(path) and Module.varnokBounds(path) (below).
-EMSCRIPTEN_KEEPALIVE int varnok_web_shown(const char* path) {
+// For the page and its checks: Module.varnokShown(path), Module.varnokOnStage(path) and
+// Module.varnokBounds(path) (below).
+EMSCRIPTEN_KEEPALIVE int varnok_web_shown(const char* path, int anyway) {
     const auto& stage = page().stage;
-    return stage && path && findShown(*stage, path) ? 1 : 0;
+    return stage && path && findShown(*stage, path, anyway != 0) ? 1 : 0;
 }
 
 // The stage bounds of what varnok_web_shown finds, into out[4] (x, y, width, height); 0 when
@@ -125,7 +128,12 @@ EM_JS(void, varnok_web_expose, (), {
     }
     Module.varnokShown = function(path) {
         return withPath(
-            path, function(ptr) { return !!_varnok_web_shown(ptr); });
+            path, function(ptr) { return !!_varnok_web_shown(ptr, 0); });
+    };
+    // On the stage at all, shown or not.
+    Module.varnokOnStage = function(path) {
+        return withPath(
+            path, function(ptr) { return !!_varnok_web_shown(ptr, 1); });
     };
     // {x, y, width, height} in the stage's pixels (the canvas's own), or null.
     Module.varnokBounds = function(path) {

@@ -144,8 +144,9 @@ try {
     info: 'from the browser', randomSeed: 0.5,
   });
   if (!(reg.s > 0)) throw new Error('registration refused: ' + JSON.stringify(reg));
-  // The login group's waiting panel leaves once the sounds are in; then the panel takes input.
-  await page.waitForFunction(() => !Module.varnokShown('text_content'), null,
+  // The login group's waiting panel (on the stage with the login panel, fading in) leaves once
+  // the sounds are in; then the panel takes input. Until then the modal mask takes the clicks.
+  await page.waitForFunction(() => !Module.varnokOnStage('text_content'), null,
                              { timeout: LOGIN_WITHIN_MS, polling: 100 });
   await clickOn(page, 'text_username');
   await page.keyboard.press('Control+A');
