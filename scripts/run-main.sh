@@ -3,22 +3,25 @@
 # resources under /client/ and the chat relay, its database under XDG data), then the desktop
 # client against it (or, with --demo, the engine demo). When the client's window closes, or on
 # Ctrl-C, the server is stopped and waited for, so no process stays behind. With --tls the world
-# speaks TLS, with a throw-away certificate made in the run's temporary folder.
-#   run-main.sh BUILD [--demo] [--tls] [options of the program]
+# speaks TLS, with a throw-away certificate made in the run's temporary folder. With --web the
+# server also serves the browser build (build/web/web) at /play/ and no client is started: the
+# address to open is printed, and Ctrl-C stops the server.
+#   run-main.sh BUILD [--demo] [--tls] [--web] [options of the program]
 set -uo pipefail
 if [ "${1:-}" = --help ] || [ "${1:-}" = -h ] || [ $# -eq 0 ]; then
-  sed -n '2,8s/^# \{0,1\}//p' "$0"
+  sed -n '2,10s/^# \{0,1\}//p' "$0"
   [ $# -eq 0 ] && exit 2
   exit 0
 fi
 build=$1; shift
 top=$(cd "$(dirname "$0")/.." && pwd)
-demo=0 tls=0
+demo=0 tls=0 web=0
 args=()
 for a in "$@"; do
   case $a in
     --demo) demo=1 ;;
     --tls) tls=1 ;;
+    --web) web=1 ;;
     *) args+=("$a") ;;
   esac
 done
@@ -89,10 +92,19 @@ if [ "$tls" = 1 ]; then
     { echo "run: assets/setting.xml has no <chatTls> to turn on" >&2; exit 1; }
 fi
 
+# The browser's page, beside the client's resources (/play/ next to /client/).
+server_page=()
+if [ "$web" = 1 ]; then
+  page=$top/build/web/web
+  [ -f "$page/varnok.js" ] && [ -f "$page/varnok.wasm" ] ||
+    { echo "run: no browser build in $page (./run --web builds it)" >&2; exit 1; }
+  server_page=(--page "$page")
+fi
+
 mkfifo "$work/server.log"
 "$build/server/varnok-server" --http 127.0.0.1:8080 --chat 127.0.0.1:8081 --db "$data/varnok.db" \
   --pics "$top/server/pics" --client "$top/assets" --tables "$top/assets" "${server_tls[@]}" \
-  2>"$work/server.log" &
+  "${server_page[@]}" 2>"$work/server.log" &
 server=$!
 exec 3<"$work/server.log"
 # The server names its addresses once it listens; it says why when it cannot.
@@ -107,6 +119,16 @@ echo "$first" >&2
 cat <&3 >&2 &
 exec 3<&-
 
+if [ "$web" = 1 ]; then
+  # The page calls the API at setting.xml's address, 127.0.0.1:8080: opened under another name
+  # (localhost) its calls would be another origin's.
+  echo "run: the game in a browser: open http://127.0.0.1:8080/play/ (Ctrl-C stops the server)"
+  wait "$server"
+  status=$?
+  server=
+  echo "run: varnok-server has ended" >&2
+  exit $status
+fi
 if [ "$demo" = 1 ]; then
   "$build/tools/demo/varnok-demo" "${args[@]}" &
 else

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 
 // The resource folder's address: the page's Module.varnokBase, else /client/ beside /play/.
 EM_JS(char*, varnok_web_base, (), {
@@ -41,18 +42,29 @@ EM_JS(void, varnok_web_status, (const char* text), {
 
 namespace {
 
-// Whether a display object of that name is on the stage and shows: it and every container above
-// it visible and not fully transparent.
-bool shown(const engine::DisplayObject& o, const std::string& name) {
-    if (!o.visible() || o.alpha() <= 0)
-        return false;
-    if (o.name() == name)
-        return true;
+// The first display object on the stage named by a path ("char_7/bitmap": a "bitmap" inside a
+// "char_7") that shows: it and every container above it visible and not fully transparent. With
+// `anyway`, the first one on the stage, shown or not (a panel still fading in, or out).
+const engine::DisplayObject* findShown(const engine::DisplayObject& o, std::string_view path,
+                                       bool anyway = false) {
+    if (!anyway && (!o.visible() || o.alpha() <= 0))
+        return nullptr;
+    const auto slash = path.find('/');
+    const std::string_view first = path.substr(0, slash);
+    const std::string_view rest = slash == std::string_view::npos ? "" : path.substr(slash + 1);
+    if (o.name() == first) {
+        if (rest.empty())
+            return &o;
+        if (const auto* c = dynamic_cast<const engine::DisplayContainer*>(&o))
+            for (int i = 0; i < c->numChildren(); ++i)
+                if (const auto* found = findShown(*c->getChildAt(i), rest, anyway))
+                    return found;
+    }
     if (const auto* c = dynamic_cast<const engine::DisplayContainer*>(&o))
         for (int i = 0; i < c->numChildren(); ++i)
-            if (shown(*c->getChildAt(i), name))
-                return true;
-    return false;
+            if (const auto* found = findShown(*c->getChildAt(i), path, anyway))
+                return found;
+    return nullptr;
 }
 
 // The page's run: everything lives as long as the page.
@@ -79,22 +91,64 @@ std::string base() {
 
 extern "C" {
 
-// For the page and its checks: Module.varnokShown(name) (below).
-EMSCRIPTEN_KEEPALIVE int varnok_web_shown(const char* name) {
+// For the page and its checks: Module.varnokShown(path), Module.varnokOnStage(path) and
+// Module.varnokBounds(path) (below).
+EMSCRIPTEN_KEEPALIVE int varnok_web_shown(const char* path, int anyway) {
     const auto& stage = page().stage;
-    return stage && name && shown(*stage, name) ? 1 : 0;
+    return stage && path && findShown(*stage, path, anyway != 0) ? 1 : 0;
+}
+
+// The stage bounds of what varnok_web_shown finds, into out[4] (x, y, width, height); 0 when
+// nothing of that path shows.
+EMSCRIPTEN_KEEPALIVE int varnok_web_bounds(const char* path, double* out) {
+    const auto& stage = page().stage;
+    const engine::DisplayObject* o = stage && path ? findShown(*stage, path) : nullptr;
+    if (!o || !out)
+        return 0;
+    const engine::Rectangle r = o->getBounds(nullptr);
+    out[0] = r.x;
+    out[1] = r.y;
+    out[2] = r.width;
+    out[3] = r.height;
+    return 1;
 }
 
 } // extern "C"
 
 EM_JS(void, varnok_web_expose, (), {
-    Module.varnokShown = function(name) {
-        var size = lengthBytesUTF8(name) + 1;
+    function withPath(path, use) {
+        var size = lengthBytesUTF8(path) + 1;
         var ptr = _malloc(size);
-        stringToUTF8(name, ptr, size);
-        var found = _varnok_web_shown(ptr);
-        _free(ptr);
-        return !!found;
+        stringToUTF8(path, ptr, size);
+        try {
+            return use(ptr);
+        } finally {
+            _free(ptr);
+        }
+    }
+    Module.varnokShown = function(path) {
+        return withPath(
+            path, function(ptr) { return !!_varnok_web_shown(ptr, 0); });
+    };
+    // On the stage at all, shown or not.
+    Module.varnokOnStage = function(path) {
+        return withPath(
+            path, function(ptr) { return !!_varnok_web_shown(ptr, 1); });
+    };
+    // {x, y, width, height} in the stage's pixels (the canvas's own), or null.
+    Module.varnokBounds = function(path) {
+        return withPath(
+            path, function(ptr) {
+                var out = _malloc(32);
+                try {
+                    if (!_varnok_web_bounds(ptr, out))
+                        return null;
+                    var d = HEAPF64.subarray(out >> 3, (out >> 3) + 4);
+                    return {x : d[0], y : d[1], width : d[2], height : d[3]};
+                } finally {
+                    _free(out);
+                }
+            });
     };
 });
 

@@ -1,7 +1,11 @@
 // The browser check of the page: a real varnok-server serves the web build's page at /play/ and the
-// client's resources at /client/, Debian's Chromium (headless, through playwright-core) opens it,
-// and the check waits for the login panel: its user-name field and its log-in button on the stage,
-// shown. A screenshot of the page is kept.
+// client's resources at /client/ (a copy whose setting.xml names this server), Debian's Chromium
+// (headless, through playwright-core) opens it, and the check waits for the login panel: its
+// user-name field and its log-in button on the stage, shown. A player registered over the API as
+// the client does is then logged in like a person would: a click into each field of the panel,
+// the name and the password typed on the keyboard, a click on 登陆; the check waits for the
+// ground: the site's caption and the player's portrait. A screenshot of each stop is kept
+// (login.png, ground.png).
 //
 //   node scripts/web/check-login.mjs SERVER PAGE_DIR CLIENT_DIR OUT_DIR
 //
@@ -9,6 +13,7 @@
 // Prints "N passed, N failed"; the exit status is 0 only when all passed.
 import { spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
@@ -22,9 +27,13 @@ if (!server || !pageDir || !clientDir || !outDir || !toolsDir) {
 const require = createRequire(path.join(path.resolve(toolsDir), 'node_modules', 'x.js'));
 const { chromium } = require('playwright-core');
 
-// How long the page may take to show the login panel (a generous bound: it only keeps a broken
-// page from hanging the check).
+// How long the page may take to show the login panel, and the ground after the click (generous
+// bounds: they only keep a broken page from hanging the check).
 const LOGIN_WITHIN_MS = 60000;
+const GROUND_WITHIN_MS = 60000;
+// The player the check registers and logs in (typed on the keyboard: plain ASCII).
+const PLAYER = 'webplayer';
+const PASSWORD = 'web-secret';
 
 function freePort() {
   return new Promise((resolve, reject) => {
@@ -55,13 +64,45 @@ function check(name, ok, detail) {
   console.log(`${ok ? 'PASS' : 'FAIL'} ${name}${detail ? ': ' + detail : ''}`);
 }
 
+// The client's resources with the settings of this server: its API and its image site.
+function clientFor(dir, httpPort) {
+  fs.cpSync(clientDir, dir, { recursive: true, dereference: true });
+  const file = path.join(dir, 'setting.xml');
+  const origin = `http://127.0.0.1:${httpPort}`;
+  const text = fs.readFileSync(file, 'utf8')
+    .replace(/<serverHeader>[^<]*<\/serverHeader>/, `<serverHeader>${origin}/index.php?/</serverHeader>`)
+    .replace(/<imgSecurity>[^<]*<\/imgSecurity>/, `<imgSecurity>${origin}/pics/</imgSecurity>`);
+  fs.writeFileSync(file, text);
+}
+
+// One call of the game API, as the client makes it; the reply's JSON.
+async function call(port, endpoint, body) {
+  const r = await fetch(`http://127.0.0.1:${port}/index.php?/${endpoint}`, {
+    method: 'POST', headers: { 'Content-Type': 'text/xml' }, body: JSON.stringify(body),
+  });
+  if (!r.ok) throw new Error(`${endpoint}: HTTP ${r.status}`);
+  return r.json();
+}
+
+const md5 = (text) => crypto.createHash('md5').update(text, 'utf8').digest('hex');
+
+// A click at the middle of what the page shows under that path (Module.varnokBounds).
+async function clickOn(page, what) {
+  const b = await page.evaluate((p) => Module.varnokBounds(p), what);
+  if (!b) throw new Error(`${what} does not show`);
+  const canvas = await page.locator('#stage').boundingBox();
+  await page.mouse.click(canvas.x + b.x + b.width / 2, canvas.y + b.y + b.height / 2);
+}
+
 const data = fs.mkdtempSync(path.join(os.tmpdir(), 'varnok-web-check-'));
 const httpPort = await freePort();
 const chatPort = await freePort();
+const client = path.join(data, 'client');
+clientFor(client, httpPort);
 const child = spawn(server, [
   '--http', `127.0.0.1:${httpPort}`, '--chat', `127.0.0.1:${chatPort}`,
-  '--db', path.join(data, 'varnok.db'), '--client', clientDir, '--page', pageDir,
-  '--hash-cost', 'test',
+  '--db', path.join(data, 'varnok.db'), '--client', client, '--page', pageDir,
+  '--img-prefix', `http://127.0.0.1:${httpPort}/pics/`, '--hash-cost', 'test',
 ], { stdio: ['ignore', 'inherit', 'inherit'] });
 let browser;
 try {
@@ -91,15 +132,60 @@ try {
     shown = await page.evaluate(() => Module.varnokShown && Module.varnokShown('btn_login'));
   } catch (e) { /* reported below */ }
   const took = Date.now() - started;
-  // Two frames more, so that the panel is on the canvas too.
-  await page.waitForTimeout(100);
-  fs.mkdirSync(outDir, { recursive: true });
-  const shot = path.join(outDir, 'login.png');
-  await page.screenshot({ path: shot });
   const status = await page.textContent('#status');
   check('the login panel shows', shown,
-        shown ? `after ${took} ms, screenshot ${shot}` : `not within ${LOGIN_WITHIN_MS} ms; status "${status}"; ${problems.join(' | ')}`);
+        shown ? `after ${took} ms` : `not within ${LOGIN_WITHIN_MS} ms; status "${status}"; ${problems.join(' | ')}`);
   check('the page reports no failure', !status, status || '');
+  if (!shown) throw new Error('no login panel to log in with');
+
+  // The player, registered over the API as the client does (the password goes as its MD5).
+  const reg = await call(httpPort, 'user/register', {
+    name: PLAYER, password: md5(PASSWORD), img: `http://127.0.0.1:${httpPort}/pics/players/hero01.png`,
+    info: 'from the browser', randomSeed: 0.5,
+  });
+  if (!(reg.s > 0)) throw new Error('registration refused: ' + JSON.stringify(reg));
+  // The login group's waiting panel (on the stage with the login panel, fading in) leaves once
+  // the sounds are in; then the panel takes input. Until then the modal mask takes the clicks.
+  await page.waitForFunction(() => !Module.varnokOnStage('text_content'), null,
+                             { timeout: LOGIN_WITHIN_MS, polling: 100 });
+  await clickOn(page, 'text_username');
+  await page.keyboard.press('Control+A');
+  await page.keyboard.type(PLAYER);
+  await clickOn(page, 'text_password');
+  await page.keyboard.type(PASSWORD);
+  // Two frames more, so that the typed text is on the canvas too.
+  await page.waitForTimeout(100);
+  fs.mkdirSync(outDir, { recursive: true });
+  const loginShot = path.join(outDir, 'login.png');
+  await page.screenshot({ path: loginShot });
+  check('the name and the password are typed into the panel', true, `screenshot ${loginShot}`);
+
+  // The ground shows the player's portrait as char_<user_id>: the id is the record's, read
+  // through a log-in of the check's own before the page's (the page's session is the later one).
+  const me = await call(httpPort, 'user/login', { name: PLAYER, password: md5(PASSWORD), randomSeed: 0.5 });
+  if (!(me.s > 0)) throw new Error('log-in refused: ' + JSON.stringify(me));
+  const portrait = `char_${me.user.user_id}/bitmap`;
+  const clicked = Date.now();
+  await clickOn(page, 'btn_login');
+  let ground = false;
+  try {
+    await page.waitForFunction(
+      (p) => Module.varnokShown('MapInfoView') && Module.varnokShown(p) &&
+             !Module.varnokShown('btn_login'),
+      portrait, { timeout: GROUND_WITHIN_MS, polling: 100 });
+    ground = true;
+  } catch (e) { /* reported below */ }
+  const reached = Date.now() - clicked;
+  await page.waitForTimeout(100);
+  const groundShot = path.join(outDir, 'ground.png');
+  await page.screenshot({ path: groundShot });
+  const seen = await page.evaluate((p) => ({
+    caption: Module.varnokShown('MapInfoView'), portrait: Module.varnokShown(p),
+    login: Module.varnokShown('btn_login'), notice: Module.varnokShown('text_content'),
+  }), portrait);
+  check('the typed log-in reaches the ground with the player\'s portrait', ground,
+        ground ? `after ${reached} ms, screenshot ${groundShot}`
+               : `not within ${GROUND_WITHIN_MS} ms: ${JSON.stringify(seen)}; ${problems.join(' | ')}`);
 } catch (e) {
   check('the page runs', false, e.message);
 } finally {

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# The browser check: Debian's Chromium opens the page that varnok-server serves at /play/ and
-# waits for the login panel (scripts/web/check-login.mjs). Run after the web build
+# The browser check: Debian's Chromium opens the page that varnok-server serves at /play/, waits
+# for the login panel, logs a registered player in through the panel's fields (clicked, typed) and
+# waits for the ground (scripts/web/check-login.mjs). Run after the web build
 # (cmake --preset web && cmake --build --preset web) and a desktop build of varnok-server:
 #
 #   scripts/web/check-login.sh [SERVER]     # default: build/release/server/varnok-server
 #
-# playwright-core is installed from npm into build/web-tools the first time. The screenshot goes
-# to build/web/check/login.png. Prints "N passed, N failed".
+# playwright-core is installed from npm into build/web-tools the first time. The screenshots go
+# to build/web/check/login.png and ground.png. Prints "N passed, N failed".
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 server=${1:-$root/build/release/server/varnok-server}

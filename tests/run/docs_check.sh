@@ -2,7 +2,8 @@
 # What the README and the help texts tell a newcomer matches the programs and scripts:
 # - the README's list of the server's options names every option of `varnok-server --help`, with
 #   the address forms that help names (postgresql://, redis://);
-# - the README names every option of `varnok --help`;
+# - the README names every option of `varnok --help`, and its section on the two commands every
+#   option of `./run --help`;
 # - `./test --help` tells of every step the script runs and of every variable it reads;
 # - every address of the local picture site in the player's guide is a picture the local world
 #   serves (server/pics/), a portrait's and a new map's among them.
@@ -34,6 +35,14 @@ game_help=$("$varnok" --help) || fail "varnok --help failed"
 for option in $(grep -oE -- '^  --[a-z][a-z-]*' <<<"$game_help" | sort -u); do
   [ "$option" = --help ] && continue
   grep -qF -- "\`$option" "$readme" || fail "README.md does not name varnok's option $option"
+done
+
+run_section=$(section "## The two commands")
+[ -n "$run_section" ] || fail "README.md has no section \"## The two commands\""
+run_help=$(bash "$top/run" --help) || fail "./run --help failed"
+for option in $(grep -oE -- '^  --[a-z][a-z-]*' <<<"$run_help" | sort -u); do
+  [ "$option" = --help ] && continue
+  grep -qF -- "$option" <<<"$run_section" || fail "README.md's section on ./run does not tell of $option"
 done
 
 # ./test: the help is its header comment; what it does is the rest.

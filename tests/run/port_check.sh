@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # ./run's port check: a port held by a real varnok-server (on ephemeral loopback ports) is named,
 # with its holder, and the check fails; free ports pass. ./run --help answers at once, before any
-# install or build.
+# install or build, and so does a refusal of an option beside --web (the page takes none).
 #   port_check.sh VARNOK_SERVER SOURCE_DIR
 set -uo pipefail
 server=$1 top=$2
@@ -17,6 +17,14 @@ fail() { echo "FAIL: $1" >&2; exit 1; }
 help=$(cd "$dir" && timeout 10 "$top/run" --help) || fail "./run --help did not end with status 0"
 grep -q -- "--demo" <<<"$help" || fail "./run --help does not list --demo"
 [ ! -e "$dir/build" ] || fail "./run --help built something"
+for extra in "--size 1200x780" --demo --tls; do
+  # shellcheck disable=SC2086 # the option and its value are two words
+  out=$(timeout 10 "$top/run" --web $extra 2>&1 </dev/null)
+  status=$?
+  [ $status = 2 ] || fail "./run --web $extra: status $status, not 2: $out"
+  [ "$(wc -l <<<"$out")" = 1 ] && grep -qF -- "${extra%% *}" <<<"$out" ||
+    fail "./run --web $extra: not one line naming ${extra%% *}: $out"
+done
 
 mkfifo "$dir/log"
 "$server" --http 127.0.0.1:0 --chat 127.0.0.1:0 --db "$dir/v.db" --hash-cost test 2>"$dir/log" &
