@@ -4,9 +4,9 @@
 # only varnok_engine, and the browser has no other backend). What is left out, and what takes its
 # place:
 #   util/Md5 (OpenSSL)                       platform/web/WebMd5.cpp
-#   net/HttpClient, net/TlsSession (libcurl, OpenSSL), loader/Decode (SDL2_image),
+#   net/HttpClient, net/CurlLibrary, net/TlsSession (libcurl, OpenSSL), loader/Decode (SDL2_image),
 #   media/Sound (SDL2_mixer)                 nothing yet: a program that uses them does not link
-set(VARNOK_WEB_REPLACED net/HttpClient net/TlsSession util/Md5 loader/Decode media/Sound)
+set(VARNOK_WEB_REPLACED net/HttpClient net/CurlLibrary net/TlsSession util/Md5 loader/Decode media/Sound)
 file(GLOB_RECURSE ENGINE_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
 list(FILTER ENGINE_SOURCES EXCLUDE REGEX "/engine/platform/(sdl|headless)/")
 foreach(replaced ${VARNOK_WEB_REPLACED})
