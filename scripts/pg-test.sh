@@ -4,12 +4,14 @@
 # the role "varnok".
 #   scripts/pg-test.sh start DIR   creates and starts it, prints its URL
 #   scripts/pg-test.sh restart DIR stops it (ending every session) and starts it again
+#   scripts/pg-test.sh pause DIR   stops it (ending every session), keeping DIR
+#   scripts/pg-test.sh resume DIR  starts a paused one again
 #   scripts/pg-test.sh stop DIR    stops it and removes DIR
 # initdb refuses to run as root, so under root the cluster belongs to the system user varnok-test,
 # created here once.
 set -euo pipefail
 if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then
-  sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
   exit 0
 fi
 cmd=${1:?start, restart or stop}
@@ -42,6 +44,14 @@ restart)
   "${as[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -m fast -w -t 60 restart >/dev/null ||
     { cat "$dir/server.log" >&2; exit 1; }
   ;;
+pause)
+  "${as[@]}" "$bin/pg_ctl" -D "$dir/data" -m fast -w -t 60 stop >/dev/null
+  ;;
+resume)
+  "${as[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
+    -o "$(sed -n 's/^[^ ]* //p' "$dir/data/postmaster.opts" | sed 's/"-D" "[^"]*" *//')" start >/dev/null ||
+    { cat "$dir/server.log" >&2; exit 1; }
+  ;;
 stop)
   if [ -f "$dir/data/postmaster.pid" ]; then
     "${as[@]}" "$bin/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null
@@ -49,7 +59,7 @@ stop)
   rm -rf "$dir"
   ;;
 *)
-  echo "pg-test: start, restart or stop, not $cmd" >&2
+  echo "pg-test: start, restart, pause, resume or stop, not $cmd" >&2
   exit 2
   ;;
 esac

@@ -2,20 +2,25 @@
 # Starts a whole local world from a build folder: varnok-server (game API, pictures, the client's
 # resources under /client/ and the chat relay, its database under XDG data), then the desktop
 # client against it (or, with --demo, the engine demo). When the client's window closes, or on
-# Ctrl-C, the server is stopped and waited for, so no process stays behind.
-#   run-main.sh BUILD [--demo] [options of the program]
+# Ctrl-C, the server is stopped and waited for, so no process stays behind. With --tls the world
+# speaks TLS, with a throw-away certificate made in the run's temporary folder.
+#   run-main.sh BUILD [--demo] [--tls] [options of the program]
 set -uo pipefail
 if [ "${1:-}" = --help ] || [ "${1:-}" = -h ] || [ $# -eq 0 ]; then
-  sed -n '2,6s/^# \{0,1\}//p' "$0"
+  sed -n '2,8s/^# \{0,1\}//p' "$0"
   [ $# -eq 0 ] && exit 2
   exit 0
 fi
 build=$1; shift
 top=$(cd "$(dirname "$0")/.." && pwd)
-demo=0
+demo=0 tls=0
 args=()
 for a in "$@"; do
-  if [ "$a" = "--demo" ]; then demo=1; else args+=("$a"); fi
+  case $a in
+    --demo) demo=1 ;;
+    --tls) tls=1 ;;
+    *) args+=("$a") ;;
+  esac
 done
 # The client's setting.xml and ChatModel name these two ports.
 bash "$top/scripts/run-ports.sh" 8080:"game API and pictures" 8081:"chat relay" || exit 1
@@ -44,9 +49,50 @@ trap stop EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
+# The game reads its resources from assets/, or over TLS from a folder beside it whose
+# setting.xml says https and chatTls (every other file linked to the one in assets/).
+client_base=$top/assets
+server_tls=()
+client_tls=()
+if [ "$tls" = 1 ]; then
+  command -v openssl >/dev/null || { echo "run: --tls needs openssl (scripts/deps.sh installs it)" >&2; exit 1; }
+  # A throw-away authority, and a certificate it signs for 127.0.0.1 and localhost; nothing of
+  # it outlives the run.
+  pki=$work/tls
+  mkdir -p "$pki"
+  if ! {
+    openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 \
+      -subj "/CN=Varnok local world authority" -keyout "$pki/ca.key" -out "$pki/ca.pem" &&
+      openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -subj /CN=127.0.0.1 \
+        -keyout "$pki/server.key" -out "$pki/server.csr" &&
+      printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n' >"$pki/server.ext" &&
+      openssl x509 -req -in "$pki/server.csr" -CA "$pki/ca.pem" -CAkey "$pki/ca.key" \
+        -CAcreateserial -days 2 -extfile "$pki/server.ext" -out "$pki/server.pem"
+  } >"$pki/openssl.log" 2>&1; then
+    echo "run: openssl could not make the throw-away certificate:" >&2
+    cat "$pki/openssl.log" >&2
+    exit 1
+  fi
+  chmod 600 "$pki/ca.key" "$pki/server.key"
+  server_tls=(--tls-cert "$pki/server.pem" --tls-key "$pki/server.key"
+    --img-prefix https://127.0.0.1:8080/pics/)
+  client_tls=(--ca "$pki/ca.pem")
+  client_base=$work/client
+  mkdir -p "$client_base"
+  for f in "$top/assets"/*; do
+    [ "$(basename "$f")" = setting.xml ] || ln -s "$f" "$client_base/"
+  done
+  sed -e 's|http://127.0.0.1:8080/|https://127.0.0.1:8080/|g' \
+    -e 's|<chatTls>false</chatTls>|<chatTls>true</chatTls>|' \
+    "$top/assets/setting.xml" >"$client_base/setting.xml"
+  grep -q '<chatTls>true</chatTls>' "$client_base/setting.xml" ||
+    { echo "run: assets/setting.xml has no <chatTls> to turn on" >&2; exit 1; }
+fi
+
 mkfifo "$work/server.log"
 "$build/server/varnok-server" --http 127.0.0.1:8080 --chat 127.0.0.1:8081 --db "$data/varnok.db" \
-  --pics "$top/server/pics" --client "$top/assets" --tables "$top/assets" 2>"$work/server.log" &
+  --pics "$top/server/pics" --client "$top/assets" --tables "$top/assets" "${server_tls[@]}" \
+  2>"$work/server.log" &
 server=$!
 exec 3<"$work/server.log"
 # The server names its addresses once it listens; it says why when it cannot.
@@ -64,7 +110,7 @@ exec 3<&-
 if [ "$demo" = 1 ]; then
   "$build/tools/demo/varnok-demo" "${args[@]}" &
 else
-  "$build/src/varnok" --base "$top/assets" "${args[@]}" &
+  "$build/src/varnok" --base "$client_base" "${client_tls[@]}" "${args[@]}" &
 fi
 client=$!
 wait "$client"

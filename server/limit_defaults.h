@@ -19,6 +19,16 @@ inline constexpr int kHashThreads = 2;
 inline constexpr unsigned kHashQueue = 128;
 inline constexpr unsigned kHashPerAddress = 8;
 inline constexpr std::int64_t kHashWaitMs = 8'000;
+// The game's other calls run on threads of their own too, so that calls waiting for the database
+// (a row lock, a round trip) never hold up the event threads: this many calls are in flight at
+// once (each with a database connection while it runs), and this many more may wait for a
+// thread; one more is answered "busy" (-503) at once.
+inline constexpr int kCallThreads = 16;
+inline constexpr unsigned kCallQueue = 4096;
+
+// PostgreSQL: how long a call that finds the database gone (a restart) waits for it to come
+// back before it fails; well below the client's time-out (15 s).
+inline constexpr std::int64_t kDbReconnectWaitMs = 8'000;
 
 // Chat relay.
 inline constexpr std::size_t kChatConnections = 1024;

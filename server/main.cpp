@@ -44,10 +44,12 @@ int main(int argc, char** argv) {
     try {
         VarnokServer server(config, systemClock());
         server.start();
-        std::cerr << "varnok-server: game API on http://" << opt.http.host << ":"
-                  << server.httpPort() << "/index.php?/, pictures under /pics/ from "
-                  << opt.pics.string() << ", chat on " << opt.chat.host << ":" << server.chatPort()
-                  << ", database " << server.storage().describe()
+        const bool tls = !opt.tlsCert.empty();
+        std::cerr << "varnok-server: game API on " << (tls ? "https://" : "http://")
+                  << opt.http.host << ":" << server.httpPort()
+                  << "/index.php?/, pictures under /pics/ from " << opt.pics.string()
+                  << ", chat on " << opt.chat.host << ":" << server.chatPort()
+                  << (tls ? " (TLS)" : "") << ", database " << server.storage().describe()
                   << (config.chatBus ? ", chat shared on Redis " + config.chatBus->redis.host +
                                            ":" + std::to_string(config.chatBus->redis.port) +
                                            " stream " + config.chatBus->redis.channel

@@ -23,12 +23,15 @@ ServerConfig serverConfig(const Options& opt) {
     config.http.tls = {opt.tlsCert, opt.tlsKey};
     config.chat.host = opt.chat.host;
     config.chat.port = opt.chat.port;
+    config.chat.tls = {opt.tlsCert, opt.tlsKey};
+    config.chat.trustedProxies = opt.trustedProxies;
     config.game.imgPrefix = opt.imgPrefix;
     config.game.hashCost = opt.hashCost;
     config.http.threads = opt.threads;
     config.http.hashThreads = opt.hashThreads;
     config.http.hashQueue = opt.hashQueue;
     config.http.hashPerAddress = opt.hashPerAddress;
+    config.http.callThreads = opt.callThreads;
     config.chat.maxConnections = opt.chatConnections;
     config.http.perAddress = opt.httpPerAddress;
     config.chat.perAddress = opt.chatPerAddress;

@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include "chat/chat_bus.h"
+#include "net/client_address.h"
 #include "storage/storage.h"
 #include "storage/world_copy.h"
 
@@ -80,13 +81,15 @@ Options parseOptions(const std::vector<std::string>& args) {
                                         "--hash-threads",
                                         "--hash-queue",
                                         "--hash-per-address",
+                                        "--call-threads",
                                         "--chat-connections",
                                         "--http-per-address",
                                         "--chat-per-address",
                                         "--chat-bus",
                                         "--migrate-to",
                                         "--tls-cert",
-                                        "--tls-key"};
+                                        "--tls-key",
+                                        "--trusted-proxy"};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (std::find(std::begin(known), std::end(known), a) == std::end(known))
@@ -118,6 +121,20 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.tlsCert = v;
         } else if (a == "--tls-key") {
             o.tlsKey = v;
+        } else if (a == "--trusted-proxy") {
+            for (size_t at = 0;;) {
+                size_t comma = v.find(',', at);
+                std::string one = v.substr(at, comma - at);
+                auto address = normalAddress(one);
+                if (!address)
+                    throw std::invalid_argument(
+                        "--trusted-proxy wants numeric IP addresses separated by commas, not \"" +
+                        one + "\"");
+                o.trustedProxies.push_back(*address);
+                if (comma == std::string::npos)
+                    break;
+                at = comma + 1;
+            }
         } else if (a == "--img-prefix") {
             if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0)
                 throw std::invalid_argument("--img-prefix wants an http:// or https:// URL");
@@ -135,6 +152,8 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.hashThreads = count(a, v, 1, 64);
         } else if (a == "--hash-queue") {
             o.hashQueue = static_cast<unsigned>(count(a, v, 0, 100000));
+        } else if (a == "--call-threads") {
+            o.callThreads = count(a, v, 0, 1024);
         } else if (a == "--hash-per-address") {
             o.hashPerAddress = static_cast<unsigned>(count(a, v, 1, 100000));
         } else if (a == "--chat-connections") {
@@ -180,8 +199,13 @@ Options:
   --img-prefix URL      the image site's URL prefix that picture URLs must start with
                         (default http://127.0.0.1:8080/pics/)
   --tls-cert FILE       PEM certificate (with its chain): HTTPS on the --http port (the
-                        session cookie becomes Secure); needs --tls-key
+                        session cookie becomes Secure) and TLS on the --chat port; needs
+                        --tls-key
   --tls-key FILE        PEM private key of --tls-cert
+  --trusted-proxy ADDR[,ADDR]
+                        balancers (numeric IP addresses) whose chat connections begin with
+                        a PROXY header naming the client; a PROXY header from any other
+                        peer is refused
   --hash-cost COST      argon2id cost: interactive (default) or test (tiny; for tests only)
   --threads N           HTTP event threads (default {threads})
   --hash-threads N      threads that hash passwords for registration and login
@@ -190,6 +214,8 @@ Options:
                         answered "busy, try again" at once (default {hash-queue})
   --hash-per-address N  of those, how many may come from one client address (an IPv6 /64);
                         the addresses are served in turn (default {hash-per-address})
+  --call-threads N      the game's other calls run at once, each on a thread of its own with a
+                        database connection; 0: on the event threads (default {call-threads})
   --http-per-address N  HTTP connections one client address may hold at once
                         (default {http-per-address})
   --chat-connections N  chat connections in all; when full, a newcomer takes the place of
@@ -206,6 +232,7 @@ Options may come in any order. SIGINT or SIGTERM stops the server.
             {"{hash-threads}", limits::kHashThreads},
             {"{hash-queue}", limits::kHashQueue},
             {"{hash-per-address}", limits::kHashPerAddress},
+            {"{call-threads}", limits::kCallThreads},
             {"{http-per-address}", limits::kHttpPerAddress},
             {"{chat-connections}", static_cast<long long>(limits::kChatConnections)},
             {"{chat-per-address}", limits::kChatPerAddress},

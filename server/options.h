@@ -25,12 +25,14 @@ struct Options {
     std::filesystem::path client; // default: defaultDataFolders()
     std::filesystem::path tables; // default: defaultDataFolders()
     std::string imgPrefix = "http://127.0.0.1:8080/pics/";
-    std::filesystem::path tlsCert, tlsKey; // --tls-cert, --tls-key: HTTPS on --http
+    std::filesystem::path tlsCert, tlsKey; // --tls-cert, --tls-key: HTTPS on --http, TLS on --chat
+    std::vector<std::string> trustedProxies; // --trusted-proxy: balancers sending PROXY headers
     HashCost hashCost = HashCost::Interactive;
     int threads = limits::kHttpThreads;                // HTTP event threads
     int hashThreads = limits::kHashThreads;            // password hashing threads
     unsigned hashQueue = limits::kHashQueue;           // registrations and logins waiting for them
     unsigned hashPerAddress = limits::kHashPerAddress; // of them, from one client address
+    int callThreads = limits::kCallThreads;            // the game's other calls in flight at once
     unsigned httpPerAddress = limits::kHttpPerAddress;
     unsigned chatConnections = static_cast<unsigned>(limits::kChatConnections);
     unsigned chatPerAddress = limits::kChatPerAddress;

@@ -8,7 +8,7 @@ VarnokServer::VarnokServer(ServerConfig config, Clock clock) : config_(std::move
     // A start that fails leaves the world as it found it: a SQLite file it made is removed again
     // by its storage (storage/sqlite/sqlite_files.h).
     try {
-        storage_ = openStorage(config_.db);
+        storage_ = openStorage(config_.db, config_.dbReconnectWaitMs);
         StaticTables tables = StaticTables::load(config_.tables);
         config_.http.imgPrefix = config_.game.imgPrefix;
         config_.game.pics = config_.http.pics;

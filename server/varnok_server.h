@@ -5,6 +5,7 @@
 #include "clock.h"
 #include "game/game_service.h"
 #include "http/http_front.h"
+#include "limit_defaults.h"
 #include "storage/storage.h"
 
 #include <filesystem>
@@ -15,6 +16,8 @@ namespace server {
 
 struct ServerConfig {
     std::string db; // where the world is stored (openStorage): a SQLite file or a postgresql:// URL
+    // How long a call waits for a database server that went away (a restart) before it fails.
+    std::int64_t dbReconnectWaitMs = limits::kDbReconnectWaitMs;
     std::filesystem::path tables;
     HttpConfig http;
     ChatConfig chat;

@@ -77,6 +77,19 @@ check_db() {
                  FROM users WHERE type = '1'"
 }
 
+# PostgreSQL's CPU time so far, in clock ticks: the postmaster's own and that of its children,
+# live (the backends of the run) and ended (reaped: cutime, cstime).
+pg_ticks() {
+  local pm
+  pm=$(head -1 "$pgdir/data/postmaster.pid")
+  local total
+  total=$(awk '{print $14 + $15 + $16 + $17}' "/proc/$pm/stat")
+  for c in $(cat /proc/"$pm"/task/*/children 2>/dev/null); do
+    [ -r "/proc/$c/stat" ] && total=$((total + $(awk '{print $14 + $15}' "/proc/$c/stat" 2>/dev/null || echo 0)))
+  done
+  echo "$total"
+}
+
 # run NODES LABEL BENCH-ARGS...: a fresh database, the nodes, the balancer, one load run.
 run() {
   local n=$1 label=$2; shift 2
@@ -91,6 +104,7 @@ run() {
     local p
     p=$(free_port2)
     VARNOK_BENCH_DB=$url VARNOK_BENCH_CHAT_BUS=redis://127.0.0.1:$redis_port \
+      VARNOK_BENCH_TRUSTED_PROXY=127.0.0.1 \
       VARNOK_BENCH_IMG_PREFIX=http://127.0.0.1:$lb_http/pics/ \
       taskset -c $((2 * i)),$((2 * i + 1)) "$bench" --serve "127.0.0.1:$p" --threads 2 \
       --hash-cost test >"$work/node$i.log" 2>&1 &
@@ -102,7 +116,7 @@ run() {
   # The shipped configuration, with this run's addresses; the load comes from one address, so
   # the per-address caps are lifted.
   local lb_env=(VARNOK_LB_HTTP=127.0.0.1:$lb_http VARNOK_LB_CHAT=127.0.0.1:$lb_chat
-    VARNOK_LB_ADMIN=$work/haproxy.sock VARNOK_LB_MAXCONN=4000
+    VARNOK_LB_ADMIN=$work/haproxy.sock VARNOK_LB_MAXCONN=4000 VARNOK_LB_NO_TLS=1
     VARNOK_LB_HTTP_PER_ADDRESS=100000 VARNOK_LB_CHAT_PER_ADDRESS=100000)
   for i in 1 2 3 4; do
     if [ "$i" -le "$n" ]; then
@@ -130,8 +144,15 @@ run() {
       --seconds "$seconds" "$@" 2>&1 |
       grep -E "^varnok-bot: (map/get|fight/doFight|user/moveSite|summary)" || true
   else
+    local t0
+    t0=$(pg_ticks)
     taskset -c 12-14 "$bench" --url "http://127.0.0.1:$lb_http/" --seconds "$seconds" "$@" \
-      2>&1 | grep -E "^(play|game requests|endpoint|map/get|fight/doFight|cores)" || true
+      >"$work/bench.out" 2>&1 || true
+    grep -E "^(play|game requests|endpoint|map/get|fight/doFight|cores)" "$work/bench.out" || true
+    # PostgreSQL's CPU per game request over the run (the nodes' connections included).
+    local rps
+    rps=$(sed -n 's/^game requests (map\/get + fights): \([0-9]*\)\/s.*/\1/p' "$work/bench.out")
+    [ -z "$rps" ] || echo "   PostgreSQL CPU: $(( ($(pg_ticks) - t0) * 1000000 / $(getconf CLK_TCK) / (rps * seconds) )) us per game request"
   fi
   [ -z "$killer" ] || wait "$killer" || true
   kill "$lb" 2>/dev/null || true; wait "$lb" 2>/dev/null || true

@@ -96,6 +96,9 @@ public:
                 c.chatBus = b;
             }
         }
+        // Behind the balancer of bench/scale: its PROXY headers name the chat's clients.
+        if (const char* proxy = std::getenv("VARNOK_BENCH_TRUSTED_PROXY"))
+            c.chat.trustedProxies = {proxy};
         c.tables = fs::path(VARNOK_SOURCE_DIR) / "assets";
         c.http.host = c.chat.host = host;
         c.http.port = port;

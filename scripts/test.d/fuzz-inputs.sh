@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Short libFuzzer runs of the outside inputs: setting.xml, the resource list through its loader,
-# local storage's record file, the chat stream on the client, the relay's markup filter, the
-# server's request handling below HTTP (endpoint, body, cookie) and the filling of records from a
-# decoded reply. Built with clang (address and undefined-behaviour sanitizers) in
+# local storage's record file, the chat stream on the client, the relay's markup filter and the
+# PROXY header it reads from a balancer, the server's request handling below HTTP (endpoint, body,
+# cookie) and the filling of records from a decoded reply. Built with clang (address and undefined-behaviour sanitizers) in
 # build/fuzz-inputs, each target runs for VARNOK_FUZZ_SECONDS (default 8) seconds from the corpus
 # in tests/fuzz/inputs/corpus/TARGET. A crash, a leak or a broken invariant fails.
 #   VARNOK_FUZZ_RUNS=N runs each target to N executions instead.
@@ -14,7 +14,7 @@ fi
 cd "$(dirname "$0")/../.."
 seconds=${VARNOK_FUZZ_SECONDS:-8}
 out=build/fuzz-inputs
-targets=(setting resource_list storage chat_stream relay_filter server_request record_fill)
+targets=(setting resource_list storage chat_stream relay_filter proxy_header server_request record_fill)
 CC=clang CXX=clang++ cmake -S tests/fuzz/inputs -B "$out" -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$out" -j "${VARNOK_FUZZ_BUILD_JOBS:-4}" --target "${targets[@]/%/_fuzz}" >/dev/null
 # The storage and resource-list targets write a file per run: in memory they run ten times faster.

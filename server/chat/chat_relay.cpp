@@ -3,6 +3,10 @@
 #include "chat/chat_markup.h"
 #include "net/client_address.h"
 #include "net/fd.h"
+#include "net/proxy_header.h"
+#include "net/tls_server.h"
+
+#include <openssl/err.h>
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -30,6 +34,8 @@ namespace {
 constexpr int kTickMs = 100;
 // Pieces handed to the kernel in one call.
 constexpr size_t kPiecesPerSend = 64;
+// Bytes handed to TLS at once: one record.
+constexpr size_t kTlsChunk = 16 * 1024;
 
 // A token bucket: `tokens` up to `burst`, refilled at `rate` per second of the relay's clock.
 struct Bucket {
@@ -69,8 +75,21 @@ struct Share {
 
 struct Conn {
     Fd fd;
-    std::string address;
-    Address* slot = nullptr;
+    // How far it is: a PROXY header due from its balancer, then the TLS handshake, then the chat.
+    enum class Stage { proxy, handshake, open };
+    Stage stage = Stage::open;
+    std::string address; // the client's, as the limits count it (the balancer's until its header)
+    std::string peer;    // the exact address of the peer that connected (a balancer's, behind one)
+    Address* slot = nullptr; // null until its address is known
+    ProxyHeaderReader proxy;
+    SslPtr tls; // null: clear text
+    bool tlsWantsWrite = false;
+    bool tlsPending = false; // decrypted bytes wait in OpenSSL (the socket may have none)
+    bool judged = false;     // its first bytes were looked at for a PROXY header
+    // Bytes handed to TLS and counted as sent, still to be written: the kernel's send buffer of
+    // a TLS connection.
+    std::string tlsOut;
+    size_t tlsOutSent = 0;
     // Numbered without a gap from the front's number (places of lost pieces included).
     std::deque<Piece> out;
     size_t outBytes = 0;  // bytes of the pieces in `out` not sent yet
@@ -108,7 +127,9 @@ struct Conn {
     bool spoke = false;
     bool paused = false;
     bool dead = false;
-    bool waiting() const { return !out.empty() || lostUntold > 0 || !notice.empty(); }
+    bool waiting() const {
+        return !out.empty() || lostUntold > 0 || !notice.empty() || tlsOutSent < tlsOut.size();
+    }
 };
 
 } // namespace
@@ -136,6 +157,7 @@ struct ChatRelay::Impl {
     std::vector<std::pair<std::string, std::string>> inbox;
     std::uint64_t lostThisRound = 0;
     std::int64_t lastForgetMs = 0;
+    SslCtxPtr tls; // null: clear text
 
     mutable std::mutex statsMutex;
     mutable std::condition_variable statsChanged;
@@ -152,6 +174,12 @@ struct ChatRelay::Impl {
 
     void loop();
     void acceptAll();
+    bool trusted(const std::string& peer) const;
+    bool admit(Conn& c, const std::string& address);
+    void advance(Conn& c);
+    void drop(Conn& c, const std::string& why);
+    ssize_t receive(Conn& c, char* data, size_t size);
+    int writeTls(Conn& c);
     bool makeRoom();
     void close(Conn& c);
     void refill(Conn& c, std::int64_t now);
@@ -170,6 +198,8 @@ struct ChatRelay::Impl {
 ChatRelay::ChatRelay(ChatConfig config, Clock clock) : impl_(std::make_unique<Impl>()) {
     impl_->config = std::move(config);
     impl_->clock = std::move(clock);
+    if (impl_->config.tls.enabled())
+        impl_->tls = makeServerTlsContext(impl_->config.tls);
 }
 
 ChatRelay::~ChatRelay() {
@@ -261,7 +291,14 @@ void ChatRelay::Impl::loop() {
         fds.push_back({listener.fd.get(), POLLIN, 0});
         std::uint64_t newlyPaused = 0;
         size_t paused = 0;
+        bool pending = false;
         for (auto& c : conns) {
+            if (c->stage != Conn::Stage::open) {
+                // Its header or handshake: read as it comes, whatever the rates.
+                fds.push_back({c->fd.get(),
+                               static_cast<short>(POLLIN | (c->tlsWantsWrite ? POLLOUT : 0)), 0});
+                continue;
+            }
             refill(*c, now);
             bool mayRead = c->reads.tokens >= 1.0 && allowance(*c) >= 1.0;
             if (!mayRead && !c->paused)
@@ -269,6 +306,8 @@ void ChatRelay::Impl::loop() {
             if (!mayRead)
                 ++paused;
             c->paused = !mayRead;
+            c->tlsPending = mayRead && c->tls && SSL_has_pending(c->tls.get()) == 1;
+            pending = pending || c->tlsPending;
             // A paused connection is not read: its bytes wait in the kernel, and its sender's
             // socket fills, until it may send again.
             short events =
@@ -280,7 +319,7 @@ void ChatRelay::Impl::loop() {
             s.paused = paused;
             s.clockMs = now;
         });
-        if (::poll(fds.data(), fds.size(), kTickMs) < 0) {
+        if (::poll(fds.data(), fds.size(), pending ? 0 : kTickMs) < 0) {
             if (errno == EINTR)
                 continue;
             break;
@@ -308,11 +347,16 @@ void ChatRelay::Impl::loop() {
             short ev = fds[i + 2].revents;
             if (c.dead)
                 continue;
+            if (c.stage != Conn::Stage::open) {
+                if (ev)
+                    advance(c);
+                continue;
+            }
             if (ev & (POLLERR | POLLNVAL)) {
                 close(c);
                 continue;
             }
-            if ((ev & (POLLIN | POLLHUP)) && !c.paused)
+            if (((ev & (POLLIN | POLLHUP)) || c.tlsPending) && !c.paused)
                 readFrom(c);
             else if ((ev & POLLHUP) && c.paused)
                 close(c); // gone both ways: it can neither send nor read any more
@@ -335,26 +379,173 @@ void ChatRelay::Impl::close(Conn& c) {
     if (c.dead)
         return;
     c.dead = true;
-    --c.slot->connections;
+    if (c.slot)
+        --c.slot->connections;
     --live;
+}
+
+// Closed before it could chat, said on the log (an operator can tell a misconfigured balancer or
+// a client of the wrong kind from a fault).
+void ChatRelay::Impl::drop(Conn& c, const std::string& why) {
+    std::cerr << "varnok-server: chat: closed the connection from " << c.peer
+              << (c.peer != c.address && c.slot ? " (for " + c.address + ")" : std::string())
+              << ": " << why << "\n";
+    close(c);
+    publish([](ChatStats& s) { ++s.badStarts; });
+}
+
+bool ChatRelay::Impl::trusted(const std::string& peer) const {
+    return std::find(config.trustedProxies.begin(), config.trustedProxies.end(), peer) !=
+           config.trustedProxies.end();
+}
+
+// Its address is known: it takes its place among the address's connections (false when the
+// address has all it may have), and its handshake is next, or the chat.
+bool ChatRelay::Impl::admit(Conn& c, const std::string& address) {
+    auto known = addresses.find(address);
+    if (known != addresses.end() && known->second.connections >= config.perAddress)
+        return false;
+    std::int64_t now = clock();
+    auto [it, fresh] = addresses.try_emplace(address);
+    if (fresh)
+        it->second = {nextSource++, 0, {config.addressBurstBytes, now}};
+    ++it->second.connections;
+    c.address = address;
+    c.slot = &it->second;
+    c.reads = {config.burst, now};
+    c.bytes = {config.burstBytes, now};
+    c.lastHeardMs = c.stallFromMs = now;
+    c.stage = Conn::Stage::open;
+    if (tls) {
+        c.tls.reset(SSL_new(tls.get()));
+        if (!c.tls || SSL_set_fd(c.tls.get(), c.fd.get()) != 1) {
+            drop(c, "TLS could not start on it: " + takeTlsErrors("out of memory"));
+            return true;
+        }
+        SSL_set_accept_state(c.tls.get());
+        c.stage = Conn::Stage::handshake;
+    }
+    return true;
+}
+
+// The PROXY header of a connection from a balancer, then its TLS handshake, as far as the bytes
+// that came allow.
+void ChatRelay::Impl::advance(Conn& c) {
+    while (c.stage == Conn::Stage::proxy) {
+        char buf[512];
+        size_t want = std::min(c.proxy.want(), sizeof buf);
+        ssize_t n = ::recv(c.fd.get(), buf, want, 0);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return;
+        if (n <= 0) {
+            drop(c, "it left before its PROXY header was whole");
+            return;
+        }
+        ProxyHeaderReader::State state =
+            c.proxy.feed(std::string_view(buf, static_cast<size_t>(n)));
+        if (state == ProxyHeaderReader::State::bad) {
+            drop(c, "a malformed PROXY header from the trusted proxy: " + c.proxy.error());
+            return;
+        }
+        if (state == ProxyHeaderReader::State::more)
+            continue;
+        const auto& source = c.proxy.source();
+        std::string address =
+            source ? clientAddressKey(reinterpret_cast<const sockaddr*>(&*source)) : c.address;
+        if (!admit(c, address)) {
+            drop(c, "its client " + address + " holds all the connections one address may");
+            publish([](ChatStats& s) { ++s.refused; });
+            return;
+        }
+    }
+    if (c.stage != Conn::Stage::handshake)
+        return;
+    if (!c.judged) { // a PROXY header where a handshake is due: a balancer nobody trusts
+        char first[6];
+        ssize_t n = ::recv(c.fd.get(), first, sizeof first, MSG_PEEK);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return;
+        if (n > 0 && looksLikeProxyHeader(std::string_view(first, static_cast<size_t>(n)))) {
+            drop(c, "a PROXY header from a peer that is not a trusted proxy");
+            return;
+        }
+        c.judged = n >= static_cast<ssize_t>(sizeof first) || (n > 0 && first[0] == 0x16);
+    }
+    ERR_clear_error();
+    int rc = SSL_do_handshake(c.tls.get());
+    if (rc == 1) {
+        c.stage = Conn::Stage::open;
+        c.tlsWantsWrite = false;
+        return;
+    }
+    int e = SSL_get_error(c.tls.get(), rc);
+    if (e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE) {
+        c.tlsWantsWrite = e == SSL_ERROR_WANT_WRITE;
+        return;
+    }
+    drop(c, "its TLS handshake failed (" +
+                takeTlsErrors(e == SSL_ERROR_SYSCALL || e == SSL_ERROR_ZERO_RETURN
+                                  ? "the peer closed the connection"
+                                  : "error " + std::to_string(e)) +
+                ")");
+}
+
+// A read of the chat: recv, or SSL_read on a TLS connection; -1 with errno EAGAIN when nothing
+// may be read now, 0 when the peer left (or its TLS failed).
+ssize_t ChatRelay::Impl::receive(Conn& c, char* data, size_t size) {
+    if (!c.tls)
+        return ::recv(c.fd.get(), data, size, 0);
+    ERR_clear_error();
+    size_t got = 0;
+    int rc = SSL_read_ex(c.tls.get(), data, size, &got);
+    if (rc == 1)
+        return static_cast<ssize_t>(got);
+    int e = SSL_get_error(c.tls.get(), rc);
+    ERR_clear_error();
+    if (e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE) {
+        errno = EAGAIN;
+        return -1;
+    }
+    return 0;
+}
+
+// Writes what was handed to TLS: 1 when all of it went, 0 when the socket is full, -1 when the
+// connection failed.
+int ChatRelay::Impl::writeTls(Conn& c) {
+    while (c.tlsOutSent < c.tlsOut.size()) {
+        ERR_clear_error();
+        size_t wrote = 0;
+        int rc = SSL_write_ex(c.tls.get(), c.tlsOut.data() + c.tlsOutSent,
+                              c.tlsOut.size() - c.tlsOutSent, &wrote);
+        if (rc != 1) {
+            int e = SSL_get_error(c.tls.get(), rc);
+            ERR_clear_error();
+            return e == SSL_ERROR_WANT_WRITE || e == SSL_ERROR_WANT_READ ? 0 : -1;
+        }
+        c.tlsOutSent += wrote;
+    }
+    c.tlsOut.clear();
+    c.tlsOutSent = 0;
+    return 1;
 }
 
 // The relay is full: the connection silent longest of the address with most connections is
 // closed to make room. False when there is none to close.
 bool ChatRelay::Impl::makeRoom() {
+    // A balancer's connection whose header has not come yet counts as an address of its own.
+    auto held = [](const Conn& c) { return c.slot ? c.slot->connections : size_t{1}; };
     Conn* victim = nullptr;
     for (auto& c : conns) {
         if (c->dead)
             continue;
-        if (!victim || c->slot->connections > victim->slot->connections ||
-            (c->slot->connections == victim->slot->connections &&
-             c->lastHeardMs < victim->lastHeardMs))
+        if (!victim || held(*c) > held(*victim) ||
+            (held(*c) == held(*victim) && c->lastHeardMs < victim->lastHeardMs))
             victim = c.get();
     }
     if (!victim)
         return false;
     std::cerr << "varnok-server: chat: the relay is full: closed the connection from "
-              << victim->address << " (" << victim->slot->connections << " connections, silent for "
+              << victim->address << " (" << held(*victim) << " connections, silent for "
               << (clock() - victim->lastHeardMs) / 1000 << " s) to make room\n";
     close(*victim);
     publish([](ChatStats& s) { ++s.evicted; });
@@ -370,9 +561,14 @@ void ChatRelay::Impl::acceptAll() {
         if (fd < 0)
             return;
         Fd owned(fd);
-        std::string address = clientAddressKey(reinterpret_cast<const sockaddr*>(&addr));
+        const auto* from = reinterpret_cast<const sockaddr*>(&addr);
+        std::string address = clientAddressKey(from);
+        std::string peer = exactAddress(from);
+        // A balancer's connection counts against its client's address once its header named
+        // it; until then only against the relay's connections in all.
+        bool viaProxy = trusted(peer);
         auto known = addresses.find(address);
-        size_t held = known == addresses.end() ? 0 : known->second.connections;
+        size_t held = viaProxy || known == addresses.end() ? 0 : known->second.connections;
         if (held >= config.perAddress || (live >= config.maxConnections && !makeRoom())) {
             publish([](ChatStats& s) { ++s.refused; });
             continue; // closed on leaving the scope
@@ -381,18 +577,15 @@ void ChatRelay::Impl::acceptAll() {
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         if (config.sendBuffer > 0)
             setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &config.sendBuffer, sizeof config.sendBuffer);
-        std::int64_t now = clock();
-        auto [it, fresh] = addresses.try_emplace(address);
-        if (fresh)
-            it->second = {nextSource++, 0, {config.addressBurstBytes, now}};
-        ++it->second.connections;
         auto c = std::make_unique<Conn>();
         c->fd = std::move(owned);
+        c->peer = peer;
         c->address = address;
-        c->slot = &it->second;
-        c->reads = {config.burst, now};
-        c->bytes = {config.burstBytes, now};
-        c->openedMs = c->lastHeardMs = c->stallFromMs = now;
+        c->openedMs = c->lastHeardMs = c->stallFromMs = clock();
+        if (viaProxy)
+            c->stage = Conn::Stage::proxy;
+        else
+            admit(*c, address);
         conns.push_back(std::move(c));
         ++live;
         publish([](ChatStats&) {});
@@ -422,9 +615,15 @@ void ChatRelay::Impl::readFrom(Conn& c) {
     size_t want =
         std::max<size_t>(1, std::min(config.maxRead, static_cast<size_t>(std::min(may, 1e12))));
     readBuf.resize(want);
-    ssize_t n = ::recv(c.fd.get(), readBuf.data(), readBuf.size(), 0);
+    ssize_t n = receive(c, readBuf.data(), readBuf.size());
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
         return;
+    if (n > 0 && !c.spoke &&
+        looksLikeProxyHeader(std::string_view(readBuf.data(), static_cast<size_t>(n)))) {
+        drop(c, c.peer == c.address ? "a PROXY header from a peer that is not a trusted proxy"
+                                    : "a PROXY header from a client behind the trusted proxy");
+        return;
+    }
     filtered.clear();
     if (n <= 0) {
         c.filter.finish(filtered); // the sender left: what it still held goes out as it is
@@ -474,7 +673,7 @@ void ChatRelay::Impl::relay(const std::string& text, std::uint64_t source) {
     // is shared by every queue.
     auto piece = std::make_shared<const std::string>(text);
     for (auto& c : conns)
-        if (!c->dead)
+        if (!c->dead && c->stage == Conn::Stage::open)
             enqueue(*c, piece, source);
 }
 
@@ -534,6 +733,14 @@ void ChatRelay::Impl::loseOne(Conn& c) {
 
 void ChatRelay::Impl::flush(Conn& c) {
     for (;;) {
+        // What TLS has been given goes first, as the kernel's buffer would.
+        if (c.tls && c.tlsOutSent < c.tlsOut.size()) {
+            int wrote = writeTls(c);
+            if (wrote < 0)
+                close(c);
+            if (wrote <= 0)
+                return;
+        }
         // Places of lost pieces at the front are passed.
         while (c.frontSent == 0 && !c.out.empty() && !c.out.front().text) {
             c.out.pop_front();
@@ -561,10 +768,19 @@ void ChatRelay::Impl::flush(Conn& c) {
                 iov[count++] = {const_cast<char*>(t->data()), t->size()};
         if (count == 0)
             return;
-        msghdr msg{};
-        msg.msg_iov = iov;
-        msg.msg_iovlen = count;
-        ssize_t n = ::sendmsg(c.fd.get(), &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
+        ssize_t n = 0;
+        if (c.tls) {
+            // Handed to TLS a record at a time and counted as sent, as the kernel takes bytes.
+            for (size_t k = 0; k < count && c.tlsOut.size() < kTlsChunk; ++k)
+                c.tlsOut.append(static_cast<const char*>(iov[k].iov_base),
+                                std::min(iov[k].iov_len, kTlsChunk - c.tlsOut.size()));
+            n = static_cast<ssize_t>(c.tlsOut.size());
+        } else {
+            msghdr msg{};
+            msg.msg_iov = iov;
+            msg.msg_iovlen = count;
+            n = ::sendmsg(c.fd.get(), &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
+        }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             return;
         if (n < 0 && errno == EINTR)
@@ -637,8 +853,12 @@ void ChatRelay::Impl::checkTimes() {
         if (quiet) {
             close(*c);
             ++silent;
-            std::cerr << "varnok-server: chat: closed the connection from " << c->address
-                      << (c->spoke ? ": silent for " : ": it said nothing for ")
+            const char* what = c->stage == Conn::Stage::proxy ? ": no whole PROXY header in "
+                               : c->stage == Conn::Stage::handshake
+                                   ? ": its TLS handshake did not finish in "
+                               : c->spoke ? ": silent for "
+                                          : ": it said nothing for ";
+            std::cerr << "varnok-server: chat: closed the connection from " << c->address << what
                       << (now - (c->spoke ? c->lastHeardMs : c->openedMs)) / 1000 << " s\n";
         } else if (c->waiting() && config.stallMs > 0 && now - c->stallFromMs > config.stallMs) {
             // Text has waited for it a whole stall period. A reader that took a fair amount

@@ -27,9 +27,22 @@
 // sends nothing within `greetMs` of connecting is closed (the game's client announces its player
 // at once); one that has spoken is closed after `idleMs` of silence when that is set (the game's
 // client does not reconnect, so it is off by default: a player who only reads stays).
+//
+// TLS: with a certificate and key the relay speaks only TLS (OpenSSL, TLS 1.2 and 1.3) and
+// everything above holds of the decrypted bytes. A connection's TLS handshake, and behind a
+// balancer its PROXY header, come before it may chat: they are read without blocking, like any
+// read, and are bounded by `greetMs` as a silent newcomer is. A peer that speaks clear text, sends
+// a PROXY header without being a trusted proxy, or fails its handshake is closed at once, with a
+// line on the server's log; none of that costs another connection anything.
+//
+// Behind a balancer (`trustedProxies`), a connection from a trusted proxy must begin with a PROXY
+// header (net/proxy_header.h, versions 1 and 2), and the client it names is the connection's
+// address for every per-address limit and for the chat bus. Nobody else's PROXY header is
+// believed: from any other peer, and from a client behind the proxy, one is refused.
 #include "clock.h"
 #include "limit_defaults.h"
 #include "net/listen_socket.h"
+#include "net/pem_file.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -69,6 +82,10 @@ struct ChatConfig {
     size_t stallBytes = limits::kChatStallBytes;
     std::int64_t greetMs = limits::kChatGreetMs; // first bytes due within this after connecting
     std::int64_t idleMs = 0; // silence after which a connection is closed; 0: never
+    TlsFiles tls;            // the relay over TLS with this certificate and key; none: clear text
+    // The balancers' addresses (numeric, as net/client_address.h's normalAddress() writes them),
+    // whose PROXY header names the client; empty: no peer's is believed.
+    std::vector<std::string> trustedProxies;
 };
 
 struct ChatStats {
@@ -84,6 +101,10 @@ struct ChatStats {
     std::uint64_t evicted = 0;   // connections closed to make room for a newcomer
     std::uint64_t remoteHeld =
         0; // pieces from other nodes dropped: their address was over its rate
+    // Connections closed before they could chat: a TLS handshake that failed (clear text on the
+    // TLS port), a PROXY header refused or malformed, a client over its address's cap behind a
+    // proxy.
+    std::uint64_t badStarts = 0;
 };
 
 // The red line a reader gets in place of the `count` pieces it was too far behind to get.
@@ -91,6 +112,7 @@ std::string chatLostNotice(std::uint64_t count);
 
 class ChatRelay {
 public:
+    // Throws std::runtime_error naming the file when the TLS certificate or key cannot be used.
     ChatRelay(ChatConfig config, Clock clock);
     ~ChatRelay();
     ChatRelay(const ChatRelay&) = delete;

@@ -172,10 +172,15 @@ json GameService::dispatch(const Route& route, const json& req,
     // A transaction that the database aborted to resolve a conflict with another one (two nodes
     // locking the same rows), or whose connection broke before its commit (the database
     // restarted), did nothing; it is run again from the start, on a new connection.
+    // A checked save that found its rows changed (another fight of the same fighter won the
+    // race) is run again with the rows locked, as on a single database: under contention (many
+    // players on one monster) it then waits its turn instead of racing again.
     constexpr int kAttempts = 5;
+    bool lockRows = false;
     for (int attempt = 1;; ++attempt) {
         try {
             Call call(req);
+            call.lockRows = lockRows;
             json out = route.hashes ? (this->*route.handler)(call) : transact(route, call, token);
             text = std::move(call.text);
             newToken = std::move(call.newToken);
@@ -183,6 +188,7 @@ json GameService::dispatch(const Route& route, const json& req,
         } catch (const DbError& e) {
             if (!(e.retryable() || e.lostBeforeCommit()) || attempt >= kAttempts)
                 throw;
+            lockRows = lockRows || e.retryable();
         }
     }
 }
@@ -193,10 +199,14 @@ json GameService::transact(const Route& route, Call& call,
     {
         GameStorage::Lease lease = storage_.acquire(route.access);
         Store& store = *lease;
-        SqlTransaction tx(store.connection(), route.access == Storage::Access::read
+        // A write that only knows the player's id sends its change as one checked save on a
+        // database server (Route::Player::id): no transaction is held open there.
+        const bool checked = route.player == Route::Player::id && store.remote() && !call.lockRows;
+        SqlTransaction tx(store.connection(), route.access == Storage::Access::read || checked
                                                   ? SqlConnection::TxKind::read
                                                   : SqlConnection::TxKind::write);
         call.store = &store;
+        call.token = &token;
         call.me = sessionPlayer(route, token, store);
         out = (this->*route.handler)(call);
         tx.commit();
@@ -214,6 +224,7 @@ UserRow GameService::sessionPlayer(const Route& route, const std::optional<std::
     UserRow me;
     switch (route.player) {
     case Route::Player::none:
+    case Route::Player::token:
         break;
     case Route::Player::id:
         me.id = sessionUserId(token, store);
@@ -462,7 +473,32 @@ json GameService::doRefreshMap(Call& call) {
 }
 
 json GameService::doGetSite(Call& call) {
-    call.text = memoSiteText(call.me.siteX, call.me.siteY, *call.store);
+    Store& store = *call.store;
+    const std::optional<std::string>& token = *call.token;
+    if (!store.remote()) {
+        // SQLite: the player by the session cache, the site written once per snapshot.
+        auto me = store.userById(sessionUserId(token, store));
+        if (!me)
+            fail(code::notLoggedIn, "the session's player no longer exists");
+        call.text = memoSiteText(me->siteX, me->siteY, store);
+        return json();
+    }
+    // A database server: the player, his site's map and its users in one round trip.
+    if (!token || token->size() != 64)
+        fail(code::notLoggedIn, "not logged in");
+    auto view = store.sessionSite(tokenDigest(*token), now());
+    if (!view)
+        requireSession(token, store, false); // says why (no session, or no player), or finds him
+    if (!view)
+        fail(code::notLoggedIn, "the session's player no longer exists");
+    MapRow map;
+    if (view->map) {
+        map = *view->map;
+    } else {
+        map.x = view->me.siteX;
+        map.y = view->me.siteY;
+    }
+    call.text = siteContentText(view->users, map, config_.imgPrefix);
     return json();
 }
 
@@ -509,7 +545,12 @@ json GameService::doFight(Call& call) {
     // waits here and then sees this one's outcome (the cool-down, the beaten monster).
     std::optional<UserRow> found;
     bool meFound = false;
-    for (UserRow& u : store.lockUsers(me.id, targetId)) {
+    // On a database server they are read as they stand, and the change below is saved only if
+    // neither changed meanwhile (a checked save); else the fight is worked out again on what
+    // they became.
+    const bool checked = store.remote() && !call.lockRows;
+    for (UserRow& u :
+         checked ? store.readUsers(me.id, targetId) : store.lockUsers(me.id, targetId)) {
         if (u.id == me.id) {
             me = std::move(u);
             meFound = true;
@@ -567,8 +608,13 @@ json GameService::doFight(Call& call) {
             levelUp = 1;
         }
     }
-    store.saveUser(me, meBefore);
-    store.saveUser(target, *found);
+    if (checked) {
+        if (!store.saveChecked({{meBefore, me}, {*found, target}}))
+            throw DbError("a fighter changed while the fight was worked out", "40001");
+    } else {
+        store.saveUser(me, meBefore);
+        store.saveUser(target, *found);
+    }
     call.report = FightReport{meBefore, *found, std::move(outcome.turns), exp, levelUp, winner.id};
     return json();
 }

@@ -98,7 +98,11 @@ public:
         // The store of the transaction the router opened; null for a route that hashes, whose
         // handler opens its own transactions around the hashing.
         Store* store = nullptr;
-        UserRow me;       // the session's player, as much of him as the route asks for
+        UserRow me; // the session's player, as much of him as the route asks for
+        const std::optional<std::string>* token = nullptr; // the session's, for Player::token
+        // Run as in a transaction that locks the rows it changes, instead of a checked save (a
+        // checked save of this call found its rows changed).
+        bool lockRows = false;
         std::string text; // the reply already written in client form, when the handler does so
         std::optional<std::string> newToken; // a login's session
         std::optional<FightReport> report;   // a fight's, written as text once the lease is back

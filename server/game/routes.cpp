@@ -22,7 +22,7 @@ constexpr bool sound(const Route& r) {
         return false;
     if (r.player == Player::lockedRow && r.access != writes)
         return false;
-    if (r.player == Player::row && r.access != reads)
+    if ((r.player == Player::row || r.player == Player::token) && r.access != reads)
         return false;
     return true;
 }
@@ -45,7 +45,7 @@ std::span<const Route> routes() {
         {"user/login", Body::members, writes, Player::none, hashing, &S::doLogin},
         {"fight/doFight", Body::members, writes, Player::id, noHashing, &S::doFight},
         {"user/addPoint", Body::members, writes, Player::lockedRow, noHashing, &S::doAddPoint},
-        {"map/get", Body::none, reads, Player::row, noHashing, &S::doGetSite},
+        {"map/get", Body::none, reads, Player::token, noHashing, &S::doGetSite},
         {"user/levelUp", Body::none, writes, Player::lockedRow, noHashing, &S::doLevelUp},
         {"user/updateInfo", Body::members, writes, Player::lockedRow, noHashing, &S::doUpdateInfo},
         {"user/moveSite", Body::members, writes, Player::lockedRow, noHashing, &S::doMoveSite},

@@ -21,9 +21,16 @@ struct Route {
     };
     // What the router loads of the session's player before the handler runs.
     enum class Player {
-        none,      // no session needed
-        id,        // only his id (the handler locks what it changes itself)
-        row,       // his row as it stands (reads)
+        none, // no session needed
+        // Only his id: the handler reads and writes what it needs itself. A write of this kind
+        // runs, on a database server, without a transaction held open across round trips: its
+        // handler reads the rows as they stand and sends its change as one checked save
+        // (Store::saveChecked); elsewhere in a transaction, locking what it changes.
+        id,
+        row, // his row as it stands (reads)
+        // Nothing: the handler reads the player with what it shows, in one statement where it
+        // can (map/get, Store::sessionSite); it is given the session's token.
+        token,
         lockedRow, // his row, locked until the transaction ends (writes that change him)
     };
 

@@ -1,5 +1,7 @@
 #include "game/store.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <string_view>
 
@@ -33,9 +35,12 @@ std::string selectUsers(const char* rest, const char* table = "") {
     return out;
 }
 
-UserRow readUser(const SqlStatement& st) {
+constexpr int kUserColumnCount = 25;
+
+// The user whose columns begin at `first`.
+UserRow readUser(const SqlStatement& st, int first = 0) {
     UserRow u;
-    int c = 0;
+    int c = first;
     u.id = st.getInt(c++);
     u.type = st.getText(c++);
     u.name = st.getText(c++);
@@ -65,16 +70,17 @@ UserRow readUser(const SqlStatement& st) {
     return u;
 }
 
-MapRow readMap(const SqlStatement& st) {
+// The map whose columns begin at `first`.
+MapRow readMap(const SqlStatement& st, int first = 0) {
     MapRow m;
-    m.id = st.getInt(0);
-    m.x = static_cast<int>(st.getInt(1));
-    m.y = static_cast<int>(st.getInt(2));
-    m.name = st.getText(3);
-    m.info = st.getText(4);
-    m.img = st.getText(5);
-    m.bgm = st.getText(6);
-    m.owner = st.getInt(7);
+    m.id = st.getInt(first);
+    m.x = static_cast<int>(st.getInt(first + 1));
+    m.y = static_cast<int>(st.getInt(first + 2));
+    m.name = st.getText(first + 3);
+    m.info = st.getText(first + 4);
+    m.img = st.getText(first + 5);
+    m.bgm = st.getText(first + 6);
+    m.owner = st.getInt(first + 7);
     return m;
 }
 
@@ -107,6 +113,36 @@ std::int64_t insertedId(SqlStatement& st) {
     return id;
 }
 
+// A user's row as the JSON object varnok_save_users compares and writes: every column but the
+// password hash, numbers as numbers and texts as texts, as PostgreSQL's to_jsonb writes the row.
+nlohmann::json userObject(const UserRow& u) {
+    return nlohmann::json{{"user_id", u.id},
+                          {"type", u.type},
+                          {"name", u.name},
+                          {"monster_type", u.monsterType},
+                          {"img", u.img},
+                          {"info", u.info},
+                          {"exp", u.exp},
+                          {"point", u.point},
+                          {"site_x", u.siteX},
+                          {"site_y", u.siteY},
+                          {"pos_x", u.posX},
+                          {"pos_y", u.posY},
+                          {"level", u.level},
+                          {"rank", u.rank},
+                          {"ad", u.ad},
+                          {"ap", u.ap},
+                          {"def", u.def},
+                          {"dex", u.dex},
+                          {"hp", u.hp},
+                          {"cd", u.cd},
+                          {"safe_cd", u.safeCd},
+                          {"gold", u.gold},
+                          {"base_level", u.baseLevel},
+                          {"dead_until", u.deadUntil},
+                          {"slot", u.slot}};
+}
+
 std::optional<UserRow> oneUser(SqlStatement& st) {
     std::optional<UserRow> out;
     if (st.step())
@@ -124,6 +160,18 @@ std::optional<UserRow> Store::userById(std::int64_t id) {
     SqlStatement& st = db_.prepare(sql);
     st.bind(1, id);
     return oneUser(st);
+}
+
+std::vector<UserRow> Store::readUsers(std::int64_t a, std::int64_t b) {
+    static const std::string sql =
+        selectUsers("FROM users WHERE user_id IN (?1, ?2) ORDER BY user_id");
+    SqlStatement& st = db_.prepare(sql);
+    st.bind(1, a).bind(2, b);
+    std::vector<UserRow> out;
+    while (st.step())
+        out.push_back(readUser(st));
+    st.reset();
+    return out;
 }
 
 std::vector<UserRow> Store::lockUsers(std::int64_t a, std::int64_t b) {
@@ -346,6 +394,68 @@ void Store::purgeSessions(std::int64_t now) {
     st.bind(1, now);
     st.run();
     st.reset();
+}
+
+bool Store::saveChecked(std::initializer_list<CheckedSave> saves) {
+    nlohmann::json rows = nlohmann::json::array();
+    for (const CheckedSave& s : saves) {
+        if (s.before.id != s.after.id)
+            throw DbError("a checked save cannot change a user's id");
+        rows.push_back({{"before", userObject(s.before)}, {"after", userObject(s.after)}});
+    }
+    SqlStatement& st = db_.prepare("SELECT varnok_save_users(?1::jsonb)");
+    st.bind(1, rows.dump());
+    bool saved = false;
+    try {
+        saved = st.step() && st.getText(0) == "t";
+    } catch (const DbError& e) {
+        // The statement is its own transaction: lost on the way, it may have been committed.
+        if (e.connectionLost())
+            throw DbError(std::string(e.what()) + " (whether it was saved is unknown)", "08007");
+        throw;
+    }
+    st.reset();
+    return saved;
+}
+
+std::optional<Store::SiteView> Store::sessionSite(const std::string& tokenHash, std::int64_t now) {
+    // The player's row first (part 0, with the map of his site in the last columns), then the
+    // users on that site (part 1) in the order of usersOnSite.
+    static const std::string sql = [] {
+        std::string me = selectUsers("FROM sessions s JOIN users u ON u.user_id = s.user_id "
+                                     "WHERE s.token_hash = ?1 AND s.expires > ?2",
+                                     "u.");
+        std::string onSite =
+            selectUsers("FROM users u JOIN me ON u.site_x = me.site_x AND u.site_y = me.site_y "
+                        "WHERE u.type = '1' OR u.dead_until <= ?2",
+                        "u.");
+        std::string mapColumns;
+        for (std::string_view c :
+             {"map_id", "site_x", "site_y", "name", "info", "img", "bgm", "owner"})
+            mapColumns += std::string(mapColumns.empty() ? "" : ", ") + "m." + std::string(c);
+        // "SELECT " of onSite becomes "SELECT 1, "; its map columns are NULLs.
+        return "WITH me AS (" + me + ") SELECT 0 AS part, me.*, " + mapColumns +
+               " FROM me LEFT JOIN maps m ON m.site_x = me.site_x AND m.site_y = me.site_y "
+               "UNION ALL SELECT 1, " +
+               onSite.substr(7).insert(onSite.substr(7).find(" FROM "),
+                                       ", NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL") +
+               " ORDER BY part, type, user_id";
+    }();
+    SqlStatement& st = db_.prepare(sql);
+    st.bind(1, tokenHash).bind(2, now);
+    std::optional<SiteView> out;
+    while (st.step()) {
+        if (st.getInt(0) == 0) {
+            out.emplace();
+            out->me = readUser(st, 1);
+            if (!st.isNull(1 + kUserColumnCount))
+                out->map = readMap(st, 1 + kUserColumnCount);
+        } else if (out) {
+            out->users.push_back(readUser(st, 1));
+        }
+    }
+    st.reset();
+    return out;
 }
 
 } // namespace server

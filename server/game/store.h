@@ -5,6 +5,7 @@
 #include "storage/sql.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -63,6 +64,8 @@ public:
     SqlConnection& connection() { return db_; }
 
     std::optional<UserRow> userById(std::int64_t id);
+    // Both users, by id, as they stand (no lock), in one statement; missing users are left out.
+    std::vector<UserRow> readUsers(std::int64_t a, std::int64_t b);
     // Both users, by id, each locked until the transaction ends where the back end has row locks
     // (PostgreSQL: FOR UPDATE). The rows are locked in the order of their ids, so two transactions
     // locking the same two users can never wait for one another. Missing users are left out.
@@ -101,6 +104,30 @@ public:
     std::optional<UserRow> sessionPlayer(const std::string& tokenHash, std::int64_t now,
                                          bool lock = false);
     void purgeSessions(std::int64_t now);
+
+    // Where the back end has row locks (PostgreSQL), a write can be a checked save instead of a
+    // transaction that waits on this node between its statements: the node reads the rows as
+    // they stand, works out the change (the game's rules, here), and saveChecked sends it whole.
+    // The database is a server of its own (PostgreSQL), each statement a round trip to it.
+    bool remote() const { return rowLocks(); }
+    struct CheckedSave {
+        const UserRow& before; // as read
+        const UserRow& after;  // as it is to be written
+    };
+    // One statement (the server-side function varnok_save_users): locks the rows in the order of
+    // their ids, and writes every `after` only when every row is still its `before`; false, with
+    // nothing written, when one changed or went in between (the caller reads them again).
+    bool saveChecked(std::initializer_list<CheckedSave> saves);
+
+    // What map/get shows, in one statement: the player of a live session, the map at his site and
+    // the users there (those of usersOnSite). None when the session is unknown or has expired or
+    // its player is gone. PostgreSQL only: SQLite reads it statement by statement, memoised.
+    struct SiteView {
+        UserRow me;
+        std::optional<MapRow> map;
+        std::vector<UserRow> users;
+    };
+    std::optional<SiteView> sessionSite(const std::string& tokenHash, std::int64_t now);
 
     // Replies written from this connection's reads, kept with the connection while its snapshot
     // stays the same (SqlConnection::Memo); see GameService::memoSiteText.

@@ -124,6 +124,7 @@ struct HttpFront::Request {
     bool headersSeen = false;
     bool waiting = false;       // handed to the pool, the connection suspended
     std::optional<Reply> ready; // the pool's answer
+    bool drop = false;          // no answer: the connection is closed (a call the node never ran)
 };
 
 // One connection (MHD's per-socket pointer), watched for the request deadline.
@@ -229,6 +230,8 @@ struct HttpFront::Hooks {
             *uploadSize = 0;
             return MHD_YES;
         }
+        if (req->drop)
+            return MHD_NO;
         if (req->ready)
             return send(conn, *req->ready);
         if (req->waiting)
@@ -262,7 +265,9 @@ struct HttpFront::Hooks {
             if (const char* cookie = header(conn, MHD_HTTP_HEADER_COOKIE))
                 token = sessionFromCookieHeader(cookie);
             if (const Route* r = findRoute(endpoint); r && r->hashes)
-                return hand(front, conn, req, std::move(endpoint), std::move(token));
+                return hand(front, *front.pool_, conn, req, std::move(endpoint), std::move(token));
+            if (front.calls_)
+                return hand(front, *front.calls_, conn, req, std::move(endpoint), std::move(token));
             return send(conn, apiReply(front, front.game_.handle(endpoint, req.body, token)));
         }
         if (!get)
@@ -282,11 +287,11 @@ struct HttpFront::Hooks {
         return send(conn, textReply(MHD_HTTP_NOT_FOUND, "not found\n"));
     }
 
-    // Hands a route that hashes (registration, login) to the pool and suspends the connection until
-    // it is done. A full queue is refused at once, and one that waited too long for a thread is
-    // refused then: a player told "busy" tries again on the same connection, one who times out
-    // leaves a suspended connection behind and needs another.
-    static MHD_Result hand(HttpFront& front, MHD_Connection* conn, Request& req,
+    // Hands a call to a pool (the hashing one for registration and login, else the calls' one)
+    // and suspends the connection until it is done. A full queue is refused at once, and one that
+    // waited too long for a thread is refused then: a player told "busy" tries again on the same
+    // connection, one who times out leaves a suspended connection behind and needs another.
+    static MHD_Result hand(HttpFront& front, WorkPool& pool, MHD_Connection* conn, Request& req,
                            std::string endpoint, std::optional<std::string> token) {
         req.waiting = true;
         MHD_suspend_connection(conn);
@@ -295,20 +300,29 @@ struct HttpFront::Hooks {
         const MHD_ConnectionInfo* from =
             MHD_get_connection_info(conn, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
         const std::string key = clientAddressKey(from ? from->client_addr : nullptr);
+        // A game call the node stops before running is cut off as it would have been on an event
+        // thread (the connection closed): the player's client sees the same failure whether it
+        // was queued or not, and knows the call did not run.
+        const bool dropWhenStopping = &pool != front.pool_.get();
         auto submitted =
-            front.pool_->submit(key, [self, conn, waiting, endpoint = std::move(endpoint),
-                                      token = std::move(token)](WorkPool::Start start) {
+            pool.submit(key, [self, conn, waiting, dropWhenStopping, endpoint = std::move(endpoint),
+                              token = std::move(token)](WorkPool::Start start) {
                 if (start == WorkPool::Start::Run)
                     waiting->ready =
                         apiReply(*self, self->game_.handle(endpoint, waiting->body, token));
                 else if (start == WorkPool::Start::TooLate || start == WorkPool::Start::Displaced)
                     waiting->ready = busy();
+                else if (dropWhenStopping)
+                    waiting->drop = true;
                 else
                     waiting->ready = stopping();
                 MHD_resume_connection(conn);
             });
         if (submitted != WorkPool::Submitted::Queued) {
-            req.ready = submitted == WorkPool::Submitted::Full ? busy() : stopping();
+            if (submitted == WorkPool::Submitted::Stopping && dropWhenStopping)
+                req.drop = true;
+            else
+                req.ready = submitted == WorkPool::Submitted::Full ? busy() : stopping();
             MHD_resume_connection(conn);
         }
         return MHD_YES;
@@ -391,6 +405,12 @@ void HttpFront::start() {
     pool_ = std::make_unique<WorkPool>(
         config_.hashThreads, config_.hashNice,
         WorkPoolLimits{config_.hashQueue, config_.hashWaitMs, config_.hashPerAddress}, clock_);
+    // Behind a balancer every call comes from its address: the calls' queue has no share per
+    // address (the per-address connection cap bounds a client), and no waiting time of its own.
+    if (config_.callThreads > 0)
+        calls_ = std::make_unique<WorkPool>(config_.callThreads, 0,
+                                            WorkPoolLimits{config_.callQueue, 0, config_.callQueue},
+                                            clock_);
     // The listening socket stays ours (acceptLoop); MHD gets each connection once accepted, on
     // the event thread whose turn it is, and is woken for it (ITC).
     // Turbo: a connection is read and written before asking epoll whether it is ready, which
@@ -469,8 +489,11 @@ void HttpFront::stop() {
     // so that the daemon stops with none suspended.
     if (pool_)
         pool_->stop();
+    if (calls_)
+        calls_->stop();
     daemon_.reset();
     pool_.reset();
+    calls_.reset();
 }
 
 bool HttpFront::waitForConnections(size_t n, int timeoutMs) {

@@ -12,7 +12,9 @@
 // login, which spend most of their time hashing, run on a small pool of their own; their
 // connections wait there while the event threads answer everything else. Its queue is bounded:
 // past it, or past a waiting time, the answer is an immediate "busy, try again" (code::busy), and
-// each client address has its fair share of it (work_pool.h).
+// each client address has its fair share of it (work_pool.h). The game's other calls run on a
+// larger pool of their own (callThreads), so that the event threads never wait for the database
+// and a node keeps that many database calls in flight.
 #include "clock.h"
 #include "game/game_service.h"
 #include "http/work_pool.h"
@@ -53,6 +55,10 @@ struct HttpConfig {
     // What one client address (an IPv6 /64) may have waiting: its share of the queue. The pool
     // takes the addresses in turn, so one address's burst waits behind its own calls.
     size_t hashPerAddress = limits::kHashPerAddress;
+    // Threads that run the game's other calls, and the calls that may wait for them; 0 threads:
+    // the calls run on the event threads themselves.
+    int callThreads = limits::kCallThreads;
+    size_t callQueue = limits::kCallQueue;
     unsigned maxConnections = limits::kHttpConnections;
     unsigned perAddress = limits::kHttpPerAddress; // connections from one client address at once
     // A request must arrive whole (headers and body) within this time from the moment its
@@ -104,6 +110,8 @@ private:
     Clock clock_;
     ListenSocket listen_;
     std::unique_ptr<WorkPool> pool_;
+    std::unique_ptr<WorkPool>
+        calls_; // the game's other calls; none when they run on the event threads
     struct DaemonStop {
         void operator()(MHD_Daemon* d) const;
     };

@@ -8,9 +8,9 @@
 
 namespace server {
 
-std::unique_ptr<Storage> openStorage(const std::string& address) {
+std::unique_ptr<Storage> openStorage(const std::string& address, std::int64_t reconnectWaitMs) {
     if (isPostgresUrl(address))
-        return std::make_unique<PgStorage>(address);
+        return std::make_unique<PgStorage>(address, reconnectWaitMs);
     return std::make_unique<SqliteStorage>(address);
 }
 

@@ -5,6 +5,7 @@
 // schema.h. Which back end an address names is known here only (storage.cpp).
 #include "storage/sql.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,11 +44,18 @@ public:
 
     // What the database is, for messages ("SQLite /path", "PostgreSQL postgresql://host/db").
     virtual std::string describe() const = 0;
+
+    // The round trips made to a database server since start, of every connection (a statement,
+    // a prepare, a BEGIN or COMMIT each): what a call costs the database, for the tests and the
+    // benchmarks. 0 for an embedded database.
+    virtual std::uint64_t roundTrips() const { return 0; }
 };
 
 // The back end `address` names: a postgresql:// URL, or else the path of a SQLite file (its
 // folder is made when missing).
-std::unique_ptr<Storage> openStorage(const std::string& address);
+// `reconnectWaitMs`: how long a call waits for a database server that went away (a restart)
+// before it fails (ServerConfig's limits::kDbReconnectWaitMs); 0: not at all.
+std::unique_ptr<Storage> openStorage(const std::string& address, std::int64_t reconnectWaitMs = 0);
 
 // A connection of the back end `address` names, for tools and tests.
 std::unique_ptr<SqlConnection> openConnection(const std::string& address);

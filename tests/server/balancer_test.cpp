@@ -37,27 +37,12 @@ using Clock = std::chrono::steady_clock;
 struct Node {
     Node(const std::string& db, const std::string& bus, const fs::path& pics,
          const std::string& prefix, const fs::path& log)
-        : process({VARNOK_TEST_NODE_BIN,
-                   "--db",
-                   db,
-                   "--chat-bus",
-                   bus,
-                   "--http",
-                   "127.0.0.1:0",
-                   "--chat",
-                   "127.0.0.1:0",
-                   "--pics",
-                   pics.string(),
-                   "--client",
-                   pics.string(),
-                   "--img-prefix",
-                   prefix,
-                   "--hash-cost",
-                   "test",
-                   "--http-per-address",
-                   "100000",
-                   "--chat-per-address",
-                   "100000"},
+        : process({VARNOK_TEST_NODE_BIN, "--db", db, "--chat-bus", bus, "--http", "127.0.0.1:0",
+                   "--chat", "127.0.0.1:0", "--pics", pics.string(), "--client", pics.string(),
+                   "--img-prefix", prefix, "--hash-cost", "test", "--http-per-address", "100000",
+                   "--chat-per-address", "100000",
+                   // the balancer names each chat client in a PROXY header
+                   "--trusted-proxy", "127.0.0.1"},
                   {}, log) {
         std::string said = process.readUntil("\n", 60'000);
         if (std::sscanf(said.c_str(), "ready http %d chat %d", &http, &chat) != 2)
@@ -76,7 +61,9 @@ public:
                                      "VARNOK_LB_CHAT=127.0.0.1:" + std::to_string(chat_),
                                      "VARNOK_LB_ADMIN=" + admin_.string(),
                                      // the test's descriptor limit
-                                     "VARNOK_LB_MAXCONN=1000"};
+                                     "VARNOK_LB_MAXCONN=1000",
+                                     // clear text only: the TLS fronts have tests of their own
+                                     "VARNOK_LB_NO_TLS=1"};
         for (size_t i = 0; i < 4; ++i) {
             std::string n = "VARNOK_NODE" + std::to_string(i + 1);
             if (i < nodes.size()) {

@@ -3,6 +3,9 @@
 // connection, and a flood from one address costs nobody else anything.
 #include "chat_flood.h"
 #include "server_fixture.h"
+#include "tls_peer.h"
+
+#include "tests/support/TestAuthority.h"
 
 #include "chat/chat_markup.h"
 
@@ -15,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -88,7 +92,10 @@ TEST(ChatRelay, OnlyTheGamesOwnMarkupPassesThrough) {
 
 // The marker of chunk i, at the front of a chunk of `size` bytes.
 std::string markedChunk(size_t i, size_t size) {
-    std::string c = "[" + std::to_string(i) + "]";
+    // Appended, which GCC 12's Release build does not take for an overlapping copy.
+    std::string c = "[";
+    c += std::to_string(i);
+    c += ']';
     c.resize(size, 'z');
     return c;
 }
@@ -563,4 +570,138 @@ TEST(ChatMarkupFilter, SplitAnywhereGivesTheSameTextAndNeverCutsACharacter) {
             }
         }
     }
+}
+
+TEST(ChatRelay, OverTlsAClearTextClientAndAStalledHandshakeAreDroppedWhileTheOthersChat) {
+    testsupport::TestAuthority ca;
+    testsupport::TestCertificate cert = ca.issue("127.0.0.1");
+    server::ChatConfig cfg;
+    cfg.tls = {cert.cert, cert.key};
+    Relay r(cfg);
+    TlsPeer a(r.port, ca.pem()), b(r.port, ca.pem());
+    ASSERT_TRUE(a.ready()) << a.failure();
+    ASSERT_TRUE(b.ready()) << b.failure();
+    Peer stalled(r.port); // connects and never begins its handshake
+    ASSERT_TRUE(r.waitConnections(3));
+    a.send("<b>a</b>");
+    EXPECT_EQ(b.readUntil("<b>a</b>"), "<b>a</b>");
+    EXPECT_EQ(a.readUntil("<b>a</b>"), "<b>a</b>");
+
+    Peer clear(r.port); // a client that speaks clear text on the TLS port
+    clear.send("<b>hello</b>");
+    std::string back;
+    for (std::string piece; !(piece = clear.readSome()).empty();)
+        back += piece;
+    EXPECT_TRUE(clear.closed());
+    EXPECT_EQ(back.find("<b>"), std::string::npos) << back;
+    EXPECT_EQ(r.relay.stats().badStarts, 1u);
+    // The relay's markup filter and limits hold over TLS as in clear text.
+    b.send("1 < 2<img src='x'>");
+    EXPECT_EQ(a.readUntil("&lt;img src='x'>"), "1 &lt; 2&lt;img src='x'>");
+    EXPECT_EQ(b.readUntil("&lt;img src='x'>"), "1 &lt; 2&lt;img src='x'>");
+
+    // The handshake that never begins is closed when a silent newcomer would be; the players
+    // who spoke stay.
+    r.nowMs += server::limits::kChatGreetMs + 1;
+    r.relay.wake();
+    EXPECT_TRUE(stalled.drainToClose());
+    EXPECT_EQ(r.relay.stats().timedOut, 1u);
+    a.send("still here");
+    EXPECT_EQ(b.readUntil("still here"), "still here");
+}
+
+namespace {
+
+// A PROXY header of version 2 (TCP over IPv4, or IPv6 when `source` has a colon; LOCAL when
+// `source` is empty).
+std::string proxyV2(const std::string& source) {
+    std::string h("\r\n\r\n\0\r\nQUIT\n", 12);
+    if (source.empty())
+        return h + std::string("\x20\x00\x00\x00", 4);
+    bool six = source.find(':') != std::string::npos;
+    std::string body(six ? 36 : 12, '\0');
+    inet_pton(six ? AF_INET6 : AF_INET, source.c_str(), body.data());
+    inet_pton(six ? AF_INET6 : AF_INET, six ? "::1" : "127.0.0.1", body.data() + (six ? 16 : 4));
+    body[six ? 33 : 9] = 80; // the ports
+    body[six ? 35 : 11] = 81;
+    body += std::string("\x03\x00\x02"
+                        "ab",
+                        5); // a TLV the relay passes over
+    h += six ? "\x21\x21" : "\x21\x11";
+    h += static_cast<char>(body.size() >> 8);
+    h += static_cast<char>(body.size() & 0xff);
+    return h + body;
+}
+
+} // namespace
+
+TEST(ChatRelay, APROXYHeaderNamesTheClientOnlyFromATrustedProxy) {
+    server::ChatConfig cfg;
+    cfg.trustedProxies = {"127.0.0.1"};
+    cfg.perAddress = 1;
+    Relay r(cfg);
+    std::mutex mutex;
+    std::vector<std::string> heard; // "ADDRESS TEXT", as the chat bus gets them
+    r.relay.onAccepted([&](const std::string& address, const std::string& text) {
+        std::lock_guard lock(mutex);
+        heard.push_back(address + " " + text);
+    });
+    auto lastHeard = [&] {
+        std::lock_guard lock(mutex);
+        return heard.empty() ? std::string() : heard.back();
+    };
+    Peer reader(r.port, 0, "127.0.0.2");
+    reader.send("r;");
+    ASSERT_EQ(reader.readUntil("r;"), "r;");
+    EXPECT_EQ(lastHeard(), "127.0.0.2 r;");
+
+    struct Case {
+        const char* what;
+        const char* from;
+        std::string sent;
+        std::string heard; // empty: the connection is closed and nothing of it relayed
+    };
+    const std::string v1 = "PROXY TCP4 198.51.100.7 127.0.0.1 40000 8081\r\n";
+    const Case cases[] = {
+        {"version 1 from the balancer", "127.0.0.1", v1 + "<b>v1</b>", "198.51.100.7 <b>v1</b>"},
+        {"version 2, IPv4", "127.0.0.1", proxyV2("203.0.113.9") + "v2", "203.0.113.9 v2"},
+        {"version 2, IPv6 (its /64)", "127.0.0.1", proxyV2("2001:db8:1:2::5") + "six",
+         "2001:db8:1:2::/64 six"},
+        {"version 2, LOCAL: the balancer's own", "127.0.0.1", proxyV2("") + "own", "127.0.0.1 own"},
+        {"version 1 from a peer that is no proxy", "127.0.0.3",
+         "PROXY TCP4 198.51.100.8 127.0.0.1 1 2\r\nforged1", ""},
+        {"version 2 from a peer that is no proxy", "127.0.0.3", proxyV2("198.51.100.8") + "forged2",
+         ""},
+        {"the balancer without a header", "127.0.0.1", "<b>forged3</b>", ""},
+        {"a malformed version 1 line", "127.0.0.1",
+         "PROXY TCP4 198.51.100.999 127.0.0.1 1 2\r\nforged4", ""},
+        {"a version 1 line past its 107 bytes", "127.0.0.1", "PROXY " + std::string(120, 'x'), ""},
+        {"a second header from the client behind the balancer", "127.0.0.1",
+         "PROXY TCP4 198.51.100.11 127.0.0.1 1 2\r\nPROXY TCP4 10.0.0.1 127.0.0.1 1 2\r\nforged5",
+         ""},
+        {"a client past its address's cap behind the balancer", "127.0.0.1", v1 + "forged6", ""},
+    };
+    std::vector<std::unique_ptr<Peer>> open; // the accepted stay, holding their address's place
+    std::uint64_t refused = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto p = std::make_unique<Peer>(r.port, 0, c.from);
+        ASSERT_TRUE(p->connected());
+        p->send(c.sent);
+        if (c.heard.empty()) {
+            EXPECT_TRUE(p->drainToClose());
+            ++refused;
+            EXPECT_TRUE(r.relay.waitFor(
+                [&](const server::ChatStats& s) { return s.badStarts == refused; }, 3000));
+            continue;
+        }
+        std::string text = c.heard.substr(c.heard.find(' ') + 1);
+        EXPECT_EQ(reader.readUntil(text), text);
+        EXPECT_EQ(lastHeard(), c.heard);
+        open.push_back(std::move(p));
+    }
+    reader.send("end;");
+    std::string rest = reader.readUntil("end;");
+    EXPECT_EQ(rest.find("forged"), std::string::npos) << rest;
+    EXPECT_EQ(rest, "end;");
 }

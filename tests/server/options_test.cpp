@@ -33,10 +33,17 @@ TEST(Options, AnyOrderAndHelpWins) {
     const server::ServerConfig config = server::serverConfig(o);
     EXPECT_EQ(config.http.hashPerAddress, 3u);
     EXPECT_FALSE(config.http.tls.enabled()); // clear text unless asked
-    const server::ServerConfig tls =
-        server::serverConfig(parseOptions({"--tls-key", "/k.pem", "--tls-cert", "/c.pem"}));
+    EXPECT_FALSE(config.chat.tls.enabled());
+    EXPECT_TRUE(config.chat.trustedProxies.empty()); // nobody's PROXY header unless asked
+    const server::ServerConfig tls = server::serverConfig(
+        parseOptions({"--tls-key", "/k.pem", "--tls-cert", "/c.pem", "--trusted-proxy",
+                      "10.0.0.5,::ffff:10.0.0.6,2001:DB8::1"}));
     EXPECT_EQ(tls.http.tls.cert, "/c.pem");
     EXPECT_EQ(tls.http.tls.key, "/k.pem");
+    EXPECT_EQ(tls.chat.tls.cert, "/c.pem"); // the relay over TLS with the same certificate
+    EXPECT_EQ(tls.chat.tls.key, "/k.pem");
+    EXPECT_EQ(tls.chat.trustedProxies,
+              (std::vector<std::string>{"10.0.0.5", "10.0.0.6", "2001:db8::1"}));
     EXPECT_EQ(config.chat.maxConnections, 50u);
     // The defaults are those of the settings, in one place.
     const server::Options defaults = parseOptions({});
@@ -69,6 +76,9 @@ TEST(Options, WhatIsWrongIsSaid) {
          "--migrate-to copies a SQLite world"},
         {{"--tls-cert", "/etc/ssl/a.pem"}, "--tls-cert and --tls-key come together"},
         {{"--tls-key", "/etc/ssl/a.key"}, "--tls-cert and --tls-key come together"},
+        {{"--trusted-proxy", "lb.internal"}, "--trusted-proxy wants numeric IP addresses"},
+        {{"--trusted-proxy", "10.0.0.5,"}, "not \"\""},
+        {{"--trusted-proxy", "10.0.0.0/24"}, "not \"10.0.0.0/24\""},
     };
     for (const Case& c : cases) {
         try {

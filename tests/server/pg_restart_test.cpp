@@ -1,14 +1,19 @@
 // PostgreSQL really restarted under a running node (pg_ctl restart on a throw-away cluster of the
 // test's own, so that the other tests' server is left alone): the node's pooled connections are
-// made again by themselves, and the calls after the restart are served as before it.
+// made again by themselves, and the calls after the restart are served as before it; calls made
+// while it is down wait for it.
 #include "child_process.h"
 #include "server_fixture.h"
 
+#include "storage/postgresql/pg_storage.h"
 #include "storage/storage.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+#include <thread>
+#include <vector>
 
 using namespace servertest;
 namespace fs = std::filesystem;
@@ -34,6 +39,26 @@ public:
 private:
     std::string dir_, url_;
 };
+
+// A node on a new database "world" of the cluster, on a fixed clock.
+server::ServerConfig nodeConfig(const Cluster& pg, const server::Rules& rules) {
+    server::openConnection(pg.url())->execScript("CREATE DATABASE world", "create the world");
+    std::string world = pg.url();
+    world.replace(world.find("/postgres?"), 10, "/world?");
+    static TempDir dir;
+    writeFile(dir.path / "players" / "hero01.png", makePng(4, 3));
+    server::ServerConfig c;
+    c.db = world;
+    c.tables = sourceDir() / "assets";
+    c.http.host = "127.0.0.1";
+    c.http.port = 0;
+    c.http.pics = c.http.client = dir.path;
+    c.chatEnabled = false;
+    c.game.rules = rules;
+    c.game.hashCost = server::HashCost::Test;
+    c.game.imgPrefix = server::GameConfig{}.imgPrefix;
+    return c;
+}
 
 } // namespace
 
@@ -71,5 +96,64 @@ TEST(PgRestart, ANodeReconnectsByItselfWhenPostgreSQLRestarts) {
     EXPECT_EQ(player.call("user/movePosition", {{"position", "10,20"}})["s"], 1);
     Client newcomer(node.httpPort());
     EXPECT_EQ(newcomer.signUp("bea", c.game.imgPrefix)["s"], 1);
+    node.stop();
+}
+
+// Calls that come while PostgreSQL is down (stopped by the test, as a restart does) wait for it
+// and are served once it is back: none fails. The node's wait is bounded by its setting
+// (limits::kDbReconnectWaitMs); the test starts PostgreSQL again once every call is waiting.
+TEST(PgRestart, CallsWhilePostgreSQLIsDownWaitForItAndAreServed) {
+    server::Rules rules;
+    rules.cd = 0;
+    Cluster pg;
+    server::VarnokServer node(nodeConfig(pg, rules), [] { return 1'700'000'000'000; });
+    node.start();
+    Client player(node.httpPort());
+    player.signUp("cy", server::GameConfig{}.imgPrefix);
+    const json site = player.call("map/get");
+    std::string monster;
+    for (const json& u : site["userList"])
+        if (u["type"] == "2")
+            monster = u["user_id"];
+    ASSERT_FALSE(monster.empty());
+
+    CommandResult paused = pg.script("pause");
+    ASSERT_EQ(paused.status, 0) << paused.output;
+    struct Row {
+        const char* endpoint;
+        json body;
+    };
+    const std::vector<Row> rows = {
+        {"map/get", json::object()},
+        {"user/getTopRank", json::object()},
+        {"user/movePosition", {{"position", "10,20"}}},
+        {"fight/doFight", {{"user_id", monster}}},
+    };
+    std::vector<json> replies(rows.size());
+    std::vector<std::thread> calls;
+    for (size_t i = 0; i < rows.size(); ++i)
+        calls.emplace_back([&, i] {
+            Client c(node.httpPort());
+            c.cookie = player.cookie;
+            try {
+                replies[i] = c.call(rows[i].endpoint, rows[i].body);
+            } catch (const std::exception& e) {
+                replies[i] = {{"s", 0}, {"error", e.what()}};
+            }
+        });
+    auto& storage = dynamic_cast<server::PgStorage&>(node.storage());
+    bool allWaiting = false;
+    for (long look = 0; look < 100'000'000 && !allWaiting; ++look) {
+        allWaiting = storage.waitingForServer() == static_cast<int>(rows.size());
+        if (!allWaiting)
+            std::this_thread::yield();
+    }
+    EXPECT_TRUE(allWaiting) << "the calls did not wait for the database";
+    CommandResult resumed = pg.script("resume");
+    ASSERT_EQ(resumed.status, 0) << resumed.output;
+    for (std::thread& t : calls)
+        t.join();
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(replies[i]["s"], 1) << rows[i].endpoint << ": " << replies[i].dump();
     node.stop();
 }

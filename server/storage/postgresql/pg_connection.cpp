@@ -84,6 +84,7 @@ bool PgStatement::step() {
         values.reserve(values_.size());
         for (size_t i = 0; i < values_.size(); ++i)
             values.push_back(nulls_[i] ? nullptr : values_[i].c_str());
+        conn_.counted();
         pg_result* r =
             PQexecPrepared(conn_.conn_.get(), name_.c_str(), static_cast<int>(values.size()),
                            values.data(), nullptr, nullptr, 0);
@@ -182,6 +183,7 @@ PgStatement& PgConnection::prepare(const std::string& sql) {
         std::string text = dollarParams(sql, params);
         std::string name = "s";
         name += std::to_string(cache_.size());
+        counted();
         Result r(PQprepare(conn_.get(), name.c_str(), text.c_str(), 0, nullptr));
         check(r.get(), "cannot prepare statement");
         it = cache_.emplace(sql, std::make_unique<PgStatement>(*this, name, params)).first;
@@ -190,7 +192,14 @@ PgStatement& PgConnection::prepare(const std::string& sql) {
     return *it->second;
 }
 
+void PgConnection::counted() {
+    ++roundTrips_;
+    if (tally_)
+        tally_->fetch_add(1, std::memory_order_relaxed);
+}
+
 void PgConnection::simple(const char* sql, const char* what) {
+    counted();
     Result r(PQexec(conn_.get(), sql));
     check(r.get(), std::string("cannot ") + what);
 }

@@ -4,6 +4,8 @@
 // a pool lends each connection to one request at a time.
 #include "storage/sql.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -49,6 +51,11 @@ public:
     // server's reason when no connection can be made; the URL's password is never repeated.
     explicit PgConnection(const std::string& url);
 
+    // Round trips this connection made to the server (statements, prepares, BEGIN, COMMIT...);
+    // `tally`, when set, counts them too (a pool's total).
+    std::uint64_t roundTrips() const { return roundTrips_; }
+    void countInto(std::atomic<std::uint64_t>* tally) { tally_ = tally; }
+
     SqlDialect dialect() const override { return SqlDialect::postgresql; }
     PgStatement& prepare(const std::string& sql) override;
     void execScript(const char* sql, const char* what = "run a script") override;
@@ -76,7 +83,11 @@ private:
     void simple(const char* sql, const char* what);
     void reconnect();
 
+    void counted();
+
     std::unique_ptr<pg_conn, Finish> conn_;
+    std::uint64_t roundTrips_ = 0;
+    std::atomic<std::uint64_t>* tally_ = nullptr;
     std::unordered_map<std::string, std::unique_ptr<PgStatement>> cache_;
     bool inTx_ = false;
 };

@@ -2,6 +2,10 @@
 
 #include "storage/postgresql/pg_migrations.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 namespace server {
 
 struct PgHold final : Storage::Lease::Held {
@@ -12,8 +16,45 @@ struct PgHold final : Storage::Lease::Held {
     std::unique_ptr<PgStorage::Conn> conn;
 };
 
-PgStorage::PgStorage(std::string url) : url_(std::move(url)) {
-    free_.push_back(std::make_unique<Conn>(url_));
+PgStorage::PgStorage(std::string url, std::int64_t reconnectWaitMs)
+    : url_(std::move(url)), reconnectWaitMs_(reconnectWaitMs) {
+    free_.push_back(connect());
+}
+
+std::unique_ptr<PgStorage::Conn> PgStorage::connect() {
+    auto conn = std::make_unique<Conn>(url_);
+    conn->db.countInto(&roundTrips_);
+    return conn;
+}
+
+std::unique_ptr<PgStorage::Conn> PgStorage::connectWaiting() {
+    // A restart takes the server away for a moment (pg_ctl restart -m fast: well under a second):
+    // the call waits for it, trying again at a growing pause, instead of failing at once.
+    using Steady = std::chrono::steady_clock;
+    const auto deadline = Steady::now() + std::chrono::milliseconds(reconnectWaitMs_);
+    auto pause = std::chrono::milliseconds(10);
+    struct Waiting {
+        std::atomic<int>& n;
+        bool counted = false;
+        ~Waiting() {
+            if (counted)
+                --n;
+        }
+    } waiting{waiting_};
+    for (;;) {
+        try {
+            return connect();
+        } catch (const DbError& e) {
+            if (!e.connectionLost() || Steady::now() + pause > deadline)
+                throw;
+        }
+        if (!waiting.counted) {
+            waiting.counted = true;
+            ++waiting_;
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(250));
+    }
 }
 
 Storage::Lease PgStorage::acquire(Access) {
@@ -30,7 +71,7 @@ Storage::Lease PgStorage::acquire(Access) {
     if (conn && !conn->db.revive())
         conn.reset();
     if (!conn)
-        conn = std::make_unique<Conn>(url_);
+        conn = connectWaiting();
     return Lease(std::make_unique<PgHold>(*this, std::move(conn)));
 }
 

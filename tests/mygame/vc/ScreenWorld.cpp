@@ -2,6 +2,7 @@
 
 #include "common/center/PopCenter.h"
 #include "common/center/SoundCenter.h"
+#include "common/manager/resource/ConfigManager.h"
 #include "common/view/AppLayer.h"
 #include "common/view/mouse/CursorDriver.h"
 #include "common/view/tip/TipDriver.h"
@@ -139,6 +140,9 @@ Game::~Game() {
     launcher->removeFromParent();
     mynet::HttpRemoteCenter::getInstance()->destory();
     drop<common::PopCenter>();
+    // The resource list is the process's and a second boot appends to it: the next game of this
+    // program reads config.xml afresh, as a new start of the client does.
+    drop<common::ConfigManager>();
     drop<common::TipDriver>();
     drop<common::CursorDriver>();
     drop<mkit::ClockDriver>();

@@ -32,6 +32,10 @@ struct Sound : ::testing::Test {
         SoundSettings::load(); // nothing kept: full volume
     }
     void TearDown() override {
+        // The settings are the process's: the next test, here or of another suite in this
+        // program, starts from full volume with sound, as a first start does.
+        SoundSettings::setMuted(false);
+        SoundSettings::setVolume(1);
         Mixer::instance().setMuted(false);
         Mixer::instance().setMasterVolume(1);
         LocalStorage::setDirectory(std::nullopt);
