@@ -199,13 +199,18 @@ void blurPlaneColumns(std::uint8_t* plane, std::uint8_t* tmp, int w, int h, int 
     if (halves.size() < std::size_t(w))
         halves.resize(std::size_t(w));
     std::uint16_t* sums16 = halves.data();
+    // The passes go back and forth between the plane and tmp; an odd count ends with one copy.
+    std::uint8_t* src = plane;
+    std::uint8_t* dst = tmp;
     for (int pass = 0; pass < passes; ++pass) {
-        std::memcpy(tmp, plane, n);
         if (2 * r + 1 <= kMaxWindow16)
-            blurColumns16(tmp, plane, w, h, r, edges.data(), sums16);
+            blurColumns16(src, dst, w, h, r, edges.data(), sums16);
         else
-            blurColumns(tmp, plane, w, h, r, edges.data(), mul, sums.data());
+            blurColumns(src, dst, w, h, r, edges.data(), mul, sums.data());
+        std::swap(src, dst);
     }
+    if (src != plane)
+        std::memcpy(plane, src, n);
 }
 } // namespace
 
