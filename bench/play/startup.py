@@ -117,7 +117,7 @@ def main():
                     front.append(j["frontMs"])
                     frame.append(j["longestFrameMs"])
                     main.append(j["mainMs"])
-                    nxt.append(j["loginNextFrameMs"])
+                    nxt.append(j.get("loginNextFrameMs", j["loginMs"]))  # older probes: the same
                 results[(where, cache)] = (statistics.median(times), statistics.median(rss))
                 print(f"{where:5} {cache}: login panel accepting input after "
                       f"{statistics.median(times):7.1f} ms (min {min(times):.1f}, max "
