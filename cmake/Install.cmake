@@ -115,7 +115,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_CLIENT_PACKAGE_NAME varnok)
 set(CPACK_DEBIAN_CLIENT_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_CLIENT_PACKAGE_DEPENDS "fonts-wqy-microhei")
+# libcurl4 is opened with dlopen at the first HTTP request (engine/net/CurlLibrary), so
+# shlibdeps does not see it: named here, at least the version the client was built against.
+set(CPACK_DEBIAN_CLIENT_PACKAGE_DEPENDS "fonts-wqy-microhei, libcurl4 (>= ${CURL_VERSION})")
 set(CPACK_COMPONENT_CLIENT_DESCRIPTION
   "online role-playing game: the desktop client\nA player registers a character with a portrait, logs in, walks the sites of a\nworld grid, builds maps, fights players and monsters, levels up and chats.\nThis package holds the desktop client and its web preloader.")
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME varnok-server)

@@ -1,8 +1,8 @@
 // varnok-startup-probe: the desktop client booted on the headless backend in real time, timed
 // from the process's own start (the kernel's start time of this process) to the login panel
 // accepting input: the panel on the stage with its name field built and in front (the login
-// group loaded, its loading panel gone) with its input on (its fade-in ended), a frame drawn
-// after it.
+// group loaded, its loading panel gone) with its input on (its fade-in ended), in a frame drawn
+// (loginMs); loginNextFrameMs is the frame after that one, which earlier probes reported.
 // Optionally it then logs in through the panel (typing into its fields and clicking its button)
 // and waits for the ground view with a number of characters, each with its portrait. Prints one
 // JSON line:
@@ -166,18 +166,35 @@ int main(int argc, char** argv) {
             frontMs = sinceProcessStart();
         return login->mouseEnabled() && login->mouseChildren();
     };
-    if (!loop.waitUntil(ready, 60000)) {
+    // The first frame drawn with its input on: the fade-in's tween ends in a frame tick before
+    // that tick's render pass, so the frame showing the panel whole is the one of the same tick.
+    // A phase after the render pass sees it; a check between the loop's turns would come a turn
+    // later and then had to wait for the next frame, one frame interval after the panel showed.
+    double loginMs = 0;
+    auto afterRender = loop.addFrameHandler(
+        engine::Stage::kRenderFrameOrder + 1,
+        [&] {
+            if (loginMs == 0 && ready())
+                loginMs = sinceProcessStart();
+        },
+        "probe: login panel drawn");
+    bool drawn = loop.waitUntil(
+        [&] {
+            ready(); // between turns too, for frontMs
+            return loginMs > 0;
+        },
+        60000);
+    loop.removeFrameHandler(afterRender);
+    if (!drawn) {
         std::fprintf(stderr, "varnok-startup-probe: no login panel within 60 s\n");
         return 1;
     }
-    // The frame that shows it.
+    // The frame after it, as earlier probes counted (their figures are comparable with this).
     auto frames = loop.frameCount();
     loop.waitUntil([&] { return loop.frameCount() > frames; }, 1000);
-    nlohmann::json out = {{"loginMs", sinceProcessStart()},
-                          {"loginRssMb", rssMb()},
-                          {"mainMs", mainMs},
-                          {"moduleMs", moduleMs},
-                          {"frontMs", frontMs}};
+    nlohmann::json out = {{"loginMs", loginMs},    {"loginNextFrameMs", sinceProcessStart()},
+                          {"loginRssMb", rssMb()}, {"mainMs", mainMs},
+                          {"moduleMs", moduleMs},  {"frontMs", frontMs}};
     auto longest = [&] {
         out["longestFrameMs"] = loop.turnStats().longestMs;
         out["longestFrameWhat"] = loop.turnStats().longestWhat;

@@ -100,7 +100,7 @@ def main():
         results = {}
         for where, base in (("local", os.path.join(TOP, "assets")), ("http", f"{http}/client/")):
             for cache in ("cold", "warm"):
-                times, rss, module, front, frame = [], [], [], [], []
+                times, rss, module, front, frame, main, nxt = [], [], [], [], [], [], []
                 for _ in range(runs):
                     if cache == "cold":
                         drop_cache(cold_files)
@@ -116,10 +116,14 @@ def main():
                     module.append(j["moduleMs"])
                     front.append(j["frontMs"])
                     frame.append(j["longestFrameMs"])
+                    main.append(j["mainMs"])
+                    nxt.append(j.get("loginNextFrameMs", j["loginMs"]))  # older probes: the same
                 results[(where, cache)] = (statistics.median(times), statistics.median(rss))
                 print(f"{where:5} {cache}: login panel accepting input after "
                       f"{statistics.median(times):7.1f} ms (min {min(times):.1f}, max "
-                      f"{max(times):.1f}), resident {statistics.median(rss):.1f} MB; the game "
+                      f"{max(times):.1f}; the frame after it {statistics.median(nxt):.1f}), "
+                      f"main() reached at {statistics.median(main):.1f} ms "
+                      f"(max {max(main):.1f}), resident {statistics.median(rss):.1f} MB; the game "
                       f"module up at {statistics.median(module):.0f} ms, the panel in front at "
                       f"{statistics.median(front):.0f} ms; longest frame: "
                       f"{statistics.median(frame):.0f} ms (max {max(frame):.0f})")

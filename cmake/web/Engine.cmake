@@ -4,12 +4,12 @@
 # only varnok_engine, and the browser has no other backend). What is left out, and what takes its
 # place (engine/platform/web/):
 #   util/Md5 (OpenSSL)                        WebMd5.cpp
-#   net/HttpClient (libcurl)                  WebHttpClient.cpp, on emscripten_fetch
+#   net/HttpClient, net/CurlLibrary (libcurl) WebHttpClient.cpp, on emscripten_fetch
 #   net/TcpSocket, net/TlsSession (OpenSSL)   WebTcpSocket.cpp: a page has no TCP; connect fails
 #   loader/Decode (SDL2_image)                WebDecode.cpp, WebPicture.cpp: stb_image
 #   media/Sound (SDL2_mixer)                  WebSound.cpp: silent
-set(VARNOK_WEB_REPLACED net/HttpClient net/TcpSocket net/TlsSession util/Md5 loader/Decode media/Sound
-    media/AlsaQuiet)
+set(VARNOK_WEB_REPLACED net/HttpClient net/CurlLibrary net/TcpSocket net/TlsSession util/Md5
+    loader/Decode media/Sound media/AlsaQuiet)
 file(GLOB_RECURSE ENGINE_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
 list(FILTER ENGINE_SOURCES EXCLUDE REGEX "/engine/platform/(sdl|headless)/")
 list(FILTER ENGINE_SOURCES EXCLUDE REGEX "/engine/platform/web/.*Test\\.cpp$")

@@ -116,12 +116,21 @@ void GlowFilter::apply(BitmapData& image) const {
                 t = _mm_add_epi16(t, round);
                 return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
             };
+            const __m128i opaque = _mm_set1_epi32(int(0xff000000u));
             for (; x + 8 <= w; x += 8) {
                 __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
                 __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x + 4));
+                __m128i blurred8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + x));
+                // Eight pixels that add nothing, left as they are: no glow reaches them, or the
+                // object covers them whole (inside a portrait and far outside it, most of the
+                // image). The sum below is exactly 0 there.
+                __m128i covered = _mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(lo, opaque), opaque),
+                                                _mm_cmpeq_epi32(_mm_and_si128(hi, opaque), opaque));
+                if ((_mm_movemask_epi8(_mm_cmpeq_epi8(blurred8, zero)) & 0xff) == 0xff ||
+                    _mm_movemask_epi8(covered) == 0xffff)
+                    continue;
                 __m128i sa = _mm_packs_epi32(_mm_srli_epi32(lo, 24), _mm_srli_epi32(hi, 24));
-                __m128i blurred = _mm_unpacklo_epi8(
-                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + x)), zero);
+                __m128i blurred = _mm_unpacklo_epi8(blurred8, zero);
                 __m128i g = _mm_add_epi16(
                     _mm_mullo_epi16(blurred, strHi),
                     _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(blurred, strLo), round), 8));

@@ -27,8 +27,8 @@ void Stage::initialize() {
         return;
     FrameBroadcast::attachToLoop();
     loopSerial_ = Loop::current().serial();
-    frameHandler_ =
-        Loop::current().addFrameHandler(100, weakCall(this, &Stage::renderFrame), "render");
+    frameHandler_ = Loop::current().addFrameHandler(kRenderFrameOrder,
+                                                    weakCall(this, &Stage::renderFrame), "render");
 }
 
 void Stage::resize(int width, int height) {

@@ -20,6 +20,9 @@ struct KeyModifiers {
 
 class Stage : public DisplayContainer {
 public:
+    // The place of the stage's render pass among the loop's frame phases (Loop::addFrameHandler):
+    // after enter-frame (0), tweens (10) and hover (50); a phase above it sees the frame drawn.
+    static constexpr int kRenderFrameOrder = 100;
     Stage(int width, int height);
     ~Stage() override;
     // Registers the stage's frame phase with the current loop (called by make<Stage>).

@@ -1,8 +1,7 @@
 #include "engine/net/HttpClient.h"
 
 #include "engine/core/Log.h"
-
-#include <curl/curl.h>
+#include "engine/net/CurlLibrary.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,30 +16,28 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The handles go back through the library that made them.
 struct EasyDeleter {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+    const CurlLibrary* curl = nullptr;
+    void operator()(CURL* c) const { curl->easy_cleanup(c); }
 };
 struct MultiDeleter {
-    void operator()(CURLM* m) const { curl_multi_cleanup(m); }
+    const CurlLibrary* curl = nullptr;
+    void operator()(CURLM* m) const { curl->multi_cleanup(m); }
 };
 struct ShareDeleter {
-    void operator()(CURLSH* s) const { curl_share_cleanup(s); }
+    const CurlLibrary* curl = nullptr;
+    void operator()(CURLSH* s) const { curl->share_cleanup(s); }
 };
 struct SlistDeleter {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+    const CurlLibrary* curl = nullptr;
+    void operator()(curl_slist* l) const { curl->slist_free_all(l); }
 };
 using EasyPtr = std::unique_ptr<CURL, EasyDeleter>;
 using SlistPtr = std::unique_ptr<curl_slist, SlistDeleter>;
 
-void globalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-            throw std::runtime_error("libcurl could not be initialised");
-    });
-}
-
-std::string failureText(CURLcode code, const std::string& url, const char* detail) {
+std::string failureText(const CurlLibrary& curl, CURLcode code, const std::string& url,
+                        const char* detail) {
     std::string what;
     switch (code) {
     case CURLE_COULDNT_CONNECT:
@@ -79,7 +76,7 @@ std::string failureText(CURLcode code, const std::string& url, const char* detai
         what = "too many redirects";
         break;
     default:
-        what = curl_easy_strerror(code);
+        what = curl.easy_strerror(code);
         break;
     }
     std::string text = what + " for " + url;
@@ -120,9 +117,14 @@ struct HttpClient::Impl {
         char errbuf[CURL_ERROR_SIZE] = {};
     };
 
-    explicit Impl(HttpClient& owner) : owner(owner) {}
+    Impl(HttpClient& owner, std::shared_ptr<const CurlLibrary> library)
+        : owner(owner), library(std::move(library)), curl(*this->library),
+          multi(nullptr, MultiDeleter{&curl}), share(nullptr, ShareDeleter{&curl}) {}
 
     HttpClient& owner;
+    // Before the handles, so that it outlives every one it made.
+    std::shared_ptr<const CurlLibrary> library;
+    const CurlLibrary& curl;
     std::unique_ptr<CURLM, MultiDeleter> multi;
     std::unique_ptr<CURLSH, ShareDeleter> share;
     std::map<Id, std::unique_ptr<Transfer>> transfers;
@@ -229,15 +231,15 @@ struct HttpClient::Impl {
     // One step of curl, then the callbacks it produced, outside of curl.
     void drive(curl_socket_t s, int flags) {
         int running = 0;
-        curl_multi_socket_action(multi.get(), s, flags, &running);
+        curl.multi_socket_action(multi.get(), s, flags, &running);
 
         std::vector<std::unique_ptr<Transfer>> done;
         int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left)) {
+        while (CURLMsg* msg = curl.multi_info_read(multi.get(), &left)) {
             if (msg->msg != CURLMSG_DONE)
                 continue;
             char* priv = nullptr;
-            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &priv);
+            curl.easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &priv);
             auto* raw = reinterpret_cast<Transfer*>(priv);
             CURLcode code = msg->data.result;
             if (!raw)
@@ -291,17 +293,17 @@ struct HttpClient::Impl {
 
     void finish(Transfer& t, CURLcode code) {
         CURL* e = t.easy.get();
-        curl_multi_remove_handle(multi.get(), e);
+        curl.multi_remove_handle(multi.get(), e);
         long status = 0;
-        curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+        curl.easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
         curl_off_t length = -1;
-        curl_easy_getinfo(e, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        curl.easy_getinfo(e, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         t.reply.status = status;
         t.reply.contentLength = length;
         t.reply.url = t.request.url;
         for (const std::string& name : t.request.replyHeaders) {
             curl_header* h = nullptr;
-            if (curl_easy_header(e, name.c_str(), 0, CURLH_HEADER, -1, &h) == CURLHE_OK && h)
+            if (curl.easy_header(e, name.c_str(), 0, CURLH_HEADER, -1, &h) == CURLHE_OK && h)
                 t.reply.headers.emplace_back(name, h->value);
         }
         if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
@@ -315,7 +317,7 @@ struct HttpClient::Impl {
             t.reply.error = "redirected from https to clear text for " + t.request.url;
         } else if (code != CURLE_OK) {
             t.reply.ok = false;
-            t.reply.error = failureText(code, t.request.url, t.errbuf);
+            t.reply.error = failureText(curl, code, t.request.url, t.errbuf);
         } else if (status >= 400) {
             t.reply.ok = false;
             t.reply.error = "HTTP " + std::to_string(status) + " for " + t.request.url;
@@ -353,32 +355,42 @@ struct HttpClient::Impl {
     }
 };
 
-HttpClient::HttpClient(Loop& loop) : loop_(loop), impl_(std::make_unique<Impl>(*this)) {
-    globalInit();
-    impl_->multi.reset(curl_multi_init());
-    impl_->share.reset(curl_share_init());
-    if (!impl_->multi || !impl_->share)
+HttpClient::HttpClient(Loop& loop) : HttpClient(loop, CurlLibrary::shared()) {}
+
+HttpClient::HttpClient(Loop& loop, std::shared_ptr<const CurlLibrary> library)
+    : loop_(loop), impl_(std::make_unique<Impl>(*this, std::move(library))) {
+    Impl& d = *impl_;
+    if (!d.curl.ok()) {
+        // Every transfer of this client fails with the reason (see request()); said once here.
+        logError("HTTP is not available: " + d.curl.error());
+        return;
+    }
+    d.multi.reset(d.curl.multi_init());
+    d.share.reset(d.curl.share_init());
+    if (!d.multi || !d.share)
         throw std::runtime_error("libcurl handles not available");
-    curl_share_setopt(impl_->share.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-    curl_share_setopt(impl_->share.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    d.curl.share_setopt(impl_->share.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    d.curl.share_setopt(impl_->share.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
     CURLM* m = impl_->multi.get();
-    curl_multi_setopt(m, CURLMOPT_SOCKETFUNCTION, &Impl::onSocket);
-    curl_multi_setopt(m, CURLMOPT_SOCKETDATA, impl_.get());
-    curl_multi_setopt(m, CURLMOPT_TIMERFUNCTION, &Impl::onTimer);
-    curl_multi_setopt(m, CURLMOPT_TIMERDATA, impl_.get());
+    d.curl.multi_setopt(m, CURLMOPT_SOCKETFUNCTION, &Impl::onSocket);
+    d.curl.multi_setopt(m, CURLMOPT_SOCKETDATA, impl_.get());
+    d.curl.multi_setopt(m, CURLMOPT_TIMERFUNCTION, &Impl::onTimer);
+    d.curl.multi_setopt(m, CURLMOPT_TIMERDATA, impl_.get());
     // A few kept-alive connections per host, on which transfers to the same server take turns
     // (see the header), and enough idle ones kept for the hosts a game talks to.
-    curl_multi_setopt(m, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(kMaxHostConnections));
-    curl_multi_setopt(m, CURLMOPT_MAXCONNECTS, 16L);
+    d.curl.multi_setopt(m, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(kMaxHostConnections));
+    d.curl.multi_setopt(m, CURLMOPT_MAXCONNECTS, 16L);
 }
 
 HttpClient::~HttpClient() {
     Impl& d = *impl_;
+    if (!d.multi)
+        return; // no library: nothing was made
     // Keep curl from calling back into a half-destroyed client (or a loop that is gone).
-    curl_multi_setopt(d.multi.get(), CURLMOPT_SOCKETFUNCTION, nullptr);
-    curl_multi_setopt(d.multi.get(), CURLMOPT_TIMERFUNCTION, nullptr);
+    d.curl.multi_setopt(d.multi.get(), CURLMOPT_SOCKETFUNCTION, nullptr);
+    d.curl.multi_setopt(d.multi.get(), CURLMOPT_TIMERFUNCTION, nullptr);
     for (auto& [id, t] : d.transfers)
-        curl_multi_remove_handle(d.multi.get(), t->easy.get());
+        d.curl.multi_remove_handle(d.multi.get(), t->easy.get());
     d.transfers.clear();
     if (!d.loopGone) {
         for (auto& [s, fd] : d.sockets)
@@ -427,63 +439,67 @@ HttpClient::Id HttpClient::request(HttpRequest req, Complete onComplete, Progres
         d.failLater(id, "unsupported HTTP method " + r.method + " for " + r.url);
         return id;
     }
-    raw->easy.reset(curl_easy_init());
+    if (!d.multi) {
+        d.failLater(id, "HTTP is not available for " + r.url + ": " + d.curl.error());
+        return id;
+    }
+    raw->easy = EasyPtr(d.curl.easy_init(), EasyDeleter{&d.curl});
     CURL* e = raw->easy.get();
     if (!e) {
         d.failLater(id, "no transfer handle for " + r.url);
         return id;
     }
-    curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
-    curl_easy_setopt(e, CURLOPT_PRIVATE, raw);
-    curl_easy_setopt(e, CURLOPT_SHARE, d.share.get());
-    curl_easy_setopt(e, CURLOPT_COOKIEFILE, ""); // the in-memory cookie engine
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    d.curl.easy_setopt(e, CURLOPT_URL, r.url.c_str());
+    d.curl.easy_setopt(e, CURLOPT_PRIVATE, raw);
+    d.curl.easy_setopt(e, CURLOPT_SHARE, d.share.get());
+    d.curl.easy_setopt(e, CURLOPT_COOKIEFILE, ""); // the in-memory cookie engine
+    d.curl.easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     // Once secure, always secure: no redirect of an https transfer to clear text.
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, isHttps(r.url) ? "https" : "http,https");
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    d.curl.easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, isHttps(r.url) ? "https" : "http,https");
+    d.curl.easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    d.curl.easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     if (std::string ca = authorityFile(); !ca.empty()) {
-        curl_easy_setopt(e, CURLOPT_CAINFO, ca.c_str()); // copied by curl
-        curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
+        d.curl.easy_setopt(e, CURLOPT_CAINFO, ca.c_str()); // copied by curl
+        d.curl.easy_setopt(e, CURLOPT_CAPATH, nullptr);
     }
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    d.curl.easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    d.curl.easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+    d.curl.easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     if (r.connectTimeoutMs > 0)
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, r.connectTimeoutMs);
+        d.curl.easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, r.connectTimeoutMs);
     if (r.stallSeconds > 0) {
-        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, std::max(1L, r.stallBytesPerSecond));
-        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, r.stallSeconds);
+        d.curl.easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, std::max(1L, r.stallBytesPerSecond));
+        d.curl.easy_setopt(e, CURLOPT_LOW_SPEED_TIME, r.stallSeconds);
     }
     if (r.maxReplyBytes > 0) // an announced length past the limit fails before the body comes
-        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maxReplyBytes));
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, raw->errbuf);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::onWrite);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, raw);
-    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Impl::onXfer);
-    curl_easy_setopt(e, CURLOPT_XFERINFODATA, raw);
+        d.curl.easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maxReplyBytes));
+    d.curl.easy_setopt(e, CURLOPT_ERRORBUFFER, raw->errbuf);
+    d.curl.easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::onWrite);
+    d.curl.easy_setopt(e, CURLOPT_WRITEDATA, raw);
+    d.curl.easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    d.curl.easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Impl::onXfer);
+    d.curl.easy_setopt(e, CURLOPT_XFERINFODATA, raw);
 
     curl_slist* list = nullptr;
     auto addHeader = [&](const std::string& h) {
-        curl_slist* next = curl_slist_append(list, h.c_str());
+        curl_slist* next = d.curl.slist_append(list, h.c_str());
         if (next)
             list = next;
     };
     if (r.method == "POST") {
-        curl_easy_setopt(e, CURLOPT_POST, 1L);
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+        d.curl.easy_setopt(e, CURLOPT_POST, 1L);
+        d.curl.easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());
+        d.curl.easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
         addHeader("Content-Type: " + r.contentType); // an empty value removes curl's default
         addHeader("Expect:");
     }
     for (auto& [name, value] : r.headers)
         addHeader(name + ": " + value);
-    raw->headers.reset(list);
+    raw->headers = SlistPtr(list, SlistDeleter{&d.curl});
     if (list)
-        curl_easy_setopt(e, CURLOPT_HTTPHEADER, list);
+        d.curl.easy_setopt(e, CURLOPT_HTTPHEADER, list);
 
-    if (curl_multi_add_handle(d.multi.get(), e) != CURLM_OK) {
+    if (d.curl.multi_add_handle(d.multi.get(), e) != CURLM_OK) {
         raw->easy.reset();
         d.failLater(id, "the transfer could not be started for " + r.url);
     }
@@ -517,7 +533,7 @@ void HttpClient::cancel(Id id) {
         return;
     }
     if (it->second->easy)
-        curl_multi_remove_handle(d.multi.get(), it->second->easy.get());
+        d.curl.multi_remove_handle(d.multi.get(), it->second->easy.get());
     d.transfers.erase(it);
 }
 
@@ -541,25 +557,31 @@ std::string HttpClient::authorityFile() {
 
 std::vector<std::string> HttpClient::cookies() const {
     std::vector<std::string> out;
-    EasyPtr e(curl_easy_init());
+    const Impl& d = *impl_;
+    if (!d.multi)
+        return out;
+    EasyPtr e(d.curl.easy_init(), EasyDeleter{&d.curl});
     if (!e)
         return out;
-    curl_easy_setopt(e.get(), CURLOPT_SHARE, impl_->share.get());
+    d.curl.easy_setopt(e.get(), CURLOPT_SHARE, impl_->share.get());
     curl_slist* list = nullptr;
-    if (curl_easy_getinfo(e.get(), CURLINFO_COOKIELIST, &list) == CURLE_OK && list) {
+    if (d.curl.easy_getinfo(e.get(), CURLINFO_COOKIELIST, &list) == CURLE_OK && list) {
         for (curl_slist* l = list; l; l = l->next)
             out.emplace_back(l->data);
-        curl_slist_free_all(list);
+        d.curl.slist_free_all(list);
     }
     return out;
 }
 
 void HttpClient::clearCookies() {
-    EasyPtr e(curl_easy_init());
+    const Impl& d = *impl_;
+    if (!d.multi)
+        return;
+    EasyPtr e(d.curl.easy_init(), EasyDeleter{&d.curl});
     if (!e)
         return;
-    curl_easy_setopt(e.get(), CURLOPT_SHARE, impl_->share.get());
-    curl_easy_setopt(e.get(), CURLOPT_COOKIELIST, "ALL");
+    d.curl.easy_setopt(e.get(), CURLOPT_SHARE, impl_->share.get());
+    d.curl.easy_setopt(e.get(), CURLOPT_COOKIELIST, "ALL");
 }
 
 } // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 // HTTP(S) transfers on the loop, through libcurl's multi interface.
+// libcurl is opened when the first client is made, not at start-up (CurlLibrary).
 //
 //   auto& http = engine::HttpClient::shared();           // the client of Loop::current()
 //   auto id = http.post(url, "{\"a\":1}", "text/xml",
@@ -49,6 +50,8 @@
 
 namespace engine {
 
+class CurlLibrary;
+
 struct HttpRequest {
     std::string method = "GET"; // "GET" or "POST"
     std::string url;
@@ -81,7 +84,12 @@ public:
     using Progress = std::function<void(std::uint64_t loaded, std::uint64_t total)>;
     static constexpr int kMaxHostConnections = 2;
 
+    // On the process's libcurl (CurlLibrary::shared(), opened by the first client made).
     explicit HttpClient(Loop& loop);
+    // On a given library. One that could not be opened makes a client whose every transfer fails
+    // with the library's error, "HTTP is not available for <url>: libcurl.so.4 cannot be
+    // loaded: ...", on a later turn as any failure; it is logged once when the client is made.
+    HttpClient(Loop& loop, std::shared_ptr<const CurlLibrary> library);
     // Abandons every open transfer; none of their callbacks run.
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;

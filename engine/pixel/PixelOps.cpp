@@ -8,6 +8,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace engine::pixel {
@@ -87,12 +88,51 @@ void blurColumns(const std::uint8_t* src, std::uint8_t* dst, int w, int h, int r
 // as there: q = floor((sum + window / 2) / window), from a 16-bit reciprocal that is at most one
 // short, corrected by the remainder.
 constexpr int kMaxWindow16 = 255;
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Sixteen samples at a time where the processor has AVX2 (chosen at run time, the build stays
+// for any x86-64): the same arithmetic as the SSE2 loop below. Returns how far it went.
+__attribute__((target("avx2"))) int blurRow16Avx2(std::uint16_t* sums, std::uint8_t* d,
+                                                  const std::uint8_t* a, const std::uint8_t* m,
+                                                  int w, std::uint16_t half, std::uint16_t recip,
+                                                  std::uint16_t window) {
+    const __m256i vHalf = _mm256_set1_epi16(static_cast<short>(half));
+    const __m256i vRecip = _mm256_set1_epi16(static_cast<short>(recip));
+    const __m256i vWindow = _mm256_set1_epi16(static_cast<short>(window));
+    const __m256i vLast = _mm256_set1_epi16(static_cast<short>(window - 1));
+    int x = 0;
+    for (; x + 16 <= w; x += 16) {
+        __m256i sum = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + x));
+        __m256i n = _mm256_add_epi16(sum, vHalf);
+        __m256i q = _mm256_mulhi_epu16(n, vRecip);
+        __m256i rem = _mm256_sub_epi16(n, _mm256_mullo_epi16(q, vWindow));
+        q = _mm256_sub_epi16(q, _mm256_cmpgt_epi16(rem, vLast));
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(d + x),
+            _mm_packus_epi16(_mm256_castsi256_si128(q), _mm256_extracti128_si256(q, 1)));
+        __m256i in = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x)));
+        __m256i out =
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m + x)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + x),
+                            _mm256_sub_epi16(_mm256_add_epi16(sum, in), out));
+    }
+    return x;
+}
+bool hasAvx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+#endif
+
 void blurColumns16(const std::uint8_t* src, std::uint8_t* dst, int w, int h, int r,
                    const std::uint8_t* edgeRow, std::uint16_t* sums) {
     auto rowAt = [&](int y) { return y >= 0 && y < h ? src + std::ptrdiff_t(y) * w : edgeRow; };
     const std::uint16_t window = static_cast<std::uint16_t>(2 * r + 1);
     const std::uint16_t half = static_cast<std::uint16_t>(window / 2);
     const std::uint16_t recip = static_cast<std::uint16_t>(65536u / window);
+#if defined(__x86_64__) && defined(__GNUC__)
+    const bool avx2 = hasAvx2();
+#endif
     for (int x = 0; x < w; ++x)
         sums[x] = 0;
     for (int j = -r; j <= r; ++j) {
@@ -105,6 +145,10 @@ void blurColumns16(const std::uint8_t* src, std::uint8_t* dst, int w, int h, int
         const std::uint8_t* a = rowAt(y + r + 1);
         const std::uint8_t* m = rowAt(y - r);
         int x = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (avx2)
+            x = blurRow16Avx2(sums, d, a, m, w, half, recip, window);
+#endif
 #if defined(__SSE2__)
         // Eight samples at a time with the 16-bit high multiply the compiler does not find by
         // itself (it widens to 32 bits); the remainder stays below 2 * window, so the signed
@@ -199,13 +243,18 @@ void blurPlaneColumns(std::uint8_t* plane, std::uint8_t* tmp, int w, int h, int 
     if (halves.size() < std::size_t(w))
         halves.resize(std::size_t(w));
     std::uint16_t* sums16 = halves.data();
+    // The passes go back and forth between the plane and tmp; an odd count ends with one copy.
+    std::uint8_t* src = plane;
+    std::uint8_t* dst = tmp;
     for (int pass = 0; pass < passes; ++pass) {
-        std::memcpy(tmp, plane, n);
         if (2 * r + 1 <= kMaxWindow16)
-            blurColumns16(tmp, plane, w, h, r, edges.data(), sums16);
+            blurColumns16(src, dst, w, h, r, edges.data(), sums16);
         else
-            blurColumns(tmp, plane, w, h, r, edges.data(), mul, sums.data());
+            blurColumns(src, dst, w, h, r, edges.data(), mul, sums.data());
+        std::swap(src, dst);
     }
+    if (src != plane)
+        std::memcpy(plane, src, n);
 }
 } // namespace
 

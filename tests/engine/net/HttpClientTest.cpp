@@ -1,10 +1,14 @@
 #include "engine/net/HttpClient.h"
+#include "engine/core/Log.h"
 #include "engine/core/Loop.h"
+#include "engine/net/CurlLibrary.h"
 #include "tests/support/HttpTestServer.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <cstdlib>
+#include <dlfcn.h>
 #include <netinet/in.h>
 #include <optional>
 #include <sys/socket.h>
@@ -208,4 +212,57 @@ TEST_F(Fixture, AReplyPastItsSizeLimitIsAbandonedAsAFailure) {
     ASSERT_TRUE(waitReply());
     EXPECT_TRUE(reply->ok);
     EXPECT_EQ(reply->body.size(), limit + 1);
+}
+
+TEST(HttpClientLibrary, LibcurlIsLoadedByTheFirstClientNotAtStartUp) {
+    // In a process of its own (the test binary run again for this test alone), where nothing
+    // has made a client yet.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto loaded = [] {
+        void* h = ::dlopen(CurlLibrary::kDefaultFile, RTLD_NOW | RTLD_NOLOAD);
+        if (h)
+            ::dlclose(h);
+        return h != nullptr;
+    };
+    EXPECT_EXIT(
+        {
+            if (loaded())
+                std::_Exit(1);
+            Loop loop{Loop::Time::Virtual};
+            HttpClient::shared();
+            std::_Exit(loaded() ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(HttpClientLibrary, WithoutLibcurlEveryTransferFailsNamingTheLibraryOnALaterTurn) {
+    Loop loop{Loop::Time::Virtual};
+    LogCapture log;
+    auto missing = CurlLibrary::open("libcurl-not-installed.so.4");
+    ASSERT_FALSE(missing->ok());
+    EXPECT_EQ(missing->error().rfind("libcurl-not-installed.so.4 cannot be loaded: ", 0), 0u)
+        << missing->error();
+    HttpClient http(loop, missing);
+    EXPECT_TRUE(log.contains("HTTP is not available: libcurl-not-installed.so.4 cannot be loaded"))
+        << log.text();
+
+    const std::string url = "http://127.0.0.1:" + std::to_string(closedPort()) + "/index.php";
+    std::optional<HttpReply> reply;
+    http.post(url, "{}", "text/xml", [&](HttpReply& r) { reply = r; });
+    EXPECT_FALSE(reply.has_value()); // never inside the call that started it
+    ASSERT_TRUE(loop.waitUntil([&] { return reply.has_value(); }, 5000));
+    EXPECT_FALSE(reply->ok);
+    EXPECT_EQ(reply->error, "HTTP is not available for " + url + ": " + missing->error());
+    EXPECT_EQ(http.activeCount(), 0u);
+    EXPECT_TRUE(http.cookies().empty());
+    http.clearCookies();
+}
+
+TEST(HttpClientLibrary, ALibraryWithoutCurlsFunctionsIsRefusedByName) {
+    // libm opens, but is no libcurl: a wrong file named in place of libcurl is said so.
+    auto wrong = CurlLibrary::open("libm.so.6");
+    ASSERT_FALSE(wrong->ok());
+    EXPECT_NE(wrong->error().find("libm.so.6 lacks functions the game needs (curl_global_init"),
+              std::string::npos)
+        << wrong->error();
 }

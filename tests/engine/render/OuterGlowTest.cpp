@@ -24,20 +24,28 @@ TEST(OuterGlow, EveryPixelIsTheObjectPlusItsBlurredAlphaInTheGlowColourWhereTheO
         std::uint32_t color;
         double alpha, blur, strength;
         int quality;
+        bool portrait; // an opaque object with a soft edge in a clear margin, else noise
     } rows[] = {
-        {0xffcc00, 1, 10, 2, 2},     // the portraits' glow
-        {0x3366ff, 0.6, 6, 1.37, 1}, // a strength with a fraction, a glow not fully opaque
-        {0x00ff80, 1, 4, 255, 3},    // the largest strength: every blurred alpha shows fully
+        {0xffcc00, 1, 10, 2, 2, false},     // the portraits' glow
+        {0x3366ff, 0.6, 6, 1.37, 1, false}, // a strength with a fraction, a glow not fully opaque
+        {0x00ff80, 1, 4, 255, 3, false},    // the largest strength: every blurred alpha shows fully
+        // Runs of pixels wholly covered and wholly out of the glow's reach, beside the soft edge.
+        {0xffcc00, 1, 4, 2, 2, true},
     };
     std::mt19937 rng(11);
-    // Widths that are not a multiple of the pixels handled at once.
-    const int w = 45, h = 13;
     for (const auto& r : rows) {
+        // Widths that are not a multiple of the pixels handled at once.
+        const int w = r.portrait ? 77 : 45, h = r.portrait ? 40 : 13;
         auto image = engine::BitmapData::create(w, h, true, 0);
         std::uint32_t* px = image->data();
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 std::uint32_t a = rng() % 3 == 0 ? 0 : rng() % 2 ? 255 : rng() % 256;
+                if (r.portrait) {
+                    bool inside = x >= 21 && x < 60 && y >= 12 && y < 30;
+                    bool edge = inside && (x < 23 || x >= 58 || y < 14 || y >= 28);
+                    a = !inside ? 0 : edge ? a : 255;
+                }
                 auto ch = [&] { return a ? std::uint32_t(rng() % (a + 1)) : 0u; };
                 px[y * image->stride() + x] = (a << 24) | (ch() << 16) | (ch() << 8) | ch();
             }
