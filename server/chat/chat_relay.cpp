@@ -193,7 +193,7 @@ struct ChatRelay::Impl {
     void readUpgrade(Conn& c);
     void wsInput(Conn& c, std::string_view bytes);
     void closeWs(Conn& c, std::string frame);
-    void linger(Conn& c);
+    void linger(Conn& c, std::int64_t sentMs);
     void accept(Conn& c, const std::string& text);
     void enqueueControl(Conn& c, std::string bytes);
     bool trusted(const std::string& peer) const;
@@ -399,7 +399,7 @@ void ChatRelay::Impl::loop() {
             }
             if (c.closing) {
                 if (c.lingering && ev)
-                    linger(c);
+                    linger(c, 0);
                 continue;
             }
             if (((ev & (POLLIN | POLLHUP)) || c.tlsPending) && !c.paused)
@@ -413,11 +413,14 @@ void ChatRelay::Impl::loop() {
             publish([n = lostThisRound](ChatStats& s) { s.lost += n; });
             lostThisRound = 0;
         }
+        // The time of the writes, read before them: a peer that has its close frame may move a
+        // driven clock on at once, and the wait after the frame starts when the frame went out.
+        const std::int64_t writtenMs = clock();
         for (auto& c : conns) {
             if (!c->dead && c->waiting())
                 flush(*c);
             if (!c->dead && c->closing && !c->lingering && !c->waiting())
-                linger(*c);
+                linger(*c, writtenMs);
         }
         checkTimes();
         removeDead();
@@ -823,10 +826,10 @@ void ChatRelay::Impl::closeWs(Conn& c, std::string frame) {
 // Its close frame (or the answer to a bad upgrade) went out: its side is shut, and what the peer
 // still sends is read and dropped until the peer closes, so that the kernel does not answer those
 // bytes with a reset that could lose the close frame on its way.
-void ChatRelay::Impl::linger(Conn& c) {
+void ChatRelay::Impl::linger(Conn& c, std::int64_t sentMs) {
     if (!c.lingering) {
         c.lingering = true;
-        c.lingerFromMs = clock();
+        c.lingerFromMs = sentMs;
         if (c.tls)
             SSL_shutdown(c.tls.get());
         ::shutdown(c.fd.get(), SHUT_WR);
