@@ -506,22 +506,6 @@ HttpClient::Id HttpClient::request(HttpRequest req, Complete onComplete, Progres
     return id;
 }
 
-HttpClient::Id HttpClient::get(const std::string& url, Complete onComplete, Progress onProgress) {
-    HttpRequest r;
-    r.url = url;
-    return request(std::move(r), std::move(onComplete), std::move(onProgress));
-}
-
-HttpClient::Id HttpClient::post(const std::string& url, std::string body, std::string contentType,
-                                Complete onComplete, Progress onProgress) {
-    HttpRequest r;
-    r.method = "POST";
-    r.url = url;
-    r.body = std::move(body);
-    r.contentType = std::move(contentType);
-    return request(std::move(r), std::move(onComplete), std::move(onProgress));
-}
-
 void HttpClient::cancel(Id id) {
     Impl& d = *impl_;
     auto it = d.transfers.find(id);

@@ -31,13 +31,15 @@ TEST(TlsBalancer, PlayersChatOverTlsThroughHaproxyAndTheRelayKnowsEachByHisOwnAd
     });
     HaproxyFront lb(dir.path, ca.issue("127.0.0.1"), srv.port(), srv.server().chatPort());
 
+    // Each announces himself, as the game's client does, and is at the relay once he hears it;
+    // the second comes only then, so that the first one's line was said before he was there
+    // (being ready is the balancer's handshake, not yet the relay's connection).
     TlsPeer a(lb.chatTlsPort(), ca.pem(), "127.0.0.1", "127.0.0.5");
-    TlsPeer b(lb.chatTlsPort(), ca.pem(), "127.0.0.1", "127.0.0.6");
     ASSERT_TRUE(a.ready()) << a.failure();
-    ASSERT_TRUE(b.ready()) << b.failure();
-    // Each announces himself, as the game's client does, and is at the relay once he hears it.
     a.send("<b>a</b>;");
     ASSERT_EQ(a.readUntil("<b>a</b>;"), "<b>a</b>;");
+    TlsPeer b(lb.chatTlsPort(), ca.pem(), "127.0.0.1", "127.0.0.6");
+    ASSERT_TRUE(b.ready()) << b.failure();
     b.send("<b>b</b>;");
     ASSERT_EQ(b.readUntil("<b>b</b>;"), "<b>b</b>;");
     EXPECT_EQ(a.readUntil("<b>b</b>;"), "<b>b</b>;");
