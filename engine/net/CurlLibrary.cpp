@@ -28,7 +28,10 @@ std::shared_ptr<const CurlLibrary> CurlLibrary::open(const std::string& file) {
     auto lib = std::make_shared<CurlLibrary>(Key{});
     lib->file_ = file;
     ::dlerror();
-    lib->handle_.reset(::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL));
+    // Never unmapped, even when the last client goes: threads libcurl started (its resolver's)
+    // may still stand in its code while the process ends, and the leak checker's pass over
+    // every thread at exit crashed on them.
+    lib->handle_.reset(::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE));
     if (!lib->handle_) {
         const char* why = ::dlerror();
         lib->error_ = file + " cannot be loaded: " + (why ? why : "unknown reason");

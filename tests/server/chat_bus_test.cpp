@@ -319,8 +319,13 @@ TEST(ChatBus, OverAnOutageOfRedisEveryLineOfEveryNodeArrivesOnceInOrder) {
             }
         }
         EXPECT_EQ(onA.read(1, 200), "") << "the other node's lines wait for Redis";
-        EXPECT_EQ(a->server().chatBus()->stats().waiting, 5u);
-        EXPECT_EQ(b->server().chatBus()->stats().waiting, 10u);
+        // A node's bus takes a line after its relay has shown it: the count is waited for.
+        EXPECT_TRUE(a->server().chatBus()->waitFor(
+            [](const server::ChatBusStats& s) { return s.waiting == 5u; }, 5000))
+            << a->server().chatBus()->stats().waiting;
+        EXPECT_TRUE(b->server().chatBus()->waitFor(
+            [](const server::ChatBusStats& s) { return s.waiting == 10u; }, 5000))
+            << b->server().chatBus()->stats().waiting;
 
         // B first: it publishes its lines while A does not read the stream yet.
         redis.start();
