@@ -5,7 +5,8 @@
 // desktop browser instead: each AudioContext starts suspended, and only the page's own resume()
 // (which it calls on the first click or key) starts it. Rows:
 //   * before any click the audio waits (its context suspended, nothing handed to it);
-//   * a click starts it (the context runs) and the login music sounds through a source node;
+//   * a click starts it (the context runs) and the login music sounds through a source node, not
+//     from its start but from where it got to while it played silently before the click;
 //   * Ctrl+Down lowers the player's volume a step, Ctrl+M silences everything (the mixer's gain
 //     0) while the music goes on;
 //   * a sound the browser cannot decode (the client's copy of the button sound is no MP3) is a
@@ -91,13 +92,19 @@ try {
   rows.check('before a click the audio waits', before && before.state === 'suspended' &&
              before.playing === 0 && before.started === 0, JSON.stringify(before));
 
-  // A click where the login panel has nothing.
+  // The login music, asked for before the panel showed, keeps time silently meanwhile; a
+  // moment more makes that plain. Then a click where the login panel has nothing.
+  await page.waitForTimeout(300);
   const canvas = await page.locator('#stage').boundingBox();
   await page.mouse.click(canvas.x + 5, canvas.y + 5);
   const running = await until(page, () => window.varnokAudio.state === 'running');
   rows.check('a click starts the audio', running, JSON.stringify(await audio(page)));
   const music = await until(page, (m) => window.varnokAudio.playingNames.includes(m), MUSIC);
   rows.check('the login music sounds through a source node', music, JSON.stringify(await audio(page)));
+  const from = await page.evaluate(
+    (m) => (window.varnokAudio.passes.find((p) => p.name === m) || { fromMs: -1 }).fromMs, MUSIC);
+  rows.check('the music asked for before the click sounds from where it got to', from >= 300,
+             `from ${Math.round(from)} ms into it`);
 
   const full = (await audio(page)).gain;
   await page.keyboard.press('Control+ArrowDown');

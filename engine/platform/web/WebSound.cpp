@@ -19,7 +19,8 @@
 // * Without Web Audio (an old browser) every sound is logged as not decodable and plays nothing.
 //
 // For the page's checks `window.varnokAudio` reads the audio's state: `state` (the context's:
-// "suspended", "running", or "none"), `playing` (passes sounding now), `playingNames`, `started`
+// "suspended", "running", or "none"), `playing` (passes sounding now), `playingNames`, `passes`
+// (each one's sound and where in it it began to sound), `started`
 // (passes handed to the audio so far), `decoded` and `lastDecoded` (sounds), `masterGain`.
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
@@ -67,6 +68,12 @@ EM_JS(int, varnok_audio_open, (), {
         "playingNames", function() {
             return Array.from(
                 A.voices.values(), function(v) { return v.name; });
+        });
+    // Each pass sounding now: its sound and where in it it started sounding.
+    expose(
+        "passes", function() {
+            return Array.from(
+                A.voices.values(), function(v) { return {name : v.name, fromMs : v.fromMs}; });
         });
     expose(
         "started", function() { return A.started; });
@@ -170,7 +177,8 @@ EM_JS(int, varnok_audio_start,
               left : ctx.createGain(),
               right : ctx.createGain(),
               merge : ctx.createChannelMerger(2),
-              name : b.name
+              name : b.name,
+              fromMs : offsetMs
           };
           var split = ctx.createChannelSplitter(2);
           v.src.buffer = b.buffer;
