@@ -9,6 +9,8 @@
 //     from its start but from where it got to while it played silently before the click;
 //   * Ctrl+Down lowers the player's volume a step, Ctrl+M silences everything (the mixer's gain
 //     0) while the music goes on;
+//   * a log-in through the panel: on the ground the login music fades out (its gain falls step
+//     by step) and the town's music follows;
 //   * a sound the browser cannot decode (the client's copy of the button sound is no MP3) is a
 //     clear line in the console, and the page goes on;
 //   * after a reload the mute is still on, when the page's local storage persists; while it lives
@@ -20,7 +22,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import {
-  Rows, clickOn, launchChromium, startServer, waitForLoginPanel, watchPage,
+  Rows, launchChromium, registerAndLogIn, startServer, waitForLoginPanel, watchPage,
 } from './page-boot.mjs';
 
 const [server, pageDir, clientDir, toolsDir] = process.argv.slice(2);
@@ -33,6 +35,7 @@ if (!server || !pageDir || !clientDir || !toolsDir) {
 const WITHIN_MS = 60000;
 const MUSIC = 'sound_loginBgm';
 const BROKEN = 'sound_button1';
+const TOWN = 'sound_bgm0';
 
 const rows = new Rows();
 const audio = (page) => page.evaluate(() => {
@@ -118,10 +121,21 @@ try {
   rows.check('Ctrl+M silences (gain 0) while the music goes on', muted,
              JSON.stringify(await audio(page)));
 
-  // The log-in button plays the button sound, which this copy cannot decode.
-  await clickOn(page, 'btn_login');
+  // The log-in: its button plays the button sound, which this copy cannot decode; on the ground
+  // the login music fades out (its own gain falls step by step) and the town's music follows.
+  await registerAndLogIn(page, site.origin, 'webmusic', 'web-secret');
+  const handover = await page.waitForFunction(([login, town]) => {
+    const passes = window.varnokAudio.passes;
+    const old = passes.find((p) => p.name === login);
+    if (old) window.varnokCheckLowest = Math.min(window.varnokCheckLowest ?? 1, old.gain);
+    return !old && passes.some((p) => p.name === town);
+  }, [MUSIC, TOWN], { timeout: WITHIN_MS, polling: 'raf' }).then(() => true, () => false);
+  const lowest = await page.evaluate(() => window.varnokCheckLowest ?? 1);
+  rows.check('on the ground the login music fades out and the town\'s music follows',
+             handover && lowest < 0.8, `lowest gain of the login music ${lowest}; ` +
+             JSON.stringify(await audio(page)));
   const line = await lineOf(seen, `cannot decode sound ${BROKEN}`);
-  const goesOn = (await audio(page)).names.includes(MUSIC) && await page.evaluate(
+  const goesOn = (await audio(page)).names.includes(TOWN) && await page.evaluate(
     () => !!Module.varnokShown && document.getElementById('status').className !== 'failed');
   rows.check('an undecodable sound is a clear trace and the page goes on', !!line && goesOn,
              line || `no trace among ${seen.lines.length} console lines`);

@@ -4,6 +4,7 @@
 // check's rows ("N passed, N failed").
 import { spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
@@ -97,6 +98,33 @@ export async function waitForLoginPanel(page, withinMs) {
            Module.varnokShown('text_username') && Module.varnokShown('btn_login')),
     null, { timeout: withinMs, polling: 100 });
   return page.evaluate(() => !!(Module.varnokShown && Module.varnokShown('btn_login')));
+}
+
+export const md5 = (text) => crypto.createHash('md5').update(text, 'utf8').digest('hex');
+
+// One call of the game API, as the client makes it; the reply's JSON.
+export async function callApi(origin, endpoint, body) {
+  const r = await fetch(`${origin}/index.php?/${endpoint}`, {
+    method: 'POST', headers: { 'Content-Type': 'text/xml' }, body: JSON.stringify(body),
+  });
+  if (!r.ok) throw new Error(`${endpoint}: HTTP ${r.status}`);
+  return r.json();
+}
+
+// Registers a player over the API (as the tour does) and logs in through the login panel as a
+// person would: a click into each field, the name and the password typed, a click on 登陆.
+export async function registerAndLogIn(page, origin, name, password) {
+  const reg = await callApi(origin, 'user/register', {
+    name, password: md5(password), img: `${origin}/pics/players/hero01.png`,
+    info: 'from the browser', randomSeed: 0.5,
+  });
+  if (!(reg.s > 0)) throw new Error('registration refused: ' + JSON.stringify(reg));
+  await clickOn(page, 'text_username');
+  await page.keyboard.press('Control+A');
+  await page.keyboard.type(name);
+  await clickOn(page, 'text_password');
+  await page.keyboard.type(password);
+  await clickOn(page, 'btn_login');
 }
 
 // A click at the middle of what the page shows under that path (Module.varnokBounds).

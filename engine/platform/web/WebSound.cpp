@@ -20,7 +20,7 @@
 //
 // For the page's checks `window.varnokAudio` reads the audio's state: `state` (the context's:
 // "suspended", "running", or "none"), `playing` (passes sounding now), `playingNames`, `passes`
-// (each one's sound and where in it it began to sound), `started`
+// (each one's sound, where in it it began to sound, and its own gain), `started`
 // (passes handed to the audio so far), `decoded` and `lastDecoded` (sounds), `masterGain`.
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
@@ -69,11 +69,13 @@ EM_JS(int, varnok_audio_open, (), {
             return Array.from(
                 A.voices.values(), function(v) { return v.name; });
         });
-    // Each pass sounding now: its sound and where in it it started sounding.
+    // Each pass sounding now: its sound, where in it it started sounding, its volume.
     expose(
         "passes", function() {
             return Array.from(
-                A.voices.values(), function(v) { return {name : v.name, fromMs : v.fromMs}; });
+                A.voices.values(), function(v) {
+                    return {name : v.name, fromMs : v.fromMs, gain : v.volume.gain.value};
+                });
         });
     expose(
         "started", function() { return A.started; });
