@@ -7,7 +7,7 @@
 #   net/HttpClient, net/CurlLibrary (libcurl) WebHttpClient.cpp, on emscripten_fetch
 #   net/TcpSocket, net/TlsSession (OpenSSL)   WebTcpSocket.cpp: a page has no TCP; connect fails
 #   loader/Decode (SDL2_image)                WebDecode.cpp, WebPicture.cpp: stb_image
-#   media/Sound (SDL2_mixer)                  WebSound.cpp: silent
+#   media/Sound (SDL2_mixer)                  WebSound.cpp, WebVoices.cpp: Web Audio
 set(VARNOK_WEB_REPLACED net/HttpClient net/CurlLibrary net/TcpSocket net/TlsSession util/Md5
     loader/Decode media/Sound media/AlsaQuiet)
 file(GLOB_RECURSE ENGINE_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)

@@ -1,11 +1,12 @@
 #pragma once
 // A decoded sound (MP3, OGG or WAV) and the channels that play it.
 //
-// Playback runs on SDL_mixer when an audio device opens. Otherwise - and always when
+// On the desktop playback runs on SDL_mixer when an audio device opens. Otherwise - and always when
 // VARNOK_AUDIO=null or SDL's driver is "dummy", as in tests - the null backend plays in loop time:
 // a channel of a 2000 ms sound completes 2000 ms later, virtual or real. Decoding works in both
 // (the null backend opens SDL's silent dummy driver only to decode). The game never fails for
-// lack of a sound card; the mixer says once in the log which backend it uses.
+// lack of a sound card; the mixer says once in the log which backend it uses. The browser build
+// plays through Web Audio (engine/platform/web/WebSound.cpp).
 #include "engine/event/EventDispatcher.h"
 
 #include <cstdint>
@@ -19,6 +20,9 @@ namespace engine {
 
 class FetchHandle;
 class SoundChannel;
+namespace web {
+struct WebSoundHooks; // the browser's Web Audio backend
+}
 
 class Sound : public std::enable_shared_from_this<Sound> {
 public:
@@ -52,6 +56,7 @@ public:
 
 private:
     friend class Mixer;
+    friend struct web::WebSoundHooks;
     std::string name_;
     double lengthMs_ = 0;
     void decodeFrom(const std::string& bytes);
@@ -64,6 +69,7 @@ private:
     bool ready_ = true, failed_ = false;
     std::vector<std::weak_ptr<SoundChannel>> waiting_; // plays asked for before the data came
     std::shared_ptr<FetchHandle> fetch_;
+    std::uint32_t buffer_ = 0; // browser: the page's decoded buffer
 };
 
 // One playing pass of a sound. Sends "soundComplete" (on the loop) when it reaches the end.
@@ -82,6 +88,7 @@ public:
 private:
     friend class Mixer;
     friend class Sound;
+    friend struct web::WebSoundHooks;
     std::shared_ptr<Sound> sound_;
     double startOffset_ = 0; // ms into the sound where this pass started
     double startedAt_ = 0;   // loop time at start
@@ -89,7 +96,8 @@ private:
     bool playing_ = false;
     int mixChannel_ = -1;
     bool waiting_ = false;    // asked to play a streamed sound that has not arrived yet
-    std::uint64_t timer_ = 0; // null backend: the end of the pass
+    std::uint64_t timer_ = 0; // null backend (and a silent pass in the browser): its end
+    std::uint32_t voice_ = 0; // browser: the pass's id in the page's audio
     std::unique_ptr<::Mix_Chunk, void (*)(::Mix_Chunk*)> chunk_{nullptr, nullptr};
 };
 
@@ -117,6 +125,7 @@ public:
 private:
     friend class Sound;
     friend class SoundChannel;
+    friend struct web::WebSoundHooks;
     Mixer();
     void open();
     void applyVolume(SoundChannel& c);
