@@ -33,10 +33,9 @@
 // Whether the page may open `url` at all: a page served over https may open only wss://
 // (the browser's constructor throws a SecurityError on ws:// there, which would end the program).
 EM_JS(int, varnok_ws_mixed_content, (const char* url), {
-    return (typeof location != = 'undefined' && location.protocol ==
-            = 'https:' && UTF8ToString(url).startsWith('ws:'))
-               ? 1
-               : 0;
+    if (typeof location == "undefined" || location.protocol != "https:")
+        return 0;
+    return UTF8ToString(url).indexOf("ws:") == 0 ? 1 : 0;
 });
 
 namespace engine {
