@@ -314,6 +314,12 @@ try {
   check('the desktop got the browser\'s markup escaped', deskChat.lines.some((l) => l.includes('&lt;i&gt;也不是斜体&lt;/i&gt;')),
         deskChat.lines.slice(-2).join(' | '));
 
+  // The chat as each shows it (docs/screens/browser-chat.png is the browser's).
+  fs.mkdirSync(outDir, { recursive: true });
+  await pause(200);
+  await page.screenshot({ path: path.join(outDir, 'world-browser-chat.png') });
+  await desk.send('shot', path.join(outDir, 'world-desktop-chat.png'));
+
   // A line typed past the input's bound arrives cut there, both ways.
   const long = (c) => Array.from({ length: INPUT_CHARS + 40 }, (_, i) => (i % 10 === 9 ? c : String(i % 10))).join('');
   const deskLong = long('D');
@@ -330,9 +336,7 @@ try {
   const deskLongText = (await desk.send('chat')).text;
   check('a browser line past the bound reaches the desktop cut at 190 characters',
         !!deskLongGot && !deskLongText.includes(webTyped.slice(0, INPUT_CHARS + 1)));
-  fs.mkdirSync(outDir, { recursive: true });
-  await page.screenshot({ path: path.join(outDir, 'world-browser-chat.png') });
-  await desk.send('shot', path.join(outDir, 'world-desktop-chat.png'));
+  await page.screenshot({ path: path.join(outDir, 'world-browser-long.png') });
 
   // The browser's player spends his four points on attack (the page's own call, with its
   // session), which makes his win likelier.
