@@ -212,7 +212,8 @@ int main(int argc, char** argv) {
     const char* usage =
         "Usage: varnok-peer --base DIR|URL --server URL --chat HOST:PORT\n"
         "The desktop client on the headless backend, driven by commands on standard input\n"
-        "(login, shown, click, say, chat, shot, quit; see tools/peer/main.cpp), one JSON answer a line.\n";
+        "(login, shown, click, say, chat, shot, quit; see tools/peer/main.cpp), one JSON answer a "
+        "line.\n";
     for (int i = 1; i < argc; ++i)
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
             std::fputs(usage, stdout);
