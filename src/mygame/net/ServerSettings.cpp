@@ -48,7 +48,9 @@ ServerSettings ServerSettings::fromXml(std::string_view xml) {
 }
 
 ServerSettings::WebChat ServerSettings::webChat(std::string_view url) {
-    const std::string shown = "\"" + std::string(url) + "\"";
+    // (Put together in place: g++ 12 warns falsely of an overlap in "\"" + std::string(url).)
+    std::string shown(1, '"');
+    shown.append(url).push_back('"');
     if (url.empty())
         throw std::runtime_error("setting.xml names no chatWs, the chat relay's WebSocket address "
                                  "(ws://HOST:PORT/ or wss://HOST:PORT/)");
