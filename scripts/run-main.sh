@@ -4,12 +4,13 @@
 # client against it (or, with --demo, the engine demo). When the client's window closes, or on
 # Ctrl-C, the server is stopped and waited for, so no process stays behind. With --tls the world
 # speaks TLS, with a throw-away certificate made in the run's temporary folder. With --web the
-# server also serves the browser build (build/web/web) at /play/ and no client is started: the
-# address to open is printed, and Ctrl-C stops the server.
+# server also serves the browser build (build/web/web) at /play/ and the chat over WebSocket on
+# 127.0.0.1:8082 (the page's chatWs), and no client is started: the address to open is printed,
+# and Ctrl-C stops the server.
 #   run-main.sh BUILD [--demo] [--tls] [--web] [options of the program]
 set -uo pipefail
 if [ "${1:-}" = --help ] || [ "${1:-}" = -h ] || [ $# -eq 0 ]; then
-  sed -n '2,10s/^# \{0,1\}//p' "$0"
+  sed -n '2,11s/^# \{0,1\}//p' "$0"
   [ $# -eq 0 ] && exit 2
   exit 0
 fi
@@ -25,8 +26,10 @@ for a in "$@"; do
     *) args+=("$a") ;;
   esac
 done
-# The client's setting.xml and ChatModel name these two ports.
-bash "$top/scripts/run-ports.sh" 8080:"game API and pictures" 8081:"chat relay" || exit 1
+# The client's setting.xml and ChatModel name these ports (the browser's chat, chatWs, 8082).
+ports=(8080:"game API and pictures" 8081:"chat relay")
+[ "$web" = 1 ] && ports+=(8082:"the browser's chat (WebSocket)")
+bash "$top/scripts/run-ports.sh" "${ports[@]}" || exit 1
 
 data=${XDG_DATA_HOME:-$HOME/.local/share}/varnok-server
 mkdir -p "$data"
@@ -98,7 +101,8 @@ if [ "$web" = 1 ]; then
   page=$top/build/web/web
   [ -f "$page/varnok.js" ] && [ -f "$page/varnok.wasm" ] ||
     { echo "run: no browser build in $page (./run --web builds it)" >&2; exit 1; }
-  server_page=(--page "$page")
+  # The page's chat is a WebSocket to the relay (setting.xml's chatWs, ws://127.0.0.1:8082/).
+  server_page=(--page "$page" --chat-ws 127.0.0.1:8082)
 fi
 
 mkfifo "$work/server.log"

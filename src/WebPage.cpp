@@ -9,6 +9,7 @@
 #include "engine/display/Stage.h"
 #include "engine/loader/Fetcher.h"
 #include "engine/platform/web/WebPlatform.h"
+#include "engine/text/TextField.h"
 #include "myapp/Loading.h"
 
 #include <emscripten.h>
@@ -16,6 +17,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -91,8 +94,8 @@ std::string base() {
 
 extern "C" {
 
-// For the page and its checks: Module.varnokShown(path), Module.varnokOnStage(path) and
-// Module.varnokBounds(path) (below).
+// For the page and its checks: Module.varnokShown(path), Module.varnokOnStage(path),
+// Module.varnokBounds(path) and Module.varnokText(path) (below).
 EMSCRIPTEN_KEEPALIVE int varnok_web_shown(const char* path, int anyway) {
     const auto& stage = page().stage;
     return stage && path && findShown(*stage, path, anyway != 0) ? 1 : 0;
@@ -111,6 +114,28 @@ EMSCRIPTEN_KEEPALIVE int varnok_web_bounds(const char* path, double* out) {
     out[2] = r.width;
     out[3] = r.height;
     return 1;
+}
+
+// The text of what varnok_web_shown finds: a text field's, or that of every text field below it
+// joined by line breaks (malloc'ed; the caller frees it); none when nothing of that path shows.
+EMSCRIPTEN_KEEPALIVE char* varnok_web_text(const char* path) {
+    const auto& stage = page().stage;
+    const engine::DisplayObject* o = stage && path ? findShown(*stage, path) : nullptr;
+    if (!o)
+        return nullptr;
+    std::string text;
+    std::function<void(const engine::DisplayObject&)> gather = [&](const engine::DisplayObject& d) {
+        if (const auto* f = dynamic_cast<const engine::TextField*>(&d))
+            text += (text.empty() ? "" : "\n") + f->text();
+        if (const auto* c = dynamic_cast<const engine::DisplayContainer*>(&d))
+            for (int i = 0; i < c->numChildren(); ++i)
+                gather(*c->getChildAt(i));
+    };
+    gather(*o);
+    char* out = static_cast<char*>(std::malloc(text.size() + 1));
+    if (out)
+        std::memcpy(out, text.c_str(), text.size() + 1);
+    return out;
 }
 
 } // extern "C"
@@ -145,6 +170,20 @@ EM_JS(void, varnok_web_expose, (), {
                         return null;
                     var d = HEAPF64.subarray(out >> 3, (out >> 3) + 4);
                     return {x : d[0], y : d[1], width : d[2], height : d[3]};
+                } finally {
+                    _free(out);
+                }
+            });
+    };
+    // The text it shows (a text field's, or every one's below it, one a line), or null.
+    Module.varnokText = function(path) {
+        return withPath(
+            path, function(ptr) {
+                var out = _varnok_web_text(ptr);
+                if (!out)
+                    return null;
+                try {
+                    return UTF8ToString(out);
                 } finally {
                     _free(out);
                 }

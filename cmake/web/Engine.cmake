@@ -5,7 +5,7 @@
 # place (engine/platform/web/):
 #   util/Md5 (OpenSSL)                        WebMd5.cpp
 #   net/HttpClient, net/CurlLibrary (libcurl) WebHttpClient.cpp, on emscripten_fetch
-#   net/TcpSocket, net/TlsSession (OpenSSL)   WebTcpSocket.cpp: a page has no TCP; connect fails
+#   net/TcpSocket, net/TlsSession (OpenSSL)   WebTcpSocket.cpp: a WebSocket (a page has no TCP)
 #   loader/Decode (SDL2_image)                WebDecode.cpp, WebPicture.cpp: stb_image
 #   media/Sound (SDL2_mixer)                  WebSound.cpp, WebVoices.cpp: Web Audio
 set(VARNOK_WEB_REPLACED net/HttpClient net/CurlLibrary net/TcpSocket net/TlsSession util/Md5
@@ -28,8 +28,8 @@ if(NOT VARNOK_STB_INCLUDE)
 endif()
 set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/platform/web/WebPicture.cpp PROPERTIES
   COMPILE_OPTIONS "-isystem;${VARNOK_STB_INCLUDE}")
-# HTTP through the browser (emscripten_fetch).
-target_link_options(varnok_engine PUBLIC -sFETCH=1)
+# HTTP through the browser (emscripten_fetch), the chat's socket through its WebSocket.
+target_link_options(varnok_engine PUBLIC -sFETCH=1 -lwebsocket.js)
 
 foreach(backend headless)
   file(GLOB_RECURSE BACKEND_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/platform/${backend}/*.cpp)

@@ -25,6 +25,10 @@ std::string errnoText(int e) {
 
 } // namespace
 
+bool TcpSocket::overWebSocket() {
+    return false;
+}
+
 std::shared_ptr<TcpSocket> TcpSocket::create(Loop& loop) {
     return std::make_shared<TcpSocket>(loop);
 }

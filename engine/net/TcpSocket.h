@@ -27,6 +27,7 @@
 #include "engine/net/TlsSession.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -62,7 +63,15 @@ public:
     const std::string& host() const { return host_; }
     int port() const { return port_; }
 
+    // Whether this build's socket is a WebSocket to the peer (the browser's, which has no TCP:
+    // engine/platform/web/WebTcpSocket.cpp) rather than a TCP connection.
+    static bool overWebSocket();
+
 private:
+    // The browser's: its WebSocket's callbacks, and a step run on a later loop turn.
+    friend struct WebSocketCalls;
+    void later(std::function<void(TcpSocket&)> step);
+
     enum class State { Idle, Resolving, Connecting, Handshaking, Connected, Closed };
     struct Resolve {
         std::mutex mutex;
@@ -92,6 +101,7 @@ private:
     bool secure_ = false;
     std::unique_ptr<TlsSession> tls_;
     bool tlsWantsWrite_ = false; // the session waits for the socket to take bytes
+    std::string url_;            // the browser's: the WebSocket's address
 };
 
 } // namespace engine

@@ -19,6 +19,21 @@ struct ServerSettings {
     std::string chatServer = DEFAULT_CHAT_SERVER;
     // `chatTls` "true": the chat goes over TLS (the relay's certificate and name verified).
     bool chatTls = false;
+    // `chatWs`: the browser's chat, a WebSocket to the relay's --chat-ws port (a page has no TCP):
+    // "ws://HOST:PORT/", or "wss://HOST:PORT/" (TLS; the one a page served over https may open).
+    // Read as written; webChat() checks it when the browser's chat starts.
+    std::string chatWs;
+
+    // Where the browser's chat connects, from `chatWs`.
+    struct WebChat {
+        std::string host; // a name, an IPv4 address or an IPv6 address (without its brackets)
+        int port = 0;     // as written, or 80 for ws:// and 443 for wss://
+        bool secure = false;
+    };
+    // The parts of a chatWs address. Throws std::runtime_error saying in plain words what is
+    // wrong: none given, another scheme, no host or one that is no host name or address, a port
+    // that is no number from 1 to 65535, a user, a path other than "/", a query or a fragment.
+    static WebChat webChat(std::string_view url);
 
     // The values of a settings document. A missing `serverHeader` or `serverFooter` element reads
     // as an empty text; a missing `chatServer` keeps the default. Malformed XML, or a `chatTls`

@@ -1,5 +1,6 @@
 #include "mygame/model/chat/ChatModel.h"
 
+#include "engine/core/Log.h"
 #include "mkit/utils/debug/CT.h"
 #include "mygame/Setting.h"
 #include "mygame/model/chat/ChatMarkup.h"
@@ -71,6 +72,25 @@ void ChatModel::startConnecting() {
 void ChatModel::open() {
     if (socket_)
         socket_->close();
+    socket_.reset();
+    std::string host = host_.empty() ? CHATROOM_SERVER() : host_;
+    int port = port_;
+    bool secure = secure_.value_or(ServerSettings::current().chatTls);
+    if (host_.empty() && engine::TcpSocket::overWebSocket()) {
+        // The browser's chat: a WebSocket to the relay, at setting.xml's chatWs. A malformed
+        // address is said and not tried again: it stays what it is until the page is reloaded.
+        try {
+            auto web = ServerSettings::webChat(ServerSettings::current().chatWs);
+            host = web.host;
+            port = web.port;
+            secure = web.secure;
+        } catch (const std::exception& e) {
+            engine::logWarning(std::string("chat: ") + e.what());
+            mkit::CT::trace("[ChatModel]" + std::string(e.what()));
+            send(chatmarkup::red(FAILED));
+            return;
+        }
+    }
     socket_ = engine::TcpSocket::create(*loop_);
     using engine::Callback;
     using engine::Event;
@@ -83,8 +103,8 @@ void ChatModel::open() {
                               Callback<Event&>([this](Event& e) { onSecurityError(e); }));
     socket_->addEventListener(engine::TcpSocket::SOCKET_DATA,
                               Callback<Event&>([this](Event& e) { onData(e); }));
-    socket_->setSecure(secure_.value_or(ServerSettings::current().chatTls));
-    socket_->connect(host_.empty() ? CHATROOM_SERVER() : host_, port_);
+    socket_->setSecure(secure);
+    socket_->connect(host, port);
 }
 
 void ChatModel::retryLater() {

@@ -12,6 +12,11 @@
 // is typing and does not announce him twice. A security error (the platform refuses the
 // connection) is not retried.
 //
+// In the browser (engine::TcpSocket::overWebSocket()) the connection is a WebSocket to the
+// relay's --chat-ws port, at setting.xml's `chatWs` (ServerSettings::webChat); everything above
+// holds the same. A missing or malformed chatWs is said on the log in plain words, with the red
+// failure line, and not tried again.
+//
 // Each arrival of data becomes one line; a character split between two arrivals is kept whole
 // (the socket holds the unfinished bytes back) and an arrival is at most 64 KiB, so a flood turns
 // into several lines instead of one unbounded one. A received line longer than MAX_LINE_BYTES

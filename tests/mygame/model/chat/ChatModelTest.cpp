@@ -232,3 +232,64 @@ TEST(ChatSettings, ChatTlsIsTrueFalseOrAbsentAndNothingElse) {
     EXPECT_THROW(ServerSettings::fromXml("<setting><chatTls>yes</chatTls></setting>"),
                  std::runtime_error);
 }
+
+// The browser's chat address: what a page may connect to, and every other text refused in words
+// that name the fault.
+TEST(ChatSettings, ChatWsIsAWebSocketAddressOfHostAndPortAndAnythingElseIsRefusedInPlainWords) {
+    using mygame::ServerSettings;
+    EXPECT_EQ(ServerSettings::fromXml("<setting><chatWs> ws://h:8082/ </chatWs></setting>").chatWs,
+              "ws://h:8082/");
+    EXPECT_EQ(ServerSettings::fromXml("<setting/>").chatWs, "");
+    struct Good {
+        const char* url;
+        const char* host;
+        int port;
+        bool secure;
+    };
+    for (const Good& g : std::initializer_list<Good>{
+             {"ws://127.0.0.1:8082/", "127.0.0.1", 8082, false},
+             {"ws://127.0.0.1:8082", "127.0.0.1", 8082, false},
+             {"WSS://play.example.org:8444/", "play.example.org", 8444, true},
+             {"wss://play.example.org", "play.example.org", 443, true},
+             {"ws://chat-1.example.org/", "chat-1.example.org", 80, false},
+             {"ws://[::1]:8082/", "::1", 8082, false},
+         }) {
+        SCOPED_TRACE(g.url);
+        auto w = ServerSettings::webChat(g.url);
+        EXPECT_EQ(w.host, g.host);
+        EXPECT_EQ(w.port, g.port);
+        EXPECT_EQ(w.secure, g.secure);
+    }
+    struct Bad {
+        const char* url;
+        const char* says;
+    };
+    for (const Bad& b : std::initializer_list<Bad>{
+             {"", "names no chatWs"},
+             {"http://127.0.0.1:8082/", "must begin with ws:// or wss://"},
+             {"127.0.0.1:8082", "must begin with ws:// or wss://"},
+             {"ws://:8082/", "must name a host"},
+             {"ws:///", "must name a host"},
+             {"ws://evil host:8082/", "must name a host"},
+             {"ws://user:pw@127.0.0.1:8082/", "names a user"},
+             {"ws://127.0.0.1:8082/chat", "must end after its port"},
+             {"ws://127.0.0.1:8082/?a=1", "must end after its port"},
+             {"ws://127.0.0.1:8082#x", "must end after its port"},
+             {"ws://127.0.0.1:/", "but no port"},
+             {"ws://127.0.0.1:0/", "from 1 to 65535"},
+             {"ws://127.0.0.1:65536/", "from 1 to 65535"},
+             {"ws://127.0.0.1:99999999999/", "from 1 to 65535"},
+             {"ws://127.0.0.1:80a/", "from 1 to 65535"},
+             {"ws://[::1/", "without its closing"},
+             {"ws://[::1]x/", "no port"},
+             {"ws://[host]:80/", "no IPv6 address"},
+         }) {
+        SCOPED_TRACE(b.url);
+        try {
+            ServerSettings::webChat(b.url);
+            ADD_FAILURE() << "taken";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(b.says), std::string::npos) << e.what();
+        }
+    }
+}
