@@ -5,10 +5,12 @@
 #include "common/center/SoundSettings.h"
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
+#include "engine/display/Clip.h"
 #include "engine/display/DisplayContainer.h"
 #include "engine/display/Stage.h"
 #include "engine/loader/Fetcher.h"
 #include "engine/platform/web/WebPlatform.h"
+#include "engine/text/TextField.h"
 #include "myapp/Loading.h"
 
 #include <emscripten.h>
@@ -16,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,6 +45,15 @@ EM_JS(void, varnok_web_status, (const char* text), {
 
 namespace {
 
+// Whether a step of a path names the object: its name, or the skin symbol it was made from
+// ("skin.fight.Fight"), which tells apart the parts of the same name of two panels.
+bool named(const engine::DisplayObject& o, std::string_view name) {
+    if (o.name() == name)
+        return true;
+    const auto* clip = dynamic_cast<const engine::Clip*>(&o);
+    return clip && !name.empty() && clip->symbolName() == name;
+}
+
 // The first display object on the stage named by a path ("char_7/bitmap": a "bitmap" inside a
 // "char_7") that shows: it and every container above it visible and not fully transparent. With
 // `anyway`, the first one on the stage, shown or not (a panel still fading in, or out).
@@ -52,7 +64,7 @@ const engine::DisplayObject* findShown(const engine::DisplayObject& o, std::stri
     const auto slash = path.find('/');
     const std::string_view first = path.substr(0, slash);
     const std::string_view rest = slash == std::string_view::npos ? "" : path.substr(slash + 1);
-    if (o.name() == first) {
+    if (named(o, first)) {
         if (rest.empty())
             return &o;
         if (const auto* c = dynamic_cast<const engine::DisplayContainer*>(&o))
@@ -63,6 +75,29 @@ const engine::DisplayObject* findShown(const engine::DisplayObject& o, std::stri
     if (const auto* c = dynamic_cast<const engine::DisplayContainer*>(&o))
         for (int i = 0; i < c->numChildren(); ++i)
             if (const auto* found = findShown(*c->getChildAt(i), path, anyway))
+                return found;
+    return nullptr;
+}
+
+// Whether the mouse can reach it: the object that takes its clicks (itself, or the highest
+// container above it that keeps the mouse from its children, as a button does) takes the mouse.
+// A panel fading in takes none.
+bool takesInput(const engine::DisplayObject& o) {
+    const engine::DisplayObject* target = &o;
+    for (const engine::DisplayContainer* up = o.parent(); up; up = up->parent())
+        if (!up->mouseChildren())
+            target = up;
+    const auto* i = dynamic_cast<const engine::InteractiveObject*>(target);
+    return !i || i->mouseEnabled();
+}
+
+// The text of the first text field at or below `o`, in the order of the tree.
+const engine::TextField* firstText(const engine::DisplayObject& o) {
+    if (const auto* t = dynamic_cast<const engine::TextField*>(&o))
+        return t;
+    if (const auto* c = dynamic_cast<const engine::DisplayContainer*>(&o))
+        for (int i = 0; i < c->numChildren(); ++i)
+            if (const auto* found = firstText(*c->getChildAt(i)))
                 return found;
     return nullptr;
 }
@@ -91,11 +126,18 @@ std::string base() {
 
 extern "C" {
 
-// For the page and its checks: Module.varnokShown(path), Module.varnokOnStage(path) and
-// Module.varnokBounds(path) (below).
+// For the page and its checks, all read-only: Module.varnokShown(path), Module.varnokOnStage(path),
+// Module.varnokTakesInput(path), Module.varnokBounds(path) and Module.varnokText(path) (below).
 EMSCRIPTEN_KEEPALIVE int varnok_web_shown(const char* path, int anyway) {
     const auto& stage = page().stage;
     return stage && path && findShown(*stage, path, anyway != 0) ? 1 : 0;
+}
+
+// Whether what varnok_web_shown finds takes the mouse (takesInput).
+EMSCRIPTEN_KEEPALIVE int varnok_web_takes_input(const char* path) {
+    const auto& stage = page().stage;
+    const engine::DisplayObject* o = stage && path ? findShown(*stage, path) : nullptr;
+    return o && takesInput(*o) ? 1 : 0;
 }
 
 // The stage bounds of what varnok_web_shown finds, into out[4] (x, y, width, height); 0 when
@@ -111,6 +153,21 @@ EMSCRIPTEN_KEEPALIVE int varnok_web_bounds(const char* path, double* out) {
     out[2] = r.width;
     out[3] = r.height;
     return 1;
+}
+
+// The text that what varnok_web_shown finds shows (its first text field's, for a component),
+// UTF-8, to be freed by the caller; null when nothing of that path shows.
+EMSCRIPTEN_KEEPALIVE char* varnok_web_text(const char* path) {
+    const auto& stage = page().stage;
+    const engine::DisplayObject* o = stage && path ? findShown(*stage, path) : nullptr;
+    const engine::TextField* t = o ? firstText(*o) : nullptr;
+    if (!t)
+        return nullptr;
+    const std::string text = t->text();
+    char* out = static_cast<char*>(std::malloc(text.size() + 1));
+    if (out)
+        std::memcpy(out, text.c_str(), text.size() + 1);
+    return out;
 }
 
 } // extern "C"
@@ -135,6 +192,11 @@ EM_JS(void, varnok_web_expose, (), {
         return withPath(
             path, function(ptr) { return !!_varnok_web_shown(ptr, 1); });
     };
+    // Shown, and the mouse reaches it (not a panel still fading in).
+    Module.varnokTakesInput = function(path) {
+        return withPath(
+            path, function(ptr) { return !!_varnok_web_takes_input(ptr); });
+    };
     // {x, y, width, height} in the stage's pixels (the canvas's own), or null.
     Module.varnokBounds = function(path) {
         return withPath(
@@ -147,6 +209,20 @@ EM_JS(void, varnok_web_expose, (), {
                     return {x : d[0], y : d[1], width : d[2], height : d[3]};
                 } finally {
                     _free(out);
+                }
+            });
+    };
+    // The text it shows (a text field's, or a component's first one), or null.
+    Module.varnokText = function(path) {
+        return withPath(
+            path, function(ptr) {
+                var text = _varnok_web_text(ptr);
+                if (!text)
+                    return null;
+                try {
+                    return UTF8ToString(text);
+                } finally {
+                    _free(text);
                 }
             });
     };
