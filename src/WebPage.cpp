@@ -127,7 +127,8 @@ std::string base() {
 extern "C" {
 
 // For the page and its checks, all read-only: Module.varnokShown(path), Module.varnokOnStage(path),
-// Module.varnokTakesInput(path), Module.varnokBounds(path) and Module.varnokText(path) (below).
+// Module.varnokTakesInput(path), Module.varnokBounds(path), Module.varnokText(path) and
+// Module.varnokFrames() (below).
 EMSCRIPTEN_KEEPALIVE int varnok_web_shown(const char* path, int anyway) {
     const auto& stage = page().stage;
     return stage && path && findShown(*stage, path, anyway != 0) ? 1 : 0;
@@ -170,6 +171,12 @@ EMSCRIPTEN_KEEPALIVE char* varnok_web_text(const char* path) {
     return out;
 }
 
+// The frames the loop has run since the start (a measure's count of frames).
+EMSCRIPTEN_KEEPALIVE double varnok_web_frames() {
+    const auto& loop = page().loop;
+    return loop ? static_cast<double>(loop->frameCount()) : 0;
+}
+
 } // extern "C"
 
 EM_JS(void, varnok_web_expose, (), {
@@ -196,6 +203,10 @@ EM_JS(void, varnok_web_expose, (), {
     Module.varnokTakesInput = function(path) {
         return withPath(
             path, function(ptr) { return !!_varnok_web_takes_input(ptr); });
+    };
+    // The frames the loop has run.
+    Module.varnokFrames = function() {
+        return _varnok_web_frames();
     };
     // {x, y, width, height} in the stage's pixels (the canvas's own), or null.
     Module.varnokBounds = function(path) {

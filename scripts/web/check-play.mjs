@@ -50,6 +50,9 @@ const STOP_WITHIN_MS = 60000;
 // The player the page registers, and the rival registered over the API (typed: plain ASCII).
 const PLAYER = { name: 'webplayer', password: 'web-secret', info: 'typed in the browser' };
 const RIVAL = { name: 'webrival', password: 'rival-secret' };
+// VARNOK_WEB_MEASURE=S: a stop more, after the ground, that measures the page's CPU per frame
+// over S seconds (a benchmark's figure, not a check: nothing fails on it).
+const MEASURE_SECONDS = Number(process.env.VARNOK_WEB_MEASURE || 0);
 // The portrait box of the ground (Setting.imgMaxWidth x imgMaxHeight): a walk puts the clicked
 // point at its bottom centre.
 const BOX = 260;
@@ -196,20 +199,24 @@ const within = (pt, b) => b && pt.x >= b.x && pt.x < b.x + b.width && pt.y >= b.
 const me = {};
 const stops = [
   ['the login panel shows', async () => {
-    const started = Date.now();
     await page.goto(`${origin}/play/`);
+    // In front: it shows and the login group's waiting panel (its modal mask takes the clicks)
+    // has left, once the sounds are in; the page's clock (from the start of the page load) is
+    // read at the first animation frame that sees it.
     await page.waitForFunction(
-      () => document.getElementById('status').className === 'failed' ||
-            (typeof Module !== 'undefined' && Module.varnokShown &&
-             Module.varnokShown('text_username') && Module.varnokShown('btn_login')),
-      null, { timeout: STOP_WITHIN_MS, polling: 50 });
-    const took = Date.now() - started;
+      () => {
+        if (document.getElementById('status').className === 'failed') return true;
+        const front = typeof Module !== 'undefined' && Module.varnokShown &&
+                      Module.varnokShown('skin.login.Login/btn_login') &&
+                      !Module.varnokOnStage('skin.panel.Yes');
+        if (front && !window.varnokCheckInFront) window.varnokCheckInFront = performance.now();
+        return front;
+      },
+      null, { timeout: STOP_WITHIN_MS, polling: 'raf' });
     const status = await page.textContent('#status');
     if (status) throw new Error(`the page says "${status}"`);
-    // The login group's waiting panel (its modal mask takes the clicks) leaves once the sounds
-    // are in; then the panel takes input.
-    await untilGone('the loading notice leaves', 'skin.panel.Yes');
-    return `after ${took} ms from the page load, ${await shot('login')}`;
+    const took = await page.evaluate(() => Math.round(window.varnokCheckInFront));
+    return `in front ${took} ms after the page load began, ${await shot('login')}`;
   }],
 
   ['the registration panel registers a player', async () => {
@@ -267,6 +274,26 @@ const stops = [
     return `after ${Date.now() - clicked} ms: ${caption}, ${others.length} others, ` +
            (await shot('ground'));
   }],
+
+  ...(MEASURE_SECONDS > 0 ? [['the ground\'s frames measured', async () => {
+    // The page's main thread (DevTools' performance metrics: every task, script, layout and
+    // paint of the page) per frame of the loop, the ground standing with its characters.
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Performance.enable');
+    const metrics = async () => {
+      const { metrics: list } = await cdp.send('Performance.getMetrics');
+      const m = Object.fromEntries(list.map((e) => [e.name, e.value]));
+      return { task: m.TaskDuration, script: m.ScriptDuration,
+               frames: await page.evaluate(() => Module.varnokFrames()) };
+    };
+    const a = await metrics();
+    await sleep(MEASURE_SECONDS * 1000);
+    const b = await metrics();
+    const frames = b.frames - a.frames;
+    const per = (k) => ((b[k] - a[k]) * 1000 / frames).toFixed(3);
+    return `${per('task')} ms of the main thread per frame (${per('script')} ms of it script), ` +
+           `${frames} frames in ${MEASURE_SECONDS} s`;
+  }]] : []),
 
   ['a click on the ground in move mode walks the player there', async () => {
     const before = usersOf(await site()).find((u) => String(u.user_id) === me.id);
@@ -414,6 +441,14 @@ try {
   const login = await call(origin, 'user/login', { name: RIVAL.name, password: md5(RIVAL.password), randomSeed: 0.5 });
   if (!(login.reply.s > 0)) throw new Error('the rival\'s log-in refused: ' + JSON.stringify(login.reply));
   rival = { id: login.reply.user.user_id, cookie: login.cookie };
+
+  // The page's files fetched once, so that the server holds them compressed, as it does after
+  // its first visitor: the page's load is then the browser's own.
+  for (const f of ['', 'varnok.js', 'varnok.wasm', ...fs.readdirSync(path.join(pageDir, 'fonts')).map((n) => `fonts/${n}`)]) {
+    const r = await fetch(`${origin}/play/${f}`, { headers: { 'Accept-Encoding': 'gzip' } });
+    if (!r.ok) throw new Error(`/play/${f}: HTTP ${r.status}`);
+    await r.arrayBuffer();
+  }
 
   browser = await chromium.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',

@@ -86,8 +86,10 @@ bool compressibleType(std::string_view contentType) {
 
 std::string gzipBytes(std::string_view bytes) {
     z_stream z{};
-    // 15 window bits + 16: a gzip header and trailer; its time and name stay empty.
-    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+    // 15 window bits + 16: a gzip header and trailer; its time and name stay empty. zlib's
+    // default level: the best one makes the .wasm 0.5 % smaller in twice the time (0.4 s), which
+    // the first browser after a start waits for.
+    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw std::runtime_error("gzip: cannot start the compressor");
     std::string out(deflateBound(&z, static_cast<uLong>(bytes.size())), '\0');
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));

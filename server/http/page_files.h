@@ -23,8 +23,8 @@ bool acceptsGzip(const char* acceptEncoding);
 // are compressed already.
 bool compressibleType(std::string_view contentType);
 
-// The gzip form of bytes (deflate at the best level, no file name or time in its header, so the
-// same bytes always give the same form).
+// The gzip form of bytes (deflate at zlib's default level, no file name or time in its header,
+// so the same bytes always give the same form).
 std::string gzipBytes(std::string_view bytes);
 
 class PageFiles {
