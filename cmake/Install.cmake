@@ -3,8 +3,9 @@
 #   varnok         the desktop client (varnok, varnok-web) in /usr/games, its resources in
 #                  /usr/share/varnok, a menu entry, hicolor icons, manual pages;
 #   varnok-server  the game server, chat relay and image site in /usr/sbin with a systemd unit,
-#                  its own system user and its data under /var/lib/varnok-server; the pictures and
-#                  the client folder it serves under /usr/share/varnok-server.
+#                  its own system user and its data under /var/lib/varnok-server; the pictures,
+#                  the client folder and (from the web build) the browser's page it serves under
+#                  /usr/share/varnok-server.
 #   bash scripts/configure-release.sh && bash scripts/make-packages.sh    (build/release)
 include(GNUInstallDirs)
 set(games_dir games) # /usr/games, where Debian puts games
@@ -56,7 +57,7 @@ varnok_man(varnok-web 6 "web preloader of the Varnok role-playing game" client
   "${client_files}" "varnok(6), varnok-server(8)")
 varnok_man(varnok-server 8 "Varnok game server, chat relay and image site" server
   "[--http HOST:PORT] [--chat HOST:PORT] [--db PATH|URL] [--pics DIR] [--client DIR] [--tables DIR] [option ...]"
-  "/usr/share/varnok-server/pics=the pictures of the image site, served under /pics/|/usr/share/varnok-server/client=the client's resources, served under /client/, and the level and point tables|/var/lib/varnok-server/varnok.db=the world of the packaged service (SQLite)|/lib/systemd/system/varnok-server.service=the service's unit, with the command line it runs"
+  "/usr/share/varnok-server/pics=the pictures of the image site, served under /pics/|/usr/share/varnok-server/client=the client's resources, served under /client/, and the level and point tables|/usr/share/varnok-server/web=the browser's page, served under /play/ (where the package was built with the web build)|/var/lib/varnok-server/varnok.db=the world of the packaged service (SQLite)|/lib/systemd/system/varnok-server.service=the service's unit, with the command line it runs"
   "varnok(6), varnok-web(6), systemctl(1)")
 
 # The changelog (of a native package), compressed as policy asks.
@@ -84,7 +85,29 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/server/pics/
         DESTINATION ${CMAKE_INSTALL_DATADIR}/varnok-server/pics COMPONENT server)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/
         DESTINATION ${CMAKE_INSTALL_DATADIR}/varnok-server/client COMPONENT server)
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/varnok-server.service
+# The browser's page, when the web build is there at configure time (./test builds it first:
+# scripts/web-build.sh): installed beside the client folder and served by the packaged service
+# under /play/.
+set(VARNOK_WEB_PAGE ${PROJECT_SOURCE_DIR}/build/web/web CACHE PATH
+    "The web build's page folder that the server package installs and serves at /play/")
+set(web_dir ${CMAKE_INSTALL_DATADIR}/varnok-server/web)
+set(VARNOK_SERVICE_PAGE "")
+if(EXISTS ${VARNOK_WEB_PAGE}/varnok.wasm AND EXISTS ${VARNOK_WEB_PAGE}/varnok.js)
+  message(STATUS "The server package serves the browser's page from ${VARNOK_WEB_PAGE}")
+  install(FILES ${VARNOK_WEB_PAGE}/index.html ${VARNOK_WEB_PAGE}/varnok.js
+                ${VARNOK_WEB_PAGE}/varnok.wasm
+          DESTINATION ${web_dir} COMPONENT server)
+  install(DIRECTORY ${VARNOK_WEB_PAGE}/fonts DESTINATION ${web_dir} COMPONENT server)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/varnok-server.lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME varnok-server
+          COMPONENT server)
+  set(VARNOK_SERVICE_PAGE " --page ${CMAKE_INSTALL_PREFIX}/${web_dir}")
+else()
+  message(STATUS "No web build in ${VARNOK_WEB_PAGE}: the server package serves no /play/")
+endif()
+configure_file(${PROJECT_SOURCE_DIR}/packaging/varnok-server.service.in
+               ${CMAKE_BINARY_DIR}/packaging/varnok-server.service @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/varnok-server.service
         DESTINATION /lib/systemd/system COMPONENT server)
 
 # Trees that build the project's libraries shared (./test's) install them beside the programs.

@@ -84,6 +84,12 @@ grep -q "game API on" /tmp/server.log || fail "the server did not say it listens
 [ -f /var/lib/varnok-server/varnok.db ] || fail "no database under /var/lib/varnok-server"
 curl -fsS http://127.0.0.1:8080/client/config.xml >/dev/null || fail "the client folder is not served"
 curl -fsS http://127.0.0.1:8080/pics/index.json | grep -q hero01.png || fail "the image site has no portraits"
+# The browser's page, where the package was built with the web build: gzipped to a browser.
+if grep -q -- ' --page ' /lib/systemd/system/varnok-server.service; then
+  curl -fsS --compressed http://127.0.0.1:8080/play/ | grep -q varnok.js || fail "the page is not served"
+  curl -fsS -o /dev/null -D - -H 'Accept-Encoding: gzip' http://127.0.0.1:8080/play/varnok.wasm |
+    grep -qi '^content-encoding: gzip' || fail "the page's .wasm is not sent gzipped"
+fi
 # The installed client boots from its own resources, without --base.
 env -u DISPLAY /usr/games/varnok --headless --mute --frames 5 --screenshot /tmp/login.png ||
   fail "the installed client did not boot"

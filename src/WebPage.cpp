@@ -5,6 +5,7 @@
 #include "common/center/SoundSettings.h"
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
+#include "engine/display/Clip.h"
 #include "engine/display/DisplayContainer.h"
 #include "engine/display/Stage.h"
 #include "engine/loader/Fetcher.h"
@@ -45,6 +46,15 @@ EM_JS(void, varnok_web_status, (const char* text), {
 
 namespace {
 
+// Whether a step of a path names the object: its name, or the skin symbol it was made from
+// ("skin.fight.Fight"), which tells apart the parts of the same name of two panels.
+bool named(const engine::DisplayObject& o, std::string_view name) {
+    if (o.name() == name)
+        return true;
+    const auto* clip = dynamic_cast<const engine::Clip*>(&o);
+    return clip && !name.empty() && clip->symbolName() == name;
+}
+
 // The first display object on the stage named by a path ("char_7/bitmap": a "bitmap" inside a
 // "char_7") that shows: it and every container above it visible and not fully transparent. With
 // `anyway`, the first one on the stage, shown or not (a panel still fading in, or out).
@@ -55,7 +65,7 @@ const engine::DisplayObject* findShown(const engine::DisplayObject& o, std::stri
     const auto slash = path.find('/');
     const std::string_view first = path.substr(0, slash);
     const std::string_view rest = slash == std::string_view::npos ? "" : path.substr(slash + 1);
-    if (o.name() == first) {
+    if (named(o, first)) {
         if (rest.empty())
             return &o;
         if (const auto* c = dynamic_cast<const engine::DisplayContainer*>(&o))
@@ -68,6 +78,18 @@ const engine::DisplayObject* findShown(const engine::DisplayObject& o, std::stri
             if (const auto* found = findShown(*c->getChildAt(i), path, anyway))
                 return found;
     return nullptr;
+}
+
+// Whether the mouse can reach it: the object that takes its clicks (itself, or the highest
+// container above it that keeps the mouse from its children, as a button does) takes the mouse.
+// A panel fading in takes none.
+bool takesInput(const engine::DisplayObject& o) {
+    const engine::DisplayObject* target = &o;
+    for (const engine::DisplayContainer* up = o.parent(); up; up = up->parent())
+        if (!up->mouseChildren())
+            target = up;
+    const auto* i = dynamic_cast<const engine::InteractiveObject*>(target);
+    return !i || i->mouseEnabled();
 }
 
 // The page's run: everything lives as long as the page.
@@ -94,11 +116,19 @@ std::string base() {
 
 extern "C" {
 
-// For the page and its checks: Module.varnokShown(path), Module.varnokOnStage(path),
-// Module.varnokBounds(path) and Module.varnokText(path) (below).
+// For the page and its checks, all read-only: Module.varnokShown(path), Module.varnokOnStage(path),
+// Module.varnokTakesInput(path), Module.varnokBounds(path), Module.varnokText(path) (a text field's
+// text, or every one's below it, one a line) and Module.varnokFrames() (below).
 EMSCRIPTEN_KEEPALIVE int varnok_web_shown(const char* path, int anyway) {
     const auto& stage = page().stage;
     return stage && path && findShown(*stage, path, anyway != 0) ? 1 : 0;
+}
+
+// Whether what varnok_web_shown finds takes the mouse (takesInput).
+EMSCRIPTEN_KEEPALIVE int varnok_web_takes_input(const char* path) {
+    const auto& stage = page().stage;
+    const engine::DisplayObject* o = stage && path ? findShown(*stage, path) : nullptr;
+    return o && takesInput(*o) ? 1 : 0;
 }
 
 // The stage bounds of what varnok_web_shown finds, into out[4] (x, y, width, height); 0 when
@@ -138,6 +168,12 @@ EMSCRIPTEN_KEEPALIVE char* varnok_web_text(const char* path) {
     return out;
 }
 
+// The frames the loop has run since the start (a measure's count of frames).
+EMSCRIPTEN_KEEPALIVE double varnok_web_frames() {
+    const auto& loop = page().loop;
+    return loop ? static_cast<double>(loop->frameCount()) : 0;
+}
+
 } // extern "C"
 
 EM_JS(void, varnok_web_expose, (), {
@@ -159,6 +195,15 @@ EM_JS(void, varnok_web_expose, (), {
     Module.varnokOnStage = function(path) {
         return withPath(
             path, function(ptr) { return !!_varnok_web_shown(ptr, 1); });
+    };
+    // Shown, and the mouse reaches it (not a panel still fading in).
+    Module.varnokTakesInput = function(path) {
+        return withPath(
+            path, function(ptr) { return !!_varnok_web_takes_input(ptr); });
+    };
+    // The frames the loop has run.
+    Module.varnokFrames = function() {
+        return _varnok_web_frames();
     };
     // {x, y, width, height} in the stage's pixels (the canvas's own), or null.
     Module.varnokBounds = function(path) {

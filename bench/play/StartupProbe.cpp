@@ -102,12 +102,14 @@ int main(int argc, char** argv) {
     std::string base, name, password, server, chatHost;
     int chatPort = 8081;
     int characters = 0;
+    double groundSeconds = 0;
     const char* usage =
         "Usage: varnok-startup-probe --base DIR|URL [--server URL --chat HOST:PORT]\n"
-        "  [--login NAME --password PASSWORD --characters N]\n"
+        "  [--login NAME --password PASSWORD --characters N [--ground-seconds S]]\n"
         "Boots the desktop client headless in real time and prints, as one JSON line, the\n"
         "milliseconds from the process's start to the login panel accepting input (and, with\n"
-        "--login, to the ground view with N characters) and the resident memory.\n";
+        "--login, to the ground view with N characters) and the resident memory. With\n"
+        "--ground-seconds, the process's CPU per frame over S seconds on the ground.\n";
     for (int i = 1; i < argc; ++i)
         if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
             std::fputs(usage, stdout);
@@ -131,6 +133,8 @@ int main(int argc, char** argv) {
             }
         } else if (a == "--characters")
             characters = std::atoi(argv[i + 1]);
+        else if (a == "--ground-seconds")
+            groundSeconds = std::atof(argv[i + 1]);
     }
     if (base.empty() || (argc - 1) % 2 != 0) {
         std::fputs(usage, stderr);
@@ -254,6 +258,21 @@ int main(int argc, char** argv) {
         out["loggedIn"] = me != nullptr;
         if (!seen)
             out["groundIncomplete"] = true;
+        // The ground standing with its characters: the process's CPU (every thread) per frame
+        // of the loop, the figure the browser build's page is held to (scripts/web/README.md).
+        if (groundSeconds > 0) {
+            auto cpuMs = [] {
+                timespec t{};
+                clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+                return double(t.tv_sec) * 1000 + double(t.tv_nsec) / 1e6;
+            };
+            const double cpu0 = cpuMs();
+            const auto frames0 = loop.frameCount();
+            loop.waitUntil([] { return false; }, static_cast<int>(groundSeconds * 1000));
+            const auto frames = loop.frameCount() - frames0;
+            out["groundFrames"] = frames;
+            out["groundFrameCpuMs"] = frames ? (cpuMs() - cpu0) / double(frames) : 0.0;
+        }
     }
     std::printf("%s\n", out.dump().c_str());
     return 0;

@@ -3,6 +3,7 @@
 #include "game/reply_json.h"
 #include "game/routes.h"
 #include "http/conditional.h"
+#include "http/page_files.h"
 #include "http/static_files.h"
 #include "net/client_address.h"
 #include "util/resolve_under.h"
@@ -88,6 +89,35 @@ Reply fileReply(MHD_Connection* conn, const std::filesystem::path& root, const s
     if (!body)
         return textReply(MHD_HTTP_NOT_FOUND, "not found\n");
     Reply r = validated(conn, std::move(*body), contentTypeFor(*file), st.st_mtime);
+    r.headers.emplace_back("X-Content-Type-Options", "nosniff");
+    return r;
+}
+
+// A file of the browser's page, from memory: gzipped for a browser that accepts it (each form
+// with its own tag, and "Vary: Accept-Encoding" so that caches keep them apart), always
+// revalidated (no-cache: a new build is seen at the next load), a 304 for the form the browser
+// holds.
+Reply pageReply(MHD_Connection* conn, PageFiles& files, const std::string& rel) {
+    const auto file = files.get(rel);
+    if (!file)
+        return textReply(MHD_HTTP_NOT_FOUND, "not found\n");
+    const bool gzip = file->gzip && acceptsGzip(header(conn, MHD_HTTP_HEADER_ACCEPT_ENCODING));
+    const std::string& tag = gzip ? file->gzipTag : file->tag;
+    Reply r;
+    r.type = file->type;
+    if (notModified(tag, file->modified, header(conn, MHD_HTTP_HEADER_IF_NONE_MATCH),
+                    header(conn, MHD_HTTP_HEADER_IF_MODIFIED_SINCE))) {
+        r.status = MHD_HTTP_NOT_MODIFIED;
+    } else {
+        r.body = gzip ? *file->gzip : file->body;
+        if (gzip)
+            r.headers.emplace_back("Content-Encoding", "gzip");
+    }
+    r.headers.emplace_back("ETag", tag);
+    r.headers.emplace_back("Last-Modified", httpDate(file->modified));
+    r.headers.emplace_back("Cache-Control", "no-cache");
+    if (file->gzip)
+        r.headers.emplace_back("Vary", "Accept-Encoding");
     r.headers.emplace_back("X-Content-Type-Options", "nosniff");
     return r;
 }
@@ -293,8 +323,7 @@ struct HttpFront::Hooks {
             }
             if (path.rfind("/play/", 0) == 0) {
                 const std::string rel = path.substr(6);
-                return send(conn,
-                            fileReply(conn, front.config_.page, rel.empty() ? "index.html" : rel));
+                return send(conn, pageReply(conn, *front.page_, rel.empty() ? "index.html" : rel));
             }
         }
         return send(conn, textReply(MHD_HTTP_NOT_FOUND, "not found\n"));
@@ -401,7 +430,10 @@ std::optional<std::string> sessionFromCookieHeader(const std::string& header) {
 }
 
 HttpFront::HttpFront(GameService& game, HttpConfig config, Clock clock)
-    : game_(game), config_(std::move(config)), clock_(std::move(clock)) {}
+    : game_(game), config_(std::move(config)), clock_(std::move(clock)) {
+    if (!config_.page.empty())
+        page_ = std::make_unique<PageFiles>(config_.page);
+}
 
 HttpFront::~HttpFront() {
     stop();

@@ -37,6 +37,8 @@ struct MHD_Connection;
 
 namespace server {
 
+class PageFiles;
+
 struct HttpConfig {
     std::string host = "127.0.0.1";
     int port = 8080; // 0: any free port
@@ -109,7 +111,8 @@ private:
 
     GameService& game_;
     HttpConfig config_;
-    std::string tlsCert_, tlsKey_; // the PEM texts, alive as long as the daemon
+    std::unique_ptr<PageFiles> page_; // the files of /play/, when it is served
+    std::string tlsCert_, tlsKey_;    // the PEM texts, alive as long as the daemon
     Clock clock_;
     ListenSocket listen_;
     std::unique_ptr<WorkPool> pool_;

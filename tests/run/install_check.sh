@@ -32,6 +32,20 @@ for page in man6/varnok.6.gz man6/varnok-web.6.gz man8/varnok-server.8.gz; do
 done
 zcat "$dir/usr/share/man/man6/varnok.6.gz" | grep -qF -- '\-\-base' || fail "the manual page lacks the options"
 grep -q '^Exec=varnok$' "$dir/usr/share/applications/varnok.desktop" || fail "the menu entry does not start varnok"
+# The unit's folders are all installed; where it serves the browser's page (a tree configured
+# with the web build), that is the web build's page.
+unit=$(sed -n 's/^ExecStart=//p' "$dir/lib/systemd/system/varnok-server.service")
+for opt in --pics --client --tables --page; do
+  folder=$(sed -n "s/.* $opt \([^ ]*\).*/\1/p" <<<"$unit")
+  [ -z "$folder" ] || [ -d "$dir$folder" ] || fail "the unit's $opt $folder is not installed"
+done
+if grep -q -- ' --page ' <<<"$unit"; then
+  web=$(sed -n 's/.* --page \([^ ]*\).*/\1/p' <<<"$unit")
+  built=$(sed -n 's/^VARNOK_WEB_PAGE:PATH=//p' "$build/CMakeCache.txt")
+  for f in index.html varnok.js varnok.wasm fonts/DejaVuSans.ttf fonts/wqy-microhei.ttc; do
+    cmp -s "$built/$f" "$dir$web/$f" || fail "the installed page's $f is not the web build's"
+  done
+fi
 out=$(env -u VARNOK_ASSETS "$dir/usr/games/varnok" --headless --mute --frames 2 2>&1) ||
   fail "the installed client did not boot without --base: $out"
 echo "ok: installed under a prefix; the client boots from its own resources"

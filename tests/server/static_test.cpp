@@ -1,8 +1,12 @@
 // The image site and the client folder: real files over real HTTP, their types, no listing, no
 // way out of the folder, and the gallery index.
+#include "http/page_files.h"
 #include "server_fixture.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <optional>
 
 using namespace servertest;
 
@@ -72,43 +76,145 @@ TEST(ClientFolder, ServedUnderClientAndTheApiOnlyByPost) {
     EXPECT_LE(json::parse(wrongForm->body)["s"].get<int>(), 0);
 }
 
+namespace {
+
+// The bytes of a gzip stream; none when they are not one.
+std::optional<std::string> gunzip(const std::string& packed) {
+    z_stream z{};
+    if (inflateInit2(&z, 15 + 16) != Z_OK)
+        return std::nullopt;
+    std::string out;
+    char chunk[16384];
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    z.avail_in = static_cast<uInt>(packed.size());
+    int done = Z_OK;
+    while (done == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(chunk);
+        z.avail_out = sizeof chunk;
+        done = inflate(&z, Z_NO_FLUSH);
+        out.append(chunk, sizeof chunk - z.avail_out);
+    }
+    inflateEnd(&z);
+    if (done != Z_STREAM_END || z.avail_in != 0)
+        return std::nullopt;
+    return out;
+}
+
+std::string repeated(const std::string& head, const std::string& line, int times) {
+    std::string s = head;
+    for (int i = 0; i < times; ++i)
+        s += line + std::to_string(i % 7);
+    return s;
+}
+
+} // namespace
+
+// The page's files: their types, gzip where the browser takes it and it pays (not for pictures,
+// which are compressed already, nor for a file that gzip would not make smaller), each form with
+// its own tag and a 304 for the form the browser holds, always revalidated, and nothing outside
+// the folder.
 TEST(PageFolder, ServedUnderPlayWithTheTypesABrowserNeedsAndNothingOutside) {
     TempDir page;
-    writeFile(page.path / "index.html", "<!DOCTYPE html><title>page</title>");
-    writeFile(page.path / "varnok.js", "var Module;");
-    writeFile(page.path / "varnok.wasm", std::string("\0asm\1\0\0\0", 8));
+    const std::string html = repeated("<!DOCTYPE html><title>page</title>", "<p>a line</p>", 60);
+    const std::string js = repeated("var Module;", "\nfunction f() { return 1; } // ", 80);
+    const std::string wasm = std::string("\0asm\1\0\0\0", 8) + std::string(4000, '\0');
+    const std::string png = makePng(16, 16);
+    writeFile(page.path / "index.html", html);
+    writeFile(page.path / "varnok.js", js);
+    writeFile(page.path / "varnok.wasm", wasm);
     writeFile(page.path / "fonts" / "face.ttf", "font");
-    writeFile(page.path / "fonts" / "faces.ttc", "fonts");
+    writeFile(page.path / "fonts" / "faces.ttc", repeated("ttcf", "glyph", 200));
+    writeFile(page.path / "logo.png", png);
     TestServer srv({}, false, [&](server::ServerConfig& c) { c.http.page = page.path; });
     httplib::Client http("127.0.0.1", srv.port());
+    http.set_decompress(false); // the bytes as sent
 
     struct Case {
         const char* path;
         const char* type;
         std::string body;
+        bool gzip; // sent gzipped to a browser that accepts it
     };
     for (const Case& c :
-         {Case{"/play/", "text/html; charset=utf-8", "<!DOCTYPE html><title>page</title>"},
-          Case{"/play/index.html", "text/html; charset=utf-8",
-               "<!DOCTYPE html><title>page</title>"},
-          Case{"/play/varnok.js", "text/javascript; charset=utf-8", "var Module;"},
-          Case{"/play/varnok.wasm", "application/wasm", std::string("\0asm\1\0\0\0", 8)},
-          Case{"/play/fonts/face.ttf", "font/ttf", "font"},
-          Case{"/play/fonts/faces.ttc", "font/collection", "fonts"}}) {
-        auto r = http.Get(c.path);
-        ASSERT_TRUE(r) << c.path;
-        EXPECT_EQ(r->status, 200) << c.path;
-        EXPECT_EQ(r->get_header_value("Content-Type"), c.type) << c.path;
-        EXPECT_EQ(r->body, c.body) << c.path;
+         {Case{"/play/", "text/html; charset=utf-8", html, true},
+          Case{"/play/index.html", "text/html; charset=utf-8", html, true},
+          Case{"/play/varnok.js", "text/javascript; charset=utf-8", js, true},
+          Case{"/play/varnok.wasm", "application/wasm", wasm, true},
+          Case{"/play/fonts/face.ttf", "font/ttf", "font", false},
+          Case{"/play/fonts/faces.ttc", "font/collection", repeated("ttcf", "glyph", 200), true},
+          Case{"/play/logo.png", "image/png", png, false}}) {
+        auto plain = http.Get(c.path);
+        ASSERT_TRUE(plain) << c.path;
+        EXPECT_EQ(plain->status, 200) << c.path;
+        EXPECT_EQ(plain->get_header_value("Content-Type"), c.type) << c.path;
+        EXPECT_EQ(plain->body, c.body) << c.path;
+        EXPECT_FALSE(plain->has_header("Content-Encoding")) << c.path;
+        EXPECT_EQ(plain->get_header_value("Cache-Control"), "no-cache") << c.path;
+
+        auto packed = http.Get(c.path, {{"Accept-Encoding", "deflate, gzip;q=0.8, br"}});
+        ASSERT_TRUE(packed) << c.path;
+        EXPECT_EQ(packed->status, 200) << c.path;
+        EXPECT_EQ(packed->get_header_value("Content-Type"), c.type) << c.path;
+        EXPECT_EQ(packed->get_header_value("Cache-Control"), "no-cache") << c.path;
+        EXPECT_EQ(packed->get_header_value("Content-Encoding"), c.gzip ? "gzip" : "") << c.path;
+        EXPECT_EQ(packed->get_header_value("Vary"), c.gzip ? "Accept-Encoding" : "") << c.path;
+        if (c.gzip) {
+            EXPECT_LT(packed->body.size(), c.body.size()) << c.path;
+            EXPECT_EQ(gunzip(packed->body), c.body) << c.path;
+            EXPECT_NE(packed->get_header_value("ETag"), plain->get_header_value("ETag")) << c.path;
+        } else {
+            EXPECT_EQ(packed->body, c.body) << c.path;
+            EXPECT_EQ(packed->get_header_value("ETag"), plain->get_header_value("ETag")) << c.path;
+        }
+
+        // The browser names the form it holds: 304 for that form, the body for the other.
+        const std::string held = packed->get_header_value("ETag");
+        auto same = http.Get(c.path, {{"Accept-Encoding", "gzip"}, {"If-None-Match", held}});
+        ASSERT_TRUE(same) << c.path;
+        EXPECT_EQ(same->status, 304) << c.path;
+        EXPECT_TRUE(same->body.empty()) << c.path;
+        EXPECT_EQ(same->get_header_value("ETag"), held) << c.path;
+        auto other = http.Get(c.path, {{"If-None-Match", held}});
+        ASSERT_TRUE(other) << c.path;
+        EXPECT_EQ(other->status, c.gzip ? 200 : 304) << c.path;
+        EXPECT_EQ(other->body, c.gzip ? c.body : "") << c.path;
     }
+
+    // A new build of a file is what the next request gets, in both forms.
+    const std::string rebuilt = repeated("var Module = {};", "\nvar x = 2; // ", 90);
+    writeFile(page.path / "varnok.js", rebuilt);
+    auto fresh = http.Get("/play/varnok.js");
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->body, rebuilt);
+    auto freshPacked = http.Get("/play/varnok.js", {{"Accept-Encoding", "gzip"}});
+    ASSERT_TRUE(freshPacked);
+    EXPECT_EQ(gunzip(freshPacked->body), rebuilt);
+
     auto bare = http.Get("/play");
     ASSERT_TRUE(bare);
     EXPECT_EQ(bare->status, 301);
     EXPECT_EQ(bare->get_header_value("Location"), "/play/");
     for (const char* path : {"/play/../client/config.xml", "/play/%2e%2e/client/config.xml",
-                             "/play/fonts/", "/play/nothing.js"}) {
-        auto r = http.Get(path);
+                             "/play/fonts/", "/play/nothing.js", "/play/.hidden.js"}) {
+        auto r = http.Get(path, {{"Accept-Encoding", "gzip"}});
         ASSERT_TRUE(r) << path;
         EXPECT_EQ(r->status, 404) << path;
+    }
+}
+
+// Which Accept-Encoding headers take gzip.
+TEST(PageFolder, GzipIsSentOnlyWhereTheBrowserAcceptsIt) {
+    struct Case {
+        const char* header; // null: none sent
+        bool gzip;
+    };
+    for (const Case& c :
+         {Case{nullptr, false}, Case{"", false}, Case{"gzip", true}, Case{"GZip", true},
+          Case{"x-gzip", true}, Case{"gzip, deflate, br", true}, Case{"br;q=1.0, gzip;q=0.5", true},
+          Case{"gzip;q=0", false}, Case{"gzip; q=0.000", false}, Case{"gzip;q=0.001", true},
+          Case{"*", true}, Case{"*;q=0", false}, Case{"gzip;q=0, *", false},
+          Case{"identity", false}, Case{"deflate, br", false}, Case{"gzipped", false},
+          Case{"gzip;level=1", true}}) {
+        EXPECT_EQ(server::acceptsGzip(c.header), c.gzip) << (c.header ? c.header : "(none)");
     }
 }
