@@ -12,6 +12,6 @@ fi
 cd "$(dirname "$0")/.."
 bash scripts/web-deps.sh
 cmake --preset web >/dev/null
-cmake --build --preset web
+cmake --build --preset web -j "${VARNOK_WEB_JOBS:-$(nproc)}"
 [ -f build/web/web/varnok.js ] && [ -f build/web/web/varnok.wasm ] ||
   { echo "web-build: the browser build left no page in build/web/web" >&2; exit 1; }

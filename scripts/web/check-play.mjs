@@ -28,21 +28,15 @@
 //   node scripts/web/check-play.mjs SERVER PAGE_DIR CLIENT_DIR PICS_DIR OUT_DIR TOOLS_DIR
 //
 // Prints "N passed, N failed"; the exit status is 0 only when all passed.
-import { spawn } from 'node:child_process';
-import { createRequire } from 'node:module';
-import crypto from 'node:crypto';
 import fs from 'node:fs';
-import net from 'node:net';
-import os from 'node:os';
 import path from 'node:path';
+import { launchChromium, md5, startServer } from './page-boot.mjs';
 
 const [server, pageDir, clientDir, picsDir, outDir, toolsDir] = process.argv.slice(2);
 if (!server || !pageDir || !clientDir || !picsDir || !outDir || !toolsDir) {
   console.error('usage: check-play.mjs SERVER PAGE_DIR CLIENT_DIR PICS_DIR OUT_DIR TOOLS_DIR');
   process.exit(2);
 }
-const require = createRequire(path.join(path.resolve(toolsDir), 'node_modules', 'x.js'));
-const { chromium } = require('playwright-core');
 
 // How long one stop may take (generous bounds: they only keep a broken page from hanging the
 // check; a fight of n turns takes n seconds).
@@ -56,41 +50,6 @@ const MEASURE_SECONDS = Number(process.env.VARNOK_WEB_MEASURE || 0);
 // The portrait box of the ground (Setting.imgMaxWidth x imgMaxHeight): a walk puts the clicked
 // point at its bottom centre.
 const BOX = 260;
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const s = net.createServer();
-    s.once('error', reject);
-    s.listen(0, '127.0.0.1', () => {
-      const { port } = s.address();
-      s.close(() => resolve(port));
-    });
-  });
-}
-
-async function waitForServer(origin, child) {
-  for (let i = 0; i < 200; ++i) {
-    if (child.exitCode !== null) throw new Error('varnok-server exited with ' + child.exitCode);
-    try {
-      const r = await fetch(`${origin}/play/`);
-      if (r.ok) return;
-    } catch (e) { /* not listening yet */ }
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  throw new Error('varnok-server did not answer at ' + origin);
-}
-
-// The client's resources with the settings of this server: its API and its image site.
-function clientFor(dir, origin) {
-  fs.cpSync(clientDir, dir, { recursive: true, dereference: true });
-  const file = path.join(dir, 'setting.xml');
-  const text = fs.readFileSync(file, 'utf8')
-    .replace(/<serverHeader>[^<]*<\/serverHeader>/, `<serverHeader>${origin}/index.php?/</serverHeader>`)
-    .replace(/<imgSecurity>[^<]*<\/imgSecurity>/, `<imgSecurity>${origin}/pics/</imgSecurity>`);
-  fs.writeFileSync(file, text);
-}
-
-const md5 = (text) => crypto.createHash('md5').update(text, 'utf8').digest('hex');
 
 // One call of the game API as the client makes it, with a session cookie when given; the reply's
 // JSON and the session the reply set.
@@ -112,18 +71,9 @@ function report(name, ok, detail) {
   console.log(`${ok ? 'PASS' : 'FAIL'} ${name}${detail ? ': ' + detail : ''}`);
 }
 
-const data = fs.mkdtempSync(path.join(os.tmpdir(), 'varnok-web-check-'));
-const httpPort = await freePort();
-const chatPort = await freePort();
-const origin = `http://127.0.0.1:${httpPort}`;
-const client = path.join(data, 'client');
-clientFor(client, origin);
 fs.mkdirSync(outDir, { recursive: true });
-const child = spawn(server, [
-  '--http', `127.0.0.1:${httpPort}`, '--chat', `127.0.0.1:${chatPort}`,
-  '--db', path.join(data, 'varnok.db'), '--client', client, '--page', pageDir, '--pics', picsDir,
-  '--img-prefix', `${origin}/pics/`, '--hash-cost', 'test',
-], { stdio: ['ignore', 'inherit', 'inherit'] });
+let boot; // the server
+let origin;
 
 let browser;
 let page;
@@ -430,7 +380,8 @@ const stops = [
 ];
 
 try {
-  await waitForServer(origin, child);
+  boot = await startServer(server, pageDir, clientDir, null, ['--pics', picsDir]);
+  origin = boot.origin;
   // The rival, registered and logged in over the API before the page opens: a player of the
   // start site whose session reads what the server holds.
   const img = `${origin}/pics/players/hero01.png`;
@@ -450,10 +401,7 @@ try {
     await r.arrayBuffer();
   }
 
-  browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    args: ['--no-sandbox', '--disable-gpu'],
-  });
+  browser = await launchChromium(toolsDir);
   page = await browser.newPage({ viewport: { width: 900, height: 640 } });
   page.on('pageerror', (e) => problems.push(String(e)));
   page.on('crash', () => problems.push('the page crashed'));
@@ -482,8 +430,7 @@ try {
   report('the check runs', false, e.message);
 } finally {
   if (browser) await browser.close();
-  child.kill('SIGTERM');
-  fs.rmSync(data, { recursive: true, force: true });
+  if (boot) boot.stop();
 }
 const failed = results.filter((r) => !r.ok).length;
 console.log(`${results.length - failed} passed, ${failed} failed`);

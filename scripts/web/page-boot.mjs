@@ -33,24 +33,28 @@ async function waitForServer(port, child) {
   throw new Error('varnok-server did not answer on port ' + port);
 }
 
-// Starts varnok-server with a copy of `clientDir` in a fresh folder; `prepare(dir)` may change
-// the copy first. Returns { httpPort, origin, dir, stop() }.
-export async function startServer(server, pageDir, clientDir, prepare) {
+// Starts varnok-server with a copy of `clientDir` in a fresh folder (its setting.xml naming this
+// server's API, image site and WebSocket chat); `prepare(dir)` may change the copy first, and
+// `extraArgs` go to the server. Returns { httpPort, origin, dir, stop() }.
+export async function startServer(server, pageDir, clientDir, prepare, extraArgs = []) {
   const data = fs.mkdtempSync(path.join(os.tmpdir(), 'varnok-web-check-'));
   const httpPort = await freePort();
   const chatPort = await freePort();
+  const wsPort = await freePort();
   const origin = `http://127.0.0.1:${httpPort}`;
   const client = path.join(data, 'client');
   fs.cpSync(clientDir, client, { recursive: true, dereference: true });
   const file = path.join(client, 'setting.xml');
   fs.writeFileSync(file, fs.readFileSync(file, 'utf8')
     .replace(/<serverHeader>[^<]*<\/serverHeader>/, `<serverHeader>${origin}/index.php?/</serverHeader>`)
-    .replace(/<imgSecurity>[^<]*<\/imgSecurity>/, `<imgSecurity>${origin}/pics/</imgSecurity>`));
+    .replace(/<imgSecurity>[^<]*<\/imgSecurity>/, `<imgSecurity>${origin}/pics/</imgSecurity>`)
+    .replace(/<chatWs>[^<]*<\/chatWs>/, `<chatWs>ws://127.0.0.1:${wsPort}/</chatWs>`));
   if (prepare) prepare(client);
   const child = spawn(server, [
     '--http', `127.0.0.1:${httpPort}`, '--chat', `127.0.0.1:${chatPort}`,
+    '--chat-ws', `127.0.0.1:${wsPort}`,
     '--db', path.join(data, 'varnok.db'), '--client', client, '--page', pageDir,
-    '--img-prefix', `${origin}/pics/`, '--hash-cost', 'test',
+    '--img-prefix', `${origin}/pics/`, '--hash-cost', 'test', ...extraArgs,
   ], { stdio: ['ignore', 'inherit', 'inherit'] });
   const stop = () => {
     child.kill('SIGTERM');
