@@ -101,7 +101,8 @@ if(EXISTS ${VARNOK_WEB_PAGE}/varnok.wasm AND EXISTS ${VARNOK_WEB_PAGE}/varnok.js
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/varnok-server.lintian-overrides
           DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME varnok-server
           COMPONENT server)
-  set(VARNOK_SERVICE_PAGE " --page ${CMAKE_INSTALL_PREFIX}/${web_dir}")
+  # The unit names the package's places, under /usr as its other folders.
+  set(VARNOK_SERVICE_PAGE " --page /usr/share/varnok-server/web")
 else()
   message(STATUS "No web build in ${VARNOK_WEB_PAGE}: the server package serves no /play/")
 endif()

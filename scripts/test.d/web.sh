@@ -6,6 +6,10 @@
 # has any (run under node). All of them run; it fails when any one failed.
 #   scripts/test.d/web.sh [SERVER]      (build/release/server/varnok-server)
 set -uo pipefail
+if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then
+  sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0" | grep -v '^[^#]*pipefail'
+  exit 0
+fi
 cd "$(dirname "$0")/../.."
 server=${1:-build/release/server/varnok-server}
 bash scripts/web-build.sh || { echo "web: the browser build failed" >&2; exit 1; }
