@@ -1,6 +1,7 @@
 #include "engine/display/Renderer.h"
 
 #include "engine/display/BitmapData.h"
+#include "engine/display/DirectComposite.h"
 #include "engine/display/DisplayContainer.h"
 #include "engine/display/RenderCache.h"
 #include "engine/display/Stage.h"
@@ -83,6 +84,8 @@ pixel::View viewOf(cairo_surface_t* s) {
 
 // Paints an image whose top-left pixel goes to device (x, y) of cr.
 void composite(cairo_t* cr, cairo_surface_t* s, double x, double y, double alpha) {
+    if (compositeDirect(cr, s, x, y, alpha))
+        return;
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_set_source_surface(cr, s, x, y);
