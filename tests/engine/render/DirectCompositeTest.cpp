@@ -6,6 +6,7 @@
 #include "engine/display/Bitmap.h"
 #include "engine/display/DirectComposite.h"
 #include "engine/display/Filters.h"
+#include "engine/display/Shape.h"
 #include "engine/display/Sprite.h"
 #include "engine/display/Stage.h"
 #include "engine/pixel/CairoPtr.h"
@@ -159,4 +160,58 @@ TEST(DirectComposite, APictureChangedAfterItWasDrawnIsDrawnWithItsNewEdges) {
     EXPECT_TRUE(testpx::near(stage->backBuffer()->getPixel32(34, 33), 0xff90a0b0, 1))
         << testpx::hex(stage->backBuffer()->getPixel32(34, 33));
     EXPECT_EQ(testpx::differenceFromFullRedraw(*stage), "");
+}
+
+TEST(DirectComposite, TheStageColourIsLeftUnpaintedOnlyUnderAnOpaquePictureCoveringTheRedraw) {
+    struct Row {
+        const char* name;
+        bool opaque;        // the picture: opaque, or one translucent pixel
+        int w, h;           // its size (the stage is 40 x 30)
+        double x, y;        // where it is
+        PixelSnapping snap; // and how it snaps
+        bool inSprite;      // as the first child of a plain sprite at (3, 2)
+    } rows[] = {
+        {"covering", true, 40, 30, 0, 0, PixelSnapping::Auto, false},
+        {"covering, snapped from a fraction", true, 44, 34, -2.4, -1.6, PixelSnapping::Auto, false},
+        {"covering at a fraction, not snapped", true, 44, 34, -1.5, -1.5, PixelSnapping::Never,
+         false},
+        {"with a translucent pixel", false, 40, 30, 0, 0, PixelSnapping::Auto, false},
+        {"smaller than the redraw", true, 30, 30, 5, 0, PixelSnapping::Auto, false},
+        {"in a sprite, covering", true, 50, 40, -5, -4, PixelSnapping::Auto, true},
+        {"in a sprite, short of the edge", true, 40, 30, -3, -2, PixelSnapping::Auto, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        auto pic = BitmapData::create(r.w, r.h, true, 0xff336699);
+        if (!r.opaque)
+            pic->setPixel32(20, 15, 0x40ffffff);
+        auto build = [&](Stage& stage, bool leadingShape) {
+            stage.setColor(0x00ff00);
+            if (leadingShape)
+                stage.addChild(make<Shape>()); // anything first: the colour is painted
+            auto b = make<Bitmap>(pic, r.snap);
+            b->setPosition(r.x, r.y);
+            if (r.inSprite) {
+                auto holder = make<Sprite>();
+                holder->setPosition(3, 2);
+                holder->addChild(b);
+                stage.addChild(holder);
+            } else {
+                stage.addChild(b);
+            }
+        };
+        auto stage = make<Stage>(40, 30), reference = make<Stage>(40, 30);
+        build(*stage, false);
+        build(*reference, true);
+        // Red drawn over all of it, then taken away: the redraw must not leave any of it.
+        auto red = make<Shape>();
+        red->graphics().beginFill(0xff0000);
+        red->graphics().drawRect(0, 0, 40, 30);
+        stage->addChild(red);
+        stage->renderFrame();
+        stage->removeChild(red);
+        stage->renderFrame();
+        reference->renderFrame();
+        EXPECT_EQ(testpx::firstDifference(*stage->backBuffer(), *reference->backBuffer()), "");
+    }
 }
