@@ -170,6 +170,7 @@ std::vector<RowSpan> rowSpans(const View& image) {
 
 void compositeOver(const View& dst, int x, int y, const View& src, std::uint8_t alpha,
                    const RowSpan* spans) {
+    constexpr int kAhead = 4;
     if (alpha == 0)
         return;
     // The source's columns and rows that land inside dst (in 64 bits: far placements).
@@ -183,6 +184,18 @@ void compositeOver(const View& dst, int x, int y, const View& src, std::uint8_t 
         const std::uint32_t* s = src.row(sy);
         std::uint32_t* d = dst.row(sy + y) + x;
         int b = int(x0), e = int(x1);
+#if defined(__GNUC__)
+        // The rows a few ahead, asked for now: pictures and frames are larger than the caches,
+        // and a row is too short for the processor to stream it ahead by itself.
+        if (sy + kAhead < int(y1)) {
+            const std::uint32_t* sa = src.row(sy + kAhead);
+            std::uint32_t* da = dst.row(sy + kAhead + y) + x;
+            for (int i = b; i < e; i += 16) {
+                __builtin_prefetch(sa + i, 0);
+                __builtin_prefetch(da + i, 1);
+            }
+        }
+#endif
         if (spans) {
             const RowSpan& r = spans[sy];
             b = std::max(b, r.begin);
