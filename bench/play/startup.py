@@ -15,6 +15,8 @@ without coming back to wait (no frame can be drawn meanwhile), from its start to
 taking input and, after a log-in, to the ground; with the handler that took most of it. Prints the
 medians.
 SERVER_CPUS and CLIENT_CPUS (taskset lists, e.g. 0,1 and 2,3) pin the server and the client apart.
+BUSY_CPUS (a list of single cores, e.g. 13,14) runs a busy loop pinned to each of them meanwhile,
+for a client that shares its cores with another program.
 """
 import hashlib
 import json
@@ -66,6 +68,13 @@ def pinned(variable, command):
     return ["taskset", "-c", cpus] + command if cpus else command
 
 
+def busy_loops():
+    """One busy loop per core of BUSY_CPUS, each pinned there; the caller ends them."""
+    cores = [c for c in os.environ.get("BUSY_CPUS", "").split(",") if c.strip()]
+    return [subprocess.Popen(["taskset", "-c", c.strip(), sys.executable, "-c", "while True: pass"])
+            for c in cores]
+
+
 def main():
     if any(a in ("--help", "-h") for a in sys.argv[1:]):
         print(__doc__.strip())
@@ -77,6 +86,7 @@ def main():
     tmp = tempfile.mkdtemp()
     port, chat = free_port(), free_port()
     http = f"http://127.0.0.1:{port}"
+    busy = busy_loops()
     srv = subprocess.Popen(pinned("SERVER_CPUS", [
         server, "--http", f"127.0.0.1:{port}", "--chat", f"127.0.0.1:{chat}",
         "--db", os.path.join(tmp, "v.db"), "--img-prefix", f"{http}/pics/",
@@ -121,7 +131,8 @@ def main():
                 results[(where, cache)] = (statistics.median(times), statistics.median(rss))
                 print(f"{where:5} {cache}: login panel accepting input after "
                       f"{statistics.median(times):7.1f} ms (min {min(times):.1f}, max "
-                      f"{max(times):.1f}; the frame after it {statistics.median(nxt):.1f}), "
+                      f"{max(times):.1f}; counted a frame late as before 4 Jan 2027: "
+                      f"{statistics.median(nxt):.1f}), "
                       f"main() reached at {statistics.median(main):.1f} ms "
                       f"(max {max(main):.1f}), resident {statistics.median(rss):.1f} MB; the game "
                       f"module up at {statistics.median(module):.0f} ms, the panel in front at "
@@ -159,6 +170,9 @@ def main():
     finally:
         srv.terminate()
         srv.wait()
+        for b in busy:
+            b.kill()
+            b.wait()
     return 0
 
 

@@ -1,5 +1,6 @@
 #include "engine/display/Bitmap.h"
 
+#include "engine/display/DirectComposite.h"
 #include "engine/display/Renderer.h"
 
 #include <cairo.h>
@@ -79,6 +80,13 @@ void Bitmap::paint(cairo_t* cr, double alpha) const {
         m.x0 = std::floor(m.x0 + 0.5);
         m.y0 = std::floor(m.y0 + 0.5);
         cairo_set_matrix(cr, &m);
+    }
+    // On whole pixels it is a plain source-over of the pixels, done without Cairo's generic
+    // compositing, transparent rows' ends skipped and opaque runs copied.
+    if (translationOnly && m.x0 == std::floor(m.x0) && m.y0 == std::floor(m.y0) &&
+        compositeDirect(cr, data_->surface(), m.x0, m.y0, alpha, data_->rowSpans().data())) {
+        cairo_restore(cr);
+        return;
     }
     bool smooth = (smoothing_ || Renderer::smoothingForced()) && !translationOnly;
     cairo_set_source_surface(cr, data_->surface(), 0, 0);

@@ -243,6 +243,18 @@ bool BitmapData::opaque() const {
     return opaque_;
 }
 
+const std::vector<pixel::RowSpan>& BitmapData::rowSpans() const {
+    if (!surface_) {
+        spans_.clear();
+        return spans_;
+    }
+    if (spansRevision_ != revision_) {
+        spansRevision_ = revision_;
+        spans_ = pixel::rowSpans({const_cast<std::uint32_t*>(data()), width_, height_, stride()});
+    }
+    return spans_;
+}
+
 void BitmapData::unlock() {
     if (locks_ == 0)
         return;

@@ -2,6 +2,7 @@
 // Pixels: a Cairo image surface in premultiplied ARGB32, shared by every Bitmap that shows it.
 // Pixel reads and writes take and give straight (not premultiplied) 0xAARRGGBB values.
 #include "engine/core/Geometry.h"
+#include "engine/pixel/Blend.h"
 #include "engine/pixel/CairoPtr.h"
 #include "engine/pixel/ColorTransform.h"
 
@@ -67,6 +68,9 @@ public:
     // Whether every pixel is fully opaque (always for a non-transparent bitmap; otherwise
     // scanned once per change). Opaque bitmaps are drawn as plain copies.
     bool opaque() const;
+    // Each row's outer transparent pixels and opaque run (scanned once per change), so that a
+    // whole-pixel draw skips the one and copies the other.
+    const std::vector<pixel::RowSpan>& rowSpans() const;
     // While locked, writes do not notify the bitmaps showing these pixels; unlock() notifies
     // them once if anything was written. Locks nest.
     void lock() { ++locks_; }
@@ -91,6 +95,8 @@ private:
     bool changedWhileLocked_ = false;
     mutable std::uint64_t opaqueRevision_ = 0;
     mutable bool opaque_ = false;
+    mutable std::uint64_t spansRevision_ = 0;
+    mutable std::vector<pixel::RowSpan> spans_;
     std::vector<Bitmap*> users_; // non-owning; each Bitmap detaches itself
 };
 

@@ -1,6 +1,8 @@
 #include "engine/display/Renderer.h"
 
+#include "engine/display/Bitmap.h"
 #include "engine/display/BitmapData.h"
+#include "engine/display/DirectComposite.h"
 #include "engine/display/DisplayContainer.h"
 #include "engine/display/RenderCache.h"
 #include "engine/display/Stage.h"
@@ -83,6 +85,8 @@ pixel::View viewOf(cairo_surface_t* s) {
 
 // Paints an image whose top-left pixel goes to device (x, y) of cr.
 void composite(cairo_t* cr, cairo_surface_t* s, double x, double y, double alpha) {
+    if (compositeDirect(cr, s, x, y, alpha))
+        return;
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_set_source_surface(cr, s, x, y);
@@ -289,6 +293,40 @@ void drawNode(cairo_t* cr, const DisplayObject& o, const Matrix& m, double alpha
     composite(cr, img.pixels->surface(), x, y, a);
 }
 
+// Whether the first thing drawn in `clip` is an opaque picture that covers all of it, every
+// pixel replaced: the stage's colour under it need not be painted first. Follows the first
+// child of plain containers (only translated, nothing that would make an offscreen image).
+bool coveredByOpaquePicture(const Stage& stage, const Rectangle& clip) {
+    const DisplayContainer* parent = &stage;
+    Matrix m;
+    while (!parent->children().empty()) {
+        const DisplayObject& o = *parent->children().front();
+        m = o.displayMatrix().concat(m);
+        if (!o.visible() || o.alpha() < 1 || !(o.colorTransform() == ColorTransform{}) ||
+            !o.filters().empty() || o.cacheAsBitmap() || o.scrollRect() || !m.isTranslation())
+            return false;
+        if (auto* b = dynamic_cast<const Bitmap*>(&o)) {
+            const auto& data = b->bitmapData();
+            if (!data || data->disposed() || !data->opaque())
+                return false;
+            double x = m.tx, y = m.ty;
+            if (b->pixelSnapping() != PixelSnapping::Never) {
+                x = std::floor(x + 0.5);
+                y = std::floor(y + 0.5);
+            }
+            if (x != std::floor(x) || y != std::floor(y))
+                return false;
+            return Rectangle{x, y, double(data->width()), double(data->height())}.intersection(
+                       clip) == clip;
+        }
+        auto* c = dynamic_cast<const DisplayContainer*>(&o);
+        if (!c || !o.contentBounds().isEmpty())
+            return false;
+        parent = c;
+    }
+    return false;
+}
+
 struct SmoothingScope {
     bool saved;
     explicit SmoothingScope(bool v) : saved(gSmoothing) { gSmoothing = v; }
@@ -347,11 +385,13 @@ void Renderer::renderStage(const Stage& stage, BitmapData& target,
         cairo_save(cr.get());
         cairo_rectangle(cr.get(), clip.x, clip.y, clip.width, clip.height);
         cairo_clip(cr.get());
-        cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_rgb(cr.get(), ((bg >> 16) & 0xff) / 255.0, ((bg >> 8) & 0xff) / 255.0,
-                             (bg & 0xff) / 255.0);
-        cairo_paint(cr.get());
-        cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
+        if (!coveredByOpaquePicture(stage, clip)) {
+            cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+            cairo_set_source_rgb(cr.get(), ((bg >> 16) & 0xff) / 255.0, ((bg >> 8) & 0xff) / 255.0,
+                                 (bg & 0xff) / 255.0);
+            cairo_paint(cr.get());
+            cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
+        }
         Pass pass{clip, all, useCaches};
         for (auto& child : stage.children())
             drawNode(cr.get(), *child, child->displayMatrix(), 1.0, pass);
