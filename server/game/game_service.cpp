@@ -48,6 +48,9 @@ struct RunLocked {};
     throw RunLocked{};
 }
 
+// Thrown by a handler whose checked save found a row changed since it was read.
+struct SaveRaced {};
+
 json failure(int code, const std::string& message) {
     return json{{"s", code}, {"error", message}};
 }
@@ -196,10 +199,13 @@ json GameService::dispatch(const Route& route, const json& req,
     // locking the same rows), or whose connection broke before its commit (the database
     // restarted), did nothing; it is run again from the start, on a new connection.
     // A checked save that found its rows changed (another fight of the same fighter won the
-    // race) is run again with the rows locked, as on a single database: under contention (many
+    // race) reads them again and works the fight out once more (two round trips); after a second
+    // race in a row it runs with the rows locked, as on a single database: under contention (many
     // players on one monster) it then waits its turn instead of racing again.
     constexpr int kAttempts = 5;
+    constexpr int kRacesBeforeLocking = 2;
     bool lockRows = false;
+    int races = 0;
     for (int attempt = 1;; ++attempt) {
         try {
             Call call(req);
@@ -208,6 +214,8 @@ json GameService::dispatch(const Route& route, const json& req,
             text = std::move(call.text);
             newToken = std::move(call.newToken);
             return out;
+        } catch (const SaveRaced&) {
+            lockRows = ++races >= kRacesBeforeLocking;
         } catch (const RunLocked&) {
             if (lockRows)
                 throw std::logic_error("a call on locked rows asked to be run locked");
@@ -698,7 +706,7 @@ json GameService::doFight(Call& call) {
     }
     if (checked) {
         if (!store.saveChecked({{meBefore, me}, {*found, target}}))
-            throw DbError("a fighter changed while the fight was worked out", "40001");
+            throw SaveRaced{};
     } else {
         store.saveUser(me, meBefore);
         store.saveUser(target, *found);
