@@ -52,9 +52,23 @@ std::string siteOf(const std::string& meCte, const char* siteX, const char* site
     return sql;
 }
 
+// The first (or next) row of a write. Each write here is a statement of its own, so its own
+// transaction: when the connection breaks before its answer came, it may have been committed,
+// and the call must not run again (SQLSTATE 08007, DbError::lostBeforeCommit).
+bool stepWrite(SqlStatement& st) {
+    try {
+        return st.step();
+    } catch (const DbError& e) {
+        if (e.connectionLost())
+            throw DbError(std::string(e.what()) + " (whether it was saved is unknown)", "08007");
+        throw;
+    }
+}
+
+// The rows of a write that shows the player's site (moveToSite).
 std::optional<Store::SiteView> readSite(SqlStatement& st) {
     std::optional<Store::SiteView> out;
-    while (st.step()) {
+    while (stepWrite(st)) {
         if (st.getInt(0) == 0) {
             out.emplace();
             out->me = readUser(st, 1);
@@ -70,14 +84,14 @@ std::optional<Store::SiteView> readSite(SqlStatement& st) {
 
 std::optional<UserRow> returnedUser(SqlStatement& st) {
     std::optional<UserRow> out;
-    if (st.step())
+    if (stepWrite(st))
         out = readUser(st);
     st.reset();
     return out;
 }
 
 bool wroteRow(SqlStatement& st) {
-    bool wrote = st.step();
+    bool wrote = stepWrite(st);
     st.reset();
     return wrote;
 }
@@ -152,15 +166,8 @@ bool Store::saveChecked(std::initializer_list<CheckedSave> saves) {
         bindUser(st, s.after, p + 2);
     }
     int written = 0;
-    try {
-        while (st.step())
-            ++written;
-    } catch (const DbError& e) {
-        // The statement is its own transaction: lost on the way, it may have been committed.
-        if (e.connectionLost())
-            throw DbError(std::string(e.what()) + " (whether it was saved is unknown)", "08007");
-        throw;
-    }
+    while (stepWrite(st))
+        ++written;
     st.reset();
     return written == rows;
 }
@@ -294,7 +301,7 @@ std::optional<Store::NewMap> Store::addMap(const std::string& tokenHash, std::in
     st.bind(1, tokenHash).bind(2, now).bind(3, map.x).bind(4, map.y).bind(5, map.name);
     st.bind(6, map.info).bind(7, map.img).bind(8, map.bgm).bind(9, cost).bind(10, list.dump());
     std::optional<NewMap> out;
-    if (st.step()) {
+    if (stepWrite(st)) {
         out.emplace();
         out->map = map;
         out->map.id = st.getInt(0);
