@@ -214,5 +214,8 @@ if [ "$bots" != 0 ]; then
 fi
 last=$(echo "$nodes_list" | awk '{print $NF}')
 KILL_ONE=1 run "$last" "$paced players at a player's pace, one node killed half-way" --clients "$paced" --think 500
+# The bots' chats through the balancer: those on the killed node come back by themselves
+# (the summary's "back").
+[ "$bots" = 0 ] || KILL_ONE=1 run "$last" "$bots varnok-bot players, one node killed half-way" --bots "$bots" --think 500
 echo
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
