@@ -7,11 +7,12 @@
 #   scripts/pg-test.sh pause DIR   stops it (ending every session), keeping DIR
 #   scripts/pg-test.sh resume DIR  starts a paused one again
 #   scripts/pg-test.sh stop DIR    stops it and removes DIR
+# PG_TEST_OPTS: more server options for start (e.g. "-c shared_preload_libraries=pg_stat_statements").
 # initdb refuses to run as root, so under root the cluster belongs to the system user varnok-test,
 # created here once.
 set -euo pipefail
 if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then
-  sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'
   exit 0
 fi
 cmd=${1:?start, restart or stop}
@@ -35,7 +36,7 @@ start)
   "${as[@]}" "$bin/initdb" -D "$dir/data" -U varnok --auth=trust -E UTF8 --locale=C.UTF-8 -N \
     >"$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; exit 1; }
   "${as[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-    -o "-k $dir -c listen_addresses='' -p 5432 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300" \
+    -o "-k $dir -c listen_addresses='' -p 5432 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300 ${PG_TEST_OPTS:-}" \
     start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
   echo "postgresql:///postgres?host=$dir&port=5432&user=varnok"
   ;;

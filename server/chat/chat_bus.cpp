@@ -9,7 +9,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <iostream>
 #include <memory>
 #include <string_view>
@@ -44,19 +46,21 @@ void appendArgv(redisContext* c, const std::vector<std::string>& args) {
     redisAppendCommandArgv(c, static_cast<int>(args.size()), argv.data(), lengths.data());
 }
 
+// A whole number written in decimal digits; none otherwise.
+std::optional<std::uint64_t> number(std::string_view digits) {
+    std::uint64_t n = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
+        return std::nullopt;
+    return n;
+}
+
 // A stream entry id, "MS-SEQ"; none when malformed.
 std::optional<std::pair<std::uint64_t, std::uint64_t>> parseEntryId(std::string_view id) {
     size_t dash = id.find('-');
     if (dash == std::string_view::npos || dash == 0 || dash + 1 == id.size() || dash > 20 ||
         id.size() - dash - 1 > 20)
         return std::nullopt;
-    auto number = [](std::string_view digits) -> std::optional<std::uint64_t> {
-        std::uint64_t n = 0;
-        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-        if (ec != std::errc() || end != digits.data() + digits.size())
-            return std::nullopt;
-        return n;
-    };
     auto ms = number(id.substr(0, dash)), seq = number(id.substr(dash + 1));
     if (!ms || !seq)
         return std::nullopt;
@@ -70,12 +74,15 @@ std::string_view replyText(const redisReply* r) {
 }
 
 // Where a reader of the stream goes on from, having read up to `last` ("" before its first
-// read): the stream's newest entry on a first read (what was said before is not its readers'),
-// else `last`, unless the stream is gone or was made anew behind it (Redis restarted without
-// it, or from an older saved copy): then from its start, the line numbers skipping what was
-// relayed already. None when Redis did not answer.
+// read, which comes `sinceStartMs` after the bus started): on a first read, the entries added
+// since the bus started (an entry's id is the Redis time it was added at: what was said before
+// is not its readers', and what other nodes added between the start and the first read, say
+// the lines they kept through an outage of Redis that this node started in, is); else `last`,
+// unless the stream is gone or was made anew behind it (Redis restarted without it, or from an
+// older saved copy): then from its start, the line numbers skipping what was relayed already.
+// None when Redis did not answer.
 std::optional<std::string> readFrom(redisContext* c, const std::string& key,
-                                    const std::string& last) {
+                                    const std::string& last, std::int64_t sinceStartMs) {
     Reply info = command(c, "XINFO STREAM %b", key);
     if (!info)
         return std::nullopt;
@@ -89,8 +96,23 @@ std::optional<std::string> readFrom(redisContext* c, const std::string& key,
     auto n = parseEntryId(newest);
     if (!n)
         return std::string("0-0");
-    if (last.empty())
-        return newest;
+    if (last.empty()) {
+        Reply time(static_cast<redisReply*>(redisCommand(c, "TIME")));
+        if (!time)
+            return std::nullopt;
+        std::optional<std::uint64_t> seconds, micros;
+        if (time->type == REDIS_REPLY_ARRAY && time->elements == 2) {
+            seconds = number(replyText(time->element[0]));
+            micros = number(replyText(time->element[1]));
+        }
+        if (!seconds || !micros)
+            return newest;
+        const std::int64_t startMs = static_cast<std::int64_t>(*seconds * 1000 + *micros / 1000) -
+                                     std::max<std::int64_t>(sinceStartMs, 0);
+        return startMs > 0 && static_cast<std::uint64_t>(startMs) < n->first
+                   ? std::to_string(startMs) + "-0"
+                   : newest;
+    }
     auto l = parseEntryId(last);
     return l && *n >= *l ? last : std::string("0-0");
 }
@@ -208,6 +230,7 @@ void ChatBus::start() {
         std::lock_guard lock(mutex_);
         running_ = true;
     }
+    started_ = std::chrono::steady_clock::now();
     publisher_ = std::thread([this] { publishLoop(); });
     subscriber_ = std::thread([this] { subscribeLoop(); });
 }
@@ -405,7 +428,14 @@ void ChatBus::subscribeLoop() {
         Context c = connectTo(config_.redis, why);
         std::optional<std::string> from;
         if (c)
-            from = readFrom(c.get(), config_.redis.channel, last);
+            // Back to the start at most as far as a line may wait to be published (older, it
+            // would come late and out of place).
+            from = readFrom(
+                c.get(), config_.redis.channel, last,
+                std::min<std::int64_t>(config_.maxWaitMs,
+                                       std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - started_)
+                                           .count()));
         if (!from) {
             if (!pause(seenWakes))
                 return;

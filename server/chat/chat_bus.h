@@ -12,7 +12,8 @@
 // Redis away: each relay goes on serving its own readers, and the bus connects again every
 // `reconnectMs` until Redis is back. Meanwhile a node keeps what it could not publish (bounded in
 // lines, bytes and age) and adds it when Redis is back; a node that was away reads on from the
-// last entry it read, so the lines added meanwhile reach its readers too. Each node numbers its
+// last entry it read, so the lines added meanwhile reach its readers too, and a node that
+// started while Redis was away reads from the time it started. Each node numbers its
 // lines, and a relay skips a number of a node it has relayed already: a line that was sent again
 // because its answer was lost, or that Redis brought back from a saved copy, is shown once.
 // Publishing never holds up the relay: lines wait in the bounded queue for the publishing thread.
@@ -21,6 +22,7 @@
 #include "limit_defaults.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -135,6 +137,7 @@ private:
     std::map<std::string, Heard> heard_;
     std::uint64_t round_ = 0;
     std::thread publisher_, subscriber_;
+    std::chrono::steady_clock::time_point started_; // by start(): the first read goes back to it
 };
 
 } // namespace server

@@ -40,6 +40,17 @@ private:
     throw ApiFailure(code, message);
 }
 
+// Thrown by a handler whose one-statement write wrote nothing: the call runs again on the
+// player's locked row, where the checks say why (or pass on what he became meanwhile).
+struct RunLocked {};
+
+[[noreturn]] void runLocked() {
+    throw RunLocked{};
+}
+
+// Thrown by a handler whose checked save found a row changed since it was read.
+struct SaveRaced {};
+
 json failure(int code, const std::string& message) {
     return json{{"s", code}, {"error", message}};
 }
@@ -114,6 +125,19 @@ void applyPoints(UserRow& u, const PointRow& row, int count) {
     u.hp += row.hp * count;
 }
 
+// What `count` of each row add up to.
+Store::StatGain gainOf(std::initializer_list<std::pair<const PointRow&, int>> rows) {
+    Store::StatGain g;
+    for (const auto& [row, count] : rows) {
+        g.ad += row.ad * count;
+        g.ap += row.ap * count;
+        g.def += row.def * count;
+        g.dex += row.dex * count;
+        g.hp += row.hp * count;
+    }
+    return g;
+}
+
 bool neighbours(int ax, int ay, int bx, int by) {
     return std::abs(ax - bx) + std::abs(ay - by) == 1;
 }
@@ -129,6 +153,8 @@ GameService::GameService(Storage& storage, StaticTables tables, GameConfig confi
         std::random_device rd;
         rng_.seed((static_cast<std::uint64_t>(rd()) << 32) ^ rd());
     }
+    for (int level = 1; level < tables_.levelCap(); ++level)
+        expToLeave_.push_back(tables_.expToLeave(level));
 }
 
 void GameService::prepare() {
@@ -173,10 +199,13 @@ json GameService::dispatch(const Route& route, const json& req,
     // locking the same rows), or whose connection broke before its commit (the database
     // restarted), did nothing; it is run again from the start, on a new connection.
     // A checked save that found its rows changed (another fight of the same fighter won the
-    // race) is run again with the rows locked, as on a single database: under contention (many
+    // race) reads them again and works the fight out once more (two round trips); after a second
+    // race in a row it runs with the rows locked, as on a single database: under contention (many
     // players on one monster) it then waits its turn instead of racing again.
     constexpr int kAttempts = 5;
+    constexpr int kRacesBeforeLocking = 2;
     bool lockRows = false;
+    int races = 0;
     for (int attempt = 1;; ++attempt) {
         try {
             Call call(req);
@@ -185,6 +214,12 @@ json GameService::dispatch(const Route& route, const json& req,
             text = std::move(call.text);
             newToken = std::move(call.newToken);
             return out;
+        } catch (const SaveRaced&) {
+            lockRows = ++races >= kRacesBeforeLocking;
+        } catch (const RunLocked&) {
+            if (lockRows)
+                throw std::logic_error("a call on locked rows asked to be run locked");
+            lockRows = true;
         } catch (const DbError& e) {
             if (!(e.retryable() || e.lostBeforeCommit()) || attempt >= kAttempts)
                 throw;
@@ -201,14 +236,28 @@ json GameService::transact(const Route& route, Call& call,
         Store& store = *lease;
         // A write that only knows the player's id sends its change as one checked save on a
         // database server (Route::Player::id): no transaction is held open there.
+        // A write that changes only the player is one statement there (Route::Player::guarded).
         const bool checked = route.player == Route::Player::id && store.remote() && !call.lockRows;
-        SqlTransaction tx(store.connection(), route.access == Storage::Access::read || checked
-                                                  ? SqlConnection::TxKind::read
-                                                  : SqlConnection::TxKind::write);
+        call.single = route.player == Route::Player::guarded && store.remote() && !call.lockRows;
+        SqlTransaction tx(store.connection(),
+                          route.access == Storage::Access::read || checked || call.single
+                              ? SqlConnection::TxKind::read
+                              : SqlConnection::TxKind::write);
         call.store = &store;
         call.token = &token;
-        call.me = sessionPlayer(route, token, store);
-        out = (this->*route.handler)(call);
+        if (!call.single) {
+            call.me = sessionPlayer(route, token, store);
+            out = (this->*route.handler)(call);
+        } else {
+            try {
+                out = (this->*route.handler)(call);
+            } catch (const ApiFailure&) {
+                // A call refused before its statement (its body): a session that is not live
+                // is what it is told first, as where the session is loaded before the body.
+                requireSession(token, store, false);
+                throw;
+            }
+        }
         tx.commit();
         call.store = nullptr;
     }
@@ -237,6 +286,7 @@ UserRow GameService::sessionPlayer(const Route& route, const std::optional<std::
         break;
     }
     case Route::Player::lockedRow:
+    case Route::Player::guarded:
         me = requireSession(token, store, true);
         break;
     }
@@ -253,11 +303,15 @@ std::string GameService::picture(const std::string& url, const char* member) con
     return *rel;
 }
 
-UserRow GameService::requireSession(const std::optional<std::string>& token, Store& store,
-                                    bool lock) {
+std::string GameService::sessionDigest(const std::optional<std::string>& token) const {
     if (!token || token->size() != 64)
         fail(code::notLoggedIn, "not logged in");
-    const std::string digest = tokenDigest(*token);
+    return tokenDigest(*token);
+}
+
+UserRow GameService::requireSession(const std::optional<std::string>& token, Store& store,
+                                    bool lock) {
+    const std::string digest = sessionDigest(token);
     const std::int64_t t = now();
     if (auto me = store.sessionPlayer(digest, t, lock))
         return std::move(*me);
@@ -267,9 +321,7 @@ UserRow GameService::requireSession(const std::optional<std::string>& token, Sto
 }
 
 std::int64_t GameService::sessionUserId(const std::optional<std::string>& token, Store& store) {
-    if (!token || token->size() != 64)
-        fail(code::notLoggedIn, "not logged in");
-    const std::string digest = tokenDigest(*token);
+    const std::string digest = sessionDigest(token);
     const std::int64_t t = now();
     if (auto id = sessions_.find(digest, t))
         return *id;
@@ -380,6 +432,16 @@ json GameService::doAddPoint(Call& call) {
     int dex = intMember(req, "dex", 0, kMax);
     if (ad + ap + def + dex != used)
         fail(code::badRequest, "usedPoint must be the sum of ad, ap, def and dex");
+    if (call.single) {
+        auto after = store.spendPoints(sessionDigest(*call.token), now(), used,
+                                       gainOf({{tables_.point("ad"), ad},
+                                               {tables_.point("ap"), ap},
+                                               {tables_.point("def"), def},
+                                               {tables_.point("dex"), dex}}));
+        if (!after)
+            runLocked();
+        return json{{"s", code::ok}, {"user", userJson(*after)}};
+    }
     if (used > me.point)
         fail(code::notEnoughPoints, "only " + std::to_string(me.point) + " points are free");
     me.point -= used;
@@ -394,6 +456,14 @@ json GameService::doAddPoint(Call& call) {
 json GameService::doLevelUp(Call& call) {
     Store& store = *call.store;
     UserRow& me = call.me;
+    if (call.single) {
+        auto after =
+            store.levelUp(sessionDigest(*call.token), now(), expToLeave_,
+                          gainOf({{tables_.point("levelup"), 1}}), config_.rules.levelUpPoint);
+        if (!after)
+            runLocked();
+        return json{{"s", code::ok}, {"user", userJson(*after)}};
+    }
     int need = tables_.expToLeave(me.level);
     if (need <= 0)
         fail(code::cannotLevelUp, "the level cap is reached");
@@ -409,7 +479,13 @@ json GameService::doLevelUp(Call& call) {
 }
 
 json GameService::doUpdateInfo(Call& call) {
-    call.me.info = checkedText(call.req, "info", kInfoChars, true);
+    std::string info = checkedText(call.req, "info", kInfoChars, true);
+    if (call.single) {
+        if (!call.store->setInfo(sessionDigest(*call.token), now(), info))
+            runLocked();
+        return json{{"s", code::ok}};
+    }
+    call.me.info = std::move(info);
     call.store->saveUser(call.me);
     return json{{"s", code::ok}};
 }
@@ -425,6 +501,11 @@ json GameService::doMovePosition(Call& call) {
         fail(code::badRequest, "position must be x,y with each between " +
                                    std::to_string(kPositionMin) + " and " +
                                    std::to_string(kPositionMax));
+    if (call.single) {
+        if (!store.setPosition(sessionDigest(*call.token), now(), x, y))
+            runLocked();
+        return json{{"s", code::ok}};
+    }
     const UserRow before = me;
     me.posX = x;
     me.posY = y;
@@ -441,6 +522,13 @@ json GameService::doMoveSite(Call& call) {
     if (!parseXY(text, config_.rules.siteLimit, x, y))
         fail(code::badRequest, "site must be x,y within the world");
     std::int64_t t = now();
+    if (call.single) {
+        auto view = store.moveToSite(sessionDigest(*call.token), t, x, y, kRandomPosition,
+                                     t + config_.rules.cd);
+        if (!view)
+            runLocked();
+        return json{{"s", code::ok}, {"map", siteJson(*view, x, y)}};
+    }
     if (me.cd > t)
         fail(code::coolingDown, "the action cool-down has not ended");
     if (!neighbours(me.siteX, me.siteY, x, y))
@@ -516,6 +604,14 @@ json GameService::doCreateMap(Call& call) {
         fail(code::badRequest, "site must be x,y within the world");
     if (m.bgm != "0" && m.bgm != "1" && m.bgm != "2" && m.bgm != "3")
         fail(code::badRequest, "bgm must be \"0\", \"1\", \"2\" or \"3\"");
+    if (call.single) {
+        auto added = store.addMap(sessionDigest(*call.token), now(), m, config_.rules.mapCreateCost,
+                                  newMonsters(m.x, m.y));
+        if (!added)
+            runLocked();
+        return json{
+            {"s", code::ok}, {"map", mapJson(added->map)}, {"user", userJson(added->owner)}};
+    }
     if (!neighbours(me.siteX, me.siteY, m.x, m.y))
         fail(code::badSite, "site " + siteText + " is not next to the player's site");
     store.lockWorld();
@@ -610,7 +706,7 @@ json GameService::doFight(Call& call) {
     }
     if (checked) {
         if (!store.saveChecked({{meBefore, me}, {*found, target}}))
-            throw DbError("a fighter changed while the fight was worked out", "40001");
+            throw SaveRaced{};
     } else {
         store.saveUser(me, meBefore);
         store.saveUser(target, *found);
@@ -621,9 +717,16 @@ json GameService::doFight(Call& call) {
 
 // ---- world -------------------------------------------------------------------------------
 
-void GameService::spawnMonsters(Store& store, int x, int y) {
+std::vector<UserRow> GameService::newMonsters(int x, int y) const {
+    std::vector<UserRow> out;
     for (int slot = 0; slot < config_.rules.monstersPerMap; ++slot)
-        store.insertMonster(makeMonster(x, y, slot, tables_.levelCap()));
+        out.push_back(makeMonster(x, y, slot, tables_.levelCap()));
+    return out;
+}
+
+void GameService::spawnMonsters(Store& store, int x, int y) {
+    for (const UserRow& monster : newMonsters(x, y))
+        store.insertMonster(monster);
 }
 
 void GameService::seedWorld(Store& store) {
@@ -662,12 +765,19 @@ json GameService::mapJson(const MapRow& m) const {
 }
 
 json GameService::siteContent(Store& store, int x, int y) {
+    Store::SiteView view;
+    view.users = store.usersOnSite(x, y, now());
+    view.map = store.mapAt(x, y);
+    return siteJson(view, x, y);
+}
+
+json GameService::siteJson(const Store::SiteView& view, int x, int y) const {
     json users = json::array();
-    for (const UserRow& u : store.usersOnSite(x, y, now()))
+    for (const UserRow& u : view.users)
         users.push_back(userJson(u));
     json map;
-    if (auto m = store.mapAt(x, y)) {
-        map = mapJson(*m);
+    if (view.map) {
+        map = mapJson(*view.map);
     } else {
         // A player always stands on a map; keep the reply whole should the row be missing.
         MapRow empty;

@@ -26,6 +26,7 @@
 #include <random>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace server {
 
@@ -100,9 +101,13 @@ public:
         Store* store = nullptr;
         UserRow me; // the session's player, as much of him as the route asks for
         const std::optional<std::string>* token = nullptr; // the session's, for Player::token
-        // Run as in a transaction that locks the rows it changes, instead of a checked save (a
-        // checked save of this call found its rows changed).
+        // Run as in a transaction that locks the rows it changes, instead of a checked save or a
+        // one-statement write (one of this call found its rows changed or its checks failing).
         bool lockRows = false;
+        // The handler sends its change as one statement (Route::Player::guarded on a database
+        // server); `me` is not loaded. When the statement writes nothing, the handler calls
+        // runLocked().
+        bool single = false;
         std::string text; // the reply already written in client form, when the handler does so
         std::optional<std::string> newToken; // a login's session
         std::optional<FightReport> report;   // a fight's, written as text once the lease is back
@@ -140,6 +145,9 @@ private:
     std::string picture(const std::string& url, const char* member) const;
     // The player of the session; `lock`: his row stays locked until the transaction ends.
     UserRow requireSession(const std::optional<std::string>& token, Store& store, bool lock);
+    // The digest of a session token under which its session is stored; a -10 failure for a
+    // token that cannot be one.
+    std::string sessionDigest(const std::optional<std::string>& token) const;
     // Only the id of the session's player (the session cache, else one look-up).
     std::int64_t sessionUserId(const std::optional<std::string>& token, Store& store);
     void spawnMonsters(Store& store, int x, int y);
@@ -148,12 +156,16 @@ private:
     nlohmann::json userJson(const UserRow& u) const;
     nlohmann::json mapJson(const MapRow& m) const;
     nlohmann::json siteContent(Store& store, int x, int y);
+    // The same from what the store read (the site x,y).
+    nlohmann::json siteJson(const Store::SiteView& view, int x, int y) const;
     // The same, written as client text at once.
     std::string siteText(int x, int y, Store& store);
     // The same on a read-only connection, written once per snapshot and second.
     std::string memoSiteText(int x, int y, Store& store);
     nlohmann::json mapSummaries(Store& store);
     std::int64_t now() const;
+    // The fresh monsters of a new site.
+    std::vector<UserRow> newMonsters(int x, int y) const;
 
     GameStorage storage_;
     StaticTables tables_;
@@ -161,7 +173,8 @@ private:
     Clock clock_;
     std::mutex rngMutex_; // requests run on many threads at once
     std::mt19937_64 rng_;
-    std::string dummyHash_; // verified against for unknown names, so timing tells nothing
+    std::string dummyHash_;       // verified against for unknown names, so timing tells nothing
+    std::vector<int> expToLeave_; // by level, from 1 (StaticTables::expToLeave)
     SessionCache sessions_;
 };
 

@@ -20,7 +20,7 @@ constexpr bool sound(const Route& r) {
         return false;
     if (r.hashes && r.player != Player::none)
         return false;
-    if (r.player == Player::lockedRow && r.access != writes)
+    if ((r.player == Player::lockedRow || r.player == Player::guarded) && r.access != writes)
         return false;
     if ((r.player == Player::row || r.player == Player::token) && r.access != reads)
         return false;
@@ -44,15 +44,15 @@ std::span<const Route> routes() {
         {"user/register", Body::members, writes, Player::none, hashing, &S::doRegister},
         {"user/login", Body::members, writes, Player::none, hashing, &S::doLogin},
         {"fight/doFight", Body::members, writes, Player::id, noHashing, &S::doFight},
-        {"user/addPoint", Body::members, writes, Player::lockedRow, noHashing, &S::doAddPoint},
+        {"user/addPoint", Body::members, writes, Player::guarded, noHashing, &S::doAddPoint},
         {"map/get", Body::none, reads, Player::token, noHashing, &S::doGetSite},
-        {"user/levelUp", Body::none, writes, Player::lockedRow, noHashing, &S::doLevelUp},
-        {"user/updateInfo", Body::members, writes, Player::lockedRow, noHashing, &S::doUpdateInfo},
-        {"user/moveSite", Body::members, writes, Player::lockedRow, noHashing, &S::doMoveSite},
-        {"user/movePosition", Body::members, writes, Player::lockedRow, noHashing,
+        {"user/levelUp", Body::none, writes, Player::guarded, noHashing, &S::doLevelUp},
+        {"user/updateInfo", Body::members, writes, Player::guarded, noHashing, &S::doUpdateInfo},
+        {"user/moveSite", Body::members, writes, Player::guarded, noHashing, &S::doMoveSite},
+        {"user/movePosition", Body::members, writes, Player::guarded, noHashing,
          &S::doMovePosition},
         {"user/getTopRank", Body::none, reads, Player::id, noHashing, &S::doTopRank},
-        {"map/add", Body::members, writes, Player::lockedRow, noHashing, &S::doCreateMap},
+        {"map/add", Body::members, writes, Player::guarded, noHashing, &S::doCreateMap},
         {"map/refreshMap", Body::none, reads, Player::row, noHashing, &S::doRefreshMap},
     };
     static_assert(std::ranges::all_of(kRoutes, sound));

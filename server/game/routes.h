@@ -32,6 +32,12 @@ struct Route {
         // can (map/get, Store::sessionSite); it is given the session's token.
         token,
         lockedRow, // his row, locked until the transaction ends (writes that change him)
+        // A write that changes only him (and what he adds): on a database server the handler
+        // sends it as one statement that finds him by the session and writes only where the
+        // call's checks hold (GameService::Call::single; Store's one-statement calls). When that
+        // writes nothing, the call runs again as lockedRow, which says why (or, should he have
+        // changed meanwhile, serves it). Elsewhere, lockedRow.
+        guarded,
     };
 
     std::string_view path; // as in /index.php?/<path>

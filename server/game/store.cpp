@@ -1,107 +1,18 @@
 #include "game/store.h"
 
-#include <nlohmann/json.hpp>
+#include "game/store_rows.h"
 
 #include <algorithm>
 #include <string_view>
 
 namespace server {
 
+using namespace store_rows;
+
 namespace {
 
 // Advisory lock key of the changes of the world's shape (any number no other lock uses).
 constexpr std::int64_t kWorldLockKey = 0x5661726e6f6b01; // "Varnok", 1
-
-constexpr const char* kUserColumns =
-    "user_id, type, name, monster_type, img, info, exp, point, site_x, site_y, pos_x, pos_y, "
-    "level, rank, ad, ap, def, dex, hp, cd, safe_cd, gold, base_level, dead_until, slot";
-
-// SELECT <user columns> <rest>, built once per statement: the statement cache is keyed by text.
-std::string selectUsers(const char* rest, const char* table = "") {
-    std::string out = "SELECT ";
-    std::string_view cols = kUserColumns;
-    for (size_t at = 0; at < cols.size();) {
-        size_t comma = cols.find(", ", at);
-        out += table;
-        out +=
-            cols.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at);
-        if (comma == std::string_view::npos)
-            break;
-        out += ", ";
-        at = comma + 2;
-    }
-    out += ' ';
-    out += rest;
-    return out;
-}
-
-constexpr int kUserColumnCount = 25;
-
-// The user whose columns begin at `first`.
-UserRow readUser(const SqlStatement& st, int first = 0) {
-    UserRow u;
-    int c = first;
-    u.id = st.getInt(c++);
-    u.type = st.getText(c++);
-    u.name = st.getText(c++);
-    u.monsterType = st.getText(c++);
-    u.img = st.getText(c++);
-    u.info = st.getText(c++);
-    auto i = [&] { return static_cast<int>(st.getInt(c++)); };
-    u.exp = i();
-    u.point = i();
-    u.siteX = i();
-    u.siteY = i();
-    u.posX = i();
-    u.posY = i();
-    u.level = i();
-    u.rank = i();
-    u.ad = i();
-    u.ap = i();
-    u.def = i();
-    u.dex = i();
-    u.hp = i();
-    u.cd = st.getInt(c++);
-    u.safeCd = st.getInt(c++);
-    u.gold = i();
-    u.baseLevel = i();
-    u.deadUntil = st.getInt(c++);
-    u.slot = i();
-    return u;
-}
-
-// The map whose columns begin at `first`.
-MapRow readMap(const SqlStatement& st, int first = 0) {
-    MapRow m;
-    m.id = st.getInt(first);
-    m.x = static_cast<int>(st.getInt(first + 1));
-    m.y = static_cast<int>(st.getInt(first + 2));
-    m.name = st.getText(first + 3);
-    m.info = st.getText(first + 4);
-    m.img = st.getText(first + 5);
-    m.bgm = st.getText(first + 6);
-    m.owner = st.getInt(first + 7);
-    return m;
-}
-
-constexpr const char* kMapColumns = "map_id, site_x, site_y, name, info, img, bgm, owner";
-
-// Binds the columns from `type` to `slot` of a user, starting at parameter `first`.
-int bindUser(SqlStatement& st, const UserRow& u, int first) {
-    int p = first;
-    for (std::string_view text :
-         {std::string_view(u.type), std::string_view(u.name), std::string_view(u.monsterType),
-          std::string_view(u.img), std::string_view(u.info)})
-        st.bind(p++, text);
-    for (std::int64_t v :
-         {std::int64_t(u.exp), std::int64_t(u.point), std::int64_t(u.siteX), std::int64_t(u.siteY),
-          std::int64_t(u.posX), std::int64_t(u.posY), std::int64_t(u.level), std::int64_t(u.rank),
-          std::int64_t(u.ad), std::int64_t(u.ap), std::int64_t(u.def), std::int64_t(u.dex),
-          std::int64_t(u.hp), u.cd, u.safeCd, std::int64_t(u.gold), std::int64_t(u.baseLevel),
-          u.deadUntil, std::int64_t(u.slot)})
-        st.bind(p++, v);
-    return p;
-}
 
 // Runs an INSERT ... RETURNING of one id.
 std::int64_t insertedId(SqlStatement& st) {
@@ -111,36 +22,6 @@ std::int64_t insertedId(SqlStatement& st) {
     st.run();
     st.reset();
     return id;
-}
-
-// A user's row as the JSON object varnok_save_users compares and writes: every column but the
-// password hash, numbers as numbers and texts as texts, as PostgreSQL's to_jsonb writes the row.
-nlohmann::json userObject(const UserRow& u) {
-    return nlohmann::json{{"user_id", u.id},
-                          {"type", u.type},
-                          {"name", u.name},
-                          {"monster_type", u.monsterType},
-                          {"img", u.img},
-                          {"info", u.info},
-                          {"exp", u.exp},
-                          {"point", u.point},
-                          {"site_x", u.siteX},
-                          {"site_y", u.siteY},
-                          {"pos_x", u.posX},
-                          {"pos_y", u.posY},
-                          {"level", u.level},
-                          {"rank", u.rank},
-                          {"ad", u.ad},
-                          {"ap", u.ap},
-                          {"def", u.def},
-                          {"dex", u.dex},
-                          {"hp", u.hp},
-                          {"cd", u.cd},
-                          {"safe_cd", u.safeCd},
-                          {"gold", u.gold},
-                          {"base_level", u.baseLevel},
-                          {"dead_until", u.deadUntil},
-                          {"slot", u.slot}};
 }
 
 std::optional<UserRow> oneUser(SqlStatement& st) {
@@ -160,18 +41,6 @@ std::optional<UserRow> Store::userById(std::int64_t id) {
     SqlStatement& st = db_.prepare(sql);
     st.bind(1, id);
     return oneUser(st);
-}
-
-std::vector<UserRow> Store::readUsers(std::int64_t a, std::int64_t b) {
-    static const std::string sql =
-        selectUsers("FROM users WHERE user_id IN (?1, ?2) ORDER BY user_id");
-    SqlStatement& st = db_.prepare(sql);
-    st.bind(1, a).bind(2, b);
-    std::vector<UserRow> out;
-    while (st.step())
-        out.push_back(readUser(st));
-    st.reset();
-    return out;
 }
 
 std::vector<UserRow> Store::lockUsers(std::int64_t a, std::int64_t b) {
@@ -394,68 +263,6 @@ void Store::purgeSessions(std::int64_t now) {
     st.bind(1, now);
     st.run();
     st.reset();
-}
-
-bool Store::saveChecked(std::initializer_list<CheckedSave> saves) {
-    nlohmann::json rows = nlohmann::json::array();
-    for (const CheckedSave& s : saves) {
-        if (s.before.id != s.after.id)
-            throw DbError("a checked save cannot change a user's id");
-        rows.push_back({{"before", userObject(s.before)}, {"after", userObject(s.after)}});
-    }
-    SqlStatement& st = db_.prepare("SELECT varnok_save_users(?1::jsonb)");
-    st.bind(1, rows.dump());
-    bool saved = false;
-    try {
-        saved = st.step() && st.getText(0) == "t";
-    } catch (const DbError& e) {
-        // The statement is its own transaction: lost on the way, it may have been committed.
-        if (e.connectionLost())
-            throw DbError(std::string(e.what()) + " (whether it was saved is unknown)", "08007");
-        throw;
-    }
-    st.reset();
-    return saved;
-}
-
-std::optional<Store::SiteView> Store::sessionSite(const std::string& tokenHash, std::int64_t now) {
-    // The player's row first (part 0, with the map of his site in the last columns), then the
-    // users on that site (part 1) in the order of usersOnSite.
-    static const std::string sql = [] {
-        std::string me = selectUsers("FROM sessions s JOIN users u ON u.user_id = s.user_id "
-                                     "WHERE s.token_hash = ?1 AND s.expires > ?2",
-                                     "u.");
-        std::string onSite =
-            selectUsers("FROM users u JOIN me ON u.site_x = me.site_x AND u.site_y = me.site_y "
-                        "WHERE u.type = '1' OR u.dead_until <= ?2",
-                        "u.");
-        std::string mapColumns;
-        for (std::string_view c :
-             {"map_id", "site_x", "site_y", "name", "info", "img", "bgm", "owner"})
-            mapColumns += std::string(mapColumns.empty() ? "" : ", ") + "m." + std::string(c);
-        // "SELECT " of onSite becomes "SELECT 1, "; its map columns are NULLs.
-        return "WITH me AS (" + me + ") SELECT 0 AS part, me.*, " + mapColumns +
-               " FROM me LEFT JOIN maps m ON m.site_x = me.site_x AND m.site_y = me.site_y "
-               "UNION ALL SELECT 1, " +
-               onSite.substr(7).insert(onSite.substr(7).find(" FROM "),
-                                       ", NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL") +
-               " ORDER BY part, type, user_id";
-    }();
-    SqlStatement& st = db_.prepare(sql);
-    st.bind(1, tokenHash).bind(2, now);
-    std::optional<SiteView> out;
-    while (st.step()) {
-        if (st.getInt(0) == 0) {
-            out.emplace();
-            out->me = readUser(st, 1);
-            if (!st.isNull(1 + kUserColumnCount))
-                out->map = readMap(st, 1 + kUserColumnCount);
-        } else if (out) {
-            out->users.push_back(readUser(st, 1));
-        }
-    }
-    st.reset();
-    return out;
 }
 
 } // namespace server

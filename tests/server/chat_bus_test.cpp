@@ -429,3 +429,46 @@ TEST(ChatBus, ALineSaidPastTheBoundOfWaitingLinesOrTooLongAgoStaysOnItsNode) {
             [](const server::ChatBusStats& s) { return s.waiting == 0; }, 5000));
     }
 }
+
+// A node started while Redis is away (its data saved, so the stream is there when it is back)
+// reads, once Redis is back, the lines another node kept meanwhile and added before this one
+// reached Redis; what was said before it started is not its readers'.
+TEST(ChatBus, ANodeStartedWhileRedisIsAwayReadsTheLinesAddedBeforeItReachedRedis) {
+    RedisServer redis;
+    auto a = wakenNode(redis);
+    ASSERT_TRUE(busUp(*a));
+    Peer onA(a->server().chatPort());
+    ASSERT_TRUE(waitConnections(*a, 1));
+    onA.send("before;");
+    ASSERT_EQ(onA.read(7), "before;");
+    ASSERT_TRUE(a->server().chatBus()->waitFor(
+        [](const server::ChatBusStats& s) { return s.published == 1 && s.waiting == 0; }, 5000));
+
+    redis.stop();
+    ASSERT_TRUE(busDown(*a));
+    auto b = wakenNode(redis);
+    Peer onB(b->server().chatPort(), 0, "127.0.0.2");
+    ASSERT_TRUE(waitConnections(*b, 1));
+    std::string said;
+    for (int i = 0; i < 3; ++i) {
+        std::string l = "a" + std::to_string(i) + ";";
+        onA.send(l);
+        ASSERT_EQ(onA.read(l.size()), l);
+        said += l;
+    }
+    ASSERT_TRUE(a->server().chatBus()->waitFor(
+        [](const server::ChatBusStats& s) { return s.waiting == 3u; }, 5000));
+
+    // A is back first and adds its lines; only then does B reach Redis.
+    redis.start();
+    a->server().chatBus()->wake();
+    ASSERT_TRUE(a->server().chatBus()->waitFor(
+        [](const server::ChatBusStats& s) {
+            return s.subscribed && s.publishing && s.waiting == 0 && s.published == 4;
+        },
+        5000));
+    b->server().chatBus()->wake();
+    ASSERT_TRUE(busUp(*b));
+    EXPECT_EQ(onB.read(said.size()), said);
+    EXPECT_EQ(onB.read(1, 200), "");
+}

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -73,6 +74,17 @@ std::pair<json, json> atOnce(Client& a, const std::string& ea, json ba, Client& 
     return {ra, rb};
 }
 
+// One column of a user as it stands in the database.
+long long column(TestServer& srv, const std::string& userId, const char* name) {
+    auto db = srv.connect();
+    server::SqlStatement& st =
+        db->prepare(std::string("SELECT ") + name + " FROM users WHERE user_id = ?1");
+    st.bind(1, static_cast<std::int64_t>(std::stoll(userId)));
+    long long v = st.step() ? st.getInt(0) : -1;
+    st.reset();
+    return v;
+}
+
 server::Rules noWaiting() {
     server::Rules r;
     r.cd = 0;
@@ -107,6 +119,94 @@ TEST(Nodes, TheSameChallengeOnTwoNodesAtOnceIsOneFight) {
     }
     json after = onB.call("user/login", {{"name", "una"}, {"password", kPassword}})["user"];
     EXPECT_EQ(after["mapPoint"], rules.startGold + kRounds * rules.fightWinEarn);
+}
+
+// A write of the player's own row (each one statement on the database: it changes him only where
+// the call's checks hold) sent to two nodes at once is made once; the other call is refused for
+// what the first left, as on one node.
+TEST(Nodes, TheSameWriteOnTwoNodesAtOnceIsMadeOnce) {
+    TestServer srv({}, false, {}, Backend::postgresql);
+    server::VarnokServer& other = srv.addNode();
+    const server::Rules& rules = srv.server().game().rules();
+    const int need = srv.server().game().tables().expToLeave(1);
+    Client onA(srv.port()), rivalOnB(other.httpPort());
+    std::string me = idOf(onA.signUp("ada", srv.prefix()));
+    std::string rival = idOf(rivalOnB.signUp("bob", srv.prefix()));
+    Client onB(other.httpPort());
+    onB.cookie = onA.cookie;
+    ASSERT_EQ(onA.call("user/moveSite", {{"site", "1,0"}})["s"], 1);
+    ASSERT_EQ(rivalOnB.call("user/moveSite", {{"site", "1,0"}})["s"], 1);
+    srv.advance(rules.cd);
+
+    const json twoPoints{{"usedPoint", 2}, {"ad", 2}, {"ap", 0}, {"def", 0}, {"dex", 0}};
+    auto newMap = [&](const std::string& site) {
+        return json{{"name", "山 " + site},
+                    {"site", site},
+                    {"info", "hills"},
+                    {"img", srv.prefix() + "maps/new.jpg"},
+                    {"bgm", "0"}};
+    };
+    struct Row {
+        const char* what;
+        std::function<void(int round)> scene;
+        Client& second; // the first call is always onA's
+        std::string endpoint;
+        std::function<json(int round)> body;
+        int refused;
+        std::function<void(int round)> after;
+    };
+    const Row rows[] = {
+        {"points: 3 free, 2 spent twice", [&](int) { srv.setUser(me, "point", 3); }, onB,
+         "user/addPoint", [&](int) { return twoPoints; }, server::code::notEnoughPoints,
+         [&](int) { EXPECT_EQ(column(srv, me, "point"), 1); }},
+        {"level up with the experience for one",
+         [&](int) {
+             srv.setUser(me, "level", 1);
+             srv.setUser(me, "exp", need);
+         },
+         onB, "user/levelUp", [&](int) { return json::object(); }, server::code::cannotLevelUp,
+         [&](int) {
+             EXPECT_EQ(column(srv, me, "level"), 2);
+             EXPECT_EQ(column(srv, me, "exp"), 0);
+         }},
+        {"a walk, then the cool-down", [&](int) { srv.advance(rules.cd); }, onB, "user/moveSite",
+         [&](int round) {
+             return json{{"site", round % 2 ? "1,0" : "0,0"}};
+         },
+         server::code::coolingDown,
+         [&](int round) { EXPECT_EQ(column(srv, me, "site_x"), round % 2 ? 1 : 0); }},
+        // Two players next to the same free site: one map, paid once.
+        {"one new map on a free site",
+         [&](int) {
+             srv.setUser(me, "gold", rules.mapCreateCost);
+             srv.setUser(rival, "gold", rules.mapCreateCost);
+         },
+         rivalOnB, "map/add", [&](int round) { return newMap("1,-" + std::to_string(round + 1)); },
+         server::code::siteTaken,
+         [&](int) {
+             EXPECT_EQ(column(srv, me, "gold") + column(srv, rival, "gold"), rules.mapCreateCost);
+         }},
+    };
+    constexpr int kRounds = 8;
+    for (const Row& row : rows) {
+        for (int round = 0; round < kRounds; ++round) {
+            row.scene(round);
+            auto [ra, rb] = atOnce(onA, row.endpoint, row.body(round), row.second, row.endpoint,
+                                   row.body(round));
+            std::multiset<int> codes{ra["s"].get<int>(), rb["s"].get<int>()};
+            EXPECT_EQ(codes.count(1), 1u)
+                << row.what << ", round " << round << ": " << ra.dump() << " " << rb.dump();
+            EXPECT_EQ(codes.count(row.refused), 1u) << row.what << ": " << ra.dump() << rb.dump();
+            row.after(round);
+            if (row.endpoint == "map/add") {
+                // Both walk on to the new site, whose next site south is free.
+                srv.advance(rules.cd);
+                const std::string site = "1,-" + std::to_string(round + 1);
+                ASSERT_EQ(onA.call("user/moveSite", {{"site", site}})["s"], 1);
+                ASSERT_EQ(rivalOnB.call("user/moveSite", {{"site", site}})["s"], 1);
+            }
+        }
+    }
 }
 
 TEST(Nodes, TwoPlayersOnTwoNodesBeatOneMonsterOnceAndRanksStayARanking) {

@@ -36,29 +36,52 @@ TEST(PgCalls, EachCallMakesItsRoundTripsToTheDatabase) {
     std::string myId = me.signUp("uma", srv.prefix())["user"]["user_id"];
     std::string rivalId = rival.signUp("ivo", srv.prefix())["user"]["user_id"];
     srv.setUser(myId, "hp", 100000);
+    srv.setUser(myId, "exp", 100000);
+    srv.setUser(myId, "point", 100);
+    srv.setUser(myId, "gold", 1000);
     std::string monster = firstMonster(me.call("map/get"));
     ASSERT_FALSE(monster.empty());
 
+    auto newMap = [&](const char* site) {
+        return json{{"name", std::string("Hill ") + site},
+                    {"site", site},
+                    {"info", "a hill"},
+                    {"img", srv.prefix() + "maps/new.jpg"},
+                    {"bgm", "1"}};
+    };
+    // Each row's first call prepares its statements on the connection; the second is what every
+    // later call costs. The rows run in order: the walks take the player from the town to 1,1,
+    // whose free neighbours 1,2 and 2,1 get the new maps.
     struct Row {
         const char* endpoint;
-        json body;
+        json first;
+        json second;
         std::uint64_t trips;
     };
     const Row rows[] = {
-        {"map/get", json::object(), 1},
-        // The two fighters read, then the change as one checked save.
-        {"fight/doFight", {{"user_id", monster}}, 2},
-        {"fight/doFight", {{"user_id", rivalId}}, 2},
+        {"map/get", json::object(), json::object(), 1},
+        // A fight is worked out on the node (game/fight.cpp) from both fighters' rows: they are
+        // read, then the change goes as one checked save.
+        {"fight/doFight", {{"user_id", monster}}, {{"user_id", monster}}, 2},
+        {"fight/doFight", {{"user_id", rivalId}}, {{"user_id", rivalId}}, 2},
+        {"user/addPoint",
+         {{"usedPoint", 2}, {"ad", 1}, {"ap", 1}, {"def", 0}, {"dex", 0}},
+         {{"usedPoint", 3}, {"ad", 0}, {"ap", 1}, {"def", 1}, {"dex", 1}},
+         1},
+        {"user/levelUp", json::object(), json::object(), 1},
+        {"user/updateInfo", {{"info", "first"}}, {{"info", "second"}}, 1},
+        {"user/movePosition", {{"position", "10,20"}}, {{"position", "30,40"}}, 1},
+        {"user/moveSite", {{"site", "1,0"}}, {{"site", "1,1"}}, 1},
+        {"map/add", newMap("1,2"), newMap("2,1"), 1},
     };
     server::Storage& storage = srv.server().storage();
     for (const Row& row : rows) {
-        // The first call prepares the statements on the connection; the second is what every
-        // later call costs.
-        ASSERT_EQ(me.call(row.endpoint, row.body)["s"], 1) << row.endpoint;
+        json first = me.call(row.endpoint, row.first);
+        ASSERT_EQ(first["s"], 1) << row.endpoint << ": " << first.dump();
         const std::uint64_t before = storage.roundTrips();
-        json reply = me.call(row.endpoint, row.body);
+        json reply = me.call(row.endpoint, row.second);
         EXPECT_EQ(reply["s"], 1) << row.endpoint << ": " << reply.dump();
-        EXPECT_EQ(storage.roundTrips() - before, row.trips) << row.endpoint << " " << row.body;
+        EXPECT_EQ(storage.roundTrips() - before, row.trips) << row.endpoint << " " << row.second;
     }
 }
 

@@ -157,3 +157,87 @@ TEST(PgRestart, CallsWhilePostgreSQLIsDownWaitForItAndAreServed) {
         EXPECT_EQ(replies[i]["s"], 1) << rows[i].endpoint << ": " << replies[i].dump();
     node.stop();
 }
+
+// A write whose connection breaks while its statement is under way (its backend terminated, as a
+// restart or an administrator does, while it waits for a row the test keeps locked) may have been
+// committed, for all the node can tell: the call fails (-500) and is not run again, so nothing is
+// done twice. The next call is served on a new connection.
+TEST(PgRestart, AWriteCutOffUnderWayFailsAndIsNotRunAgain) {
+    server::Rules rules;
+    rules.cd = 0;
+    rules.safeCd = 0;
+    rules.respawnSeconds = 0;
+    TestServer srv(rules, false, {}, Backend::postgresql);
+    Client player(srv.port());
+    const std::string me = player.signUp("dee", srv.prefix())["user"]["user_id"];
+    srv.setUser(me, "hp", 100000);
+    std::string monster;
+    const json site = player.call("map/get");
+    for (const json& u : site["userList"])
+        if (u["type"] == "2")
+            monster = u["user_id"];
+    ASSERT_FALSE(monster.empty());
+
+    auto value = [&](const char* sql) {
+        auto db = srv.connect();
+        server::SqlStatement& st = db->prepare(sql);
+        st.bind(1, static_cast<std::int64_t>(std::stoll(me)));
+        st.step();
+        std::string v = st.getText(0);
+        st.reset();
+        return v;
+    };
+    struct Row {
+        const char* endpoint;
+        json body;
+        const char* state; // the player's row as the call would change it
+    };
+    const Row rows[] = {
+        // The fight's checked save.
+        {"fight/doFight",
+         {{"user_id", monster}},
+         "SELECT exp || ',' || gold FROM users WHERE user_id = ?1"},
+        // A one-statement write: run twice it would spend the points twice.
+        {"user/addPoint",
+         {{"usedPoint", 1}, {"ad", 1}, {"ap", 0}, {"def", 0}, {"dex", 0}},
+         "SELECT point || ',' || ad FROM users WHERE user_id = ?1"},
+        {"user/movePosition",
+         {{"position", "7,8"}},
+         "SELECT pos_x || ',' || pos_y FROM users WHERE user_id = ?1"},
+    };
+    for (const Row& row : rows) {
+        ASSERT_EQ(player.call(row.endpoint, row.body)["s"], 1) << row.endpoint; // prepared
+        const std::string before = value(row.state);
+
+        auto lock = srv.connect();
+        server::SqlTransaction tx(*lock);
+        server::SqlStatement& held =
+            lock->prepare("SELECT 1 FROM users WHERE user_id = ?1 FOR UPDATE");
+        held.bind(1, static_cast<std::int64_t>(std::stoll(me)));
+        held.run();
+        held.reset();
+        json reply;
+        std::thread call([&] {
+            Client c(srv.port());
+            c.cookie = player.cookie;
+            reply = c.call(row.endpoint, row.body);
+        });
+        // The call's statement waits for the row: its backend is ended there.
+        auto watch = srv.connect();
+        server::SqlStatement& cut = watch->prepare(
+            "SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = "
+            "current_database() AND wait_event_type = 'Lock' AND pid <> pg_backend_pid()");
+        long long ended = 0;
+        for (long look = 0; look < 1'000'000 && ended == 0; ++look) {
+            cut.step();
+            ended = cut.getInt(0);
+            cut.reset();
+        }
+        EXPECT_EQ(ended, 1) << row.endpoint << ": its statement never waited for the row";
+        tx.commit(); // were the call run again, it would now go through
+        call.join();
+        EXPECT_EQ(reply["s"], server::code::internal) << row.endpoint << ": " << reply.dump();
+        EXPECT_EQ(value(row.state), before) << row.endpoint;
+        EXPECT_EQ(player.call(row.endpoint, row.body)["s"], 1) << row.endpoint << ", after";
+    }
+}

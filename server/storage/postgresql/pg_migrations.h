@@ -1,6 +1,6 @@
 #pragma once
 // Brings a PostgreSQL world to the current schema (storage/schema.h); the version is kept in the
-// table schema_version. The server-side functions (varnok_save_users) are written again each time.
+// table schema_version.
 #include "storage/postgresql/pg_connection.h"
 
 namespace server {
