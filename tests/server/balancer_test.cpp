@@ -2,7 +2,8 @@
 // run with the shipped server/deploy/haproxy.cfg (the test's addresses come from the environment,
 // which that file reads). One node is killed under load: the calls it held fail, every later
 // call is served by the other node, nothing stored is lost or doubled, and the chat said through
-// the balancer reaches the readers of both relays.
+// the balancer reaches the readers of both relays; a chat the kill cut off, made again through
+// the balancer, hears it again.
 #include "child_process.h"
 #include "redis_server.h"
 #include "server_fixture.h"
@@ -208,6 +209,26 @@ TEST(Balancer, ANodeKilledUnderLoadLosesOnlyTheCallsItHeldAndTheChatReachesEvery
         ASSERT_NE(first, std::string::npos) << *got;
         EXPECT_EQ(got->find(line, first + 1), std::string::npos) << "once: " << *got;
     }
+    // Players' chats through the balancer, spread over both relays (leastconn), each from an
+    // address of its own (the PROXY header names it), so that no sender's allowance is shared.
+    constexpr int kListeners = 4;
+    const std::string listenerAddress[kListeners] = {"127.0.0.10", "127.0.0.11", "127.0.0.12",
+                                                     "127.0.0.13"};
+    std::vector<std::unique_ptr<Peer>> listeners;
+    for (int i = 0; i < kListeners; ++i) {
+        listeners.push_back(std::make_unique<Peer>(lb.chatPort(), 0, listenerAddress[i].c_str()));
+        const std::string join = "<b>L" + std::to_string(i) + "</b>;";
+        listeners.back()->send(join);
+        // Its own line back: the relay behind the balancer has it among its readers (a line
+        // said before that would not be its to hear).
+        ASSERT_NE(listeners.back()->readUntil(join, 10'000).find(join), std::string::npos);
+    }
+    Peer greeter(lb.chatPort(), 0, "127.0.0.20");
+    greeter.send("hello;");
+    for (auto& l : listeners) {
+        std::string got = l->readUntil("hello;", 10'000);
+        ASSERT_NE(got.find("hello;"), std::string::npos) << got;
+    }
 
     // The players, registered through the balancer.
     constexpr int kPlayers = 6;
@@ -356,4 +377,36 @@ TEST(Balancer, ANodeKilledUnderLoadLosesOnlyTheCallsItHeldAndTheChatReachesEvery
     const std::string later = "<b>still here</b>";
     after->send(later);
     EXPECT_NE(onA.readUntil(later, 10'000).find(later), std::string::npos);
+
+    // A chat that went through the balancer to the killed relay is closed; made again through
+    // the same address, as the game's client and the bot do, it reaches the relay left and hears
+    // what is said through the balancer, as the chats that stayed up do, each once.
+    Peer news(lb.chatPort(), 0, "127.0.0.22");
+    const std::string heard = "<b>news</b>";
+    news.send(heard);
+    int cut = 0;
+    for (int i = 0; i < kListeners; ++i) {
+        std::unique_ptr<Peer>& l = listeners[static_cast<size_t>(i)];
+        std::string got = l->readUntil(heard, 10'000);
+        if (l->closed()) {
+            ++cut;
+            l = std::make_unique<Peer>(lb.chatPort(), 0, listenerAddress[i].c_str());
+            l->send("<b>back</b>;");
+            ASSERT_NE(l->readUntil("<b>back</b>;", 10'000).find("<b>back</b>;"), std::string::npos);
+        } else {
+            EXPECT_NE(got.find(heard), std::string::npos) << got;
+        }
+    }
+    EXPECT_GT(cut, 0) << "no chat through the balancer went to the killed relay";
+    EXPECT_LT(cut, kListeners) << "every chat through the balancer went to the killed relay";
+    const std::string again = "<b>all back</b>";
+    Peer last(lb.chatPort(), 0, "127.0.0.21");
+    last.send(again);
+    for (auto& l : listeners) {
+        std::string got = l->readUntil(again, 10'000);
+        size_t first = got.find(again);
+        ASSERT_NE(first, std::string::npos) << got;
+        EXPECT_EQ(got.find(again, first + 1), std::string::npos) << "once: " << got;
+        EXPECT_FALSE(l->closed());
+    }
 }
