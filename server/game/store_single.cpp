@@ -130,8 +130,10 @@ bool Store::saveChecked(std::initializer_list<CheckedSave> saves) {
     const int rows = static_cast<int>(saves.size());
     std::string values, ids, same;
     for (int r = 0; r < rows; ++r) {
-        const std::string id = "?" + std::to_string(r * kPerRow + 1);
-        const std::string version = "?" + std::to_string(r * kPerRow + 2);
+        // (Appended rather than "?" + to_string(): g++ 12's -Wrestrict misreads that at -O2.)
+        std::string id = "?", version = "?";
+        id += std::to_string(r * kPerRow + 1);
+        version += std::to_string(r * kPerRow + 2);
         values += r ? ", (" : "(";
         values += id + "::bigint";
         for (size_t c = 0; c < std::size(kUserTypes); ++c)
@@ -242,8 +244,11 @@ std::optional<UserRow> Store::levelUp(const std::string& tokenHash, std::int64_t
         " AND (?3::int[])[u.level] > 0 AND u.exp >= (?3::int[])[u.level] RETURNING " +
         userColumns("u.");
     std::string needs = "{";
-    for (int n : expToLeave)
-        needs += (needs.size() > 1 ? "," : "") + std::to_string(n);
+    for (int n : expToLeave) {
+        if (needs.size() > 1)
+            needs += ',';
+        needs += std::to_string(n);
+    }
     needs += "}";
     SqlStatement& st = db_.prepare(sql);
     st.bind(1, tokenHash).bind(2, now).bind(3, needs);
