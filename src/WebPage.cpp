@@ -9,10 +9,14 @@
 #include "engine/display/Stage.h"
 #include "engine/loader/Fetcher.h"
 #include "engine/platform/web/WebPlatform.h"
+#include "engine/text/TextField.h"
+#include "engine/util/Utf8.h"
 #include "myapp/Loading.h"
 
 #include <emscripten.h>
 #include <emscripten/em_js.h>
+
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <cstdlib>
@@ -113,6 +117,27 @@ EMSCRIPTEN_KEEPALIVE int varnok_web_bounds(const char* path, double* out) {
     return 1;
 }
 
+// What the text field of that path (as varnok_web_shown finds it) holds, as JSON: its text (a
+// password as the stars it shows), the input method's composition and whether it has the focus;
+// "null" when no text field of that path shows. Read-only: the checks read what typing did.
+EMSCRIPTEN_KEEPALIVE const char* varnok_web_field(const char* path) {
+    static std::string out;
+    const auto& stage = page().stage;
+    const auto* f =
+        dynamic_cast<const engine::TextField*>(stage && path ? findShown(*stage, path) : nullptr);
+    if (!f) {
+        out = "null";
+        return out.c_str();
+    }
+    const std::string text = f->text();
+    nlohmann::json j = {
+        {"text", f->displayAsPassword() ? std::string(engine::utf8::length(text), '*') : text},
+        {"composition", f->composition()},
+        {"focused", stage->focus().get() == f}};
+    out = j.dump();
+    return out.c_str();
+}
+
 } // extern "C"
 
 EM_JS(void, varnok_web_expose, (), {
@@ -134,6 +159,11 @@ EM_JS(void, varnok_web_expose, (), {
     Module.varnokOnStage = function(path) {
         return withPath(
             path, function(ptr) { return !!_varnok_web_shown(ptr, 1); });
+    };
+    // {text, composition, focused} of a text field, or null.
+    Module.varnokField = function(path) {
+        return withPath(
+            path, function(ptr) { return JSON.parse(UTF8ToString(_varnok_web_field(ptr))); });
     };
     // {x, y, width, height} in the stage's pixels (the canvas's own), or null.
     Module.varnokBounds = function(path) {
