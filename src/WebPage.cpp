@@ -9,6 +9,7 @@
 #include "engine/display/Stage.h"
 #include "engine/loader/Fetcher.h"
 #include "engine/platform/web/WebPlatform.h"
+#include "engine/platform/web/WebStorage.h"
 #include "engine/text/TextField.h"
 #include "engine/util/Utf8.h"
 #include "myapp/Loading.h"
@@ -182,16 +183,10 @@ EM_JS(void, varnok_web_expose, (), {
     };
 });
 
-int main() {
-    // The log's notes are news only when asked for, as on the desktop.
-    engine::setLogSink([](engine::LogLevel level, std::string_view message) {
-        if (level == engine::LogLevel::Info)
-            return;
-        const char* name = level == engine::LogLevel::Debug     ? "debug"
-                           : level == engine::LogLevel::Warning ? "warning"
-                                                                : "error";
-        std::fprintf(stderr, "[%s] %.*s\n", name, static_cast<int>(message.size()), message.data());
-    });
+namespace {
+
+// The game's start, once the local storage is read in (the remembered name, the volume).
+void start() {
     Page& p = page();
     engine::Fetcher::setBase(base());
     p.loop = std::make_unique<engine::Loop>();
@@ -213,5 +208,20 @@ int main() {
     p.stage->addChild(p.launcher);
     varnok_web_expose();
     p.platform->run(*p.loop);
+}
+
+} // namespace
+
+int main() {
+    // The log's notes are news only when asked for, as on the desktop.
+    engine::setLogSink([](engine::LogLevel level, std::string_view message) {
+        if (level == engine::LogLevel::Info)
+            return;
+        const char* name = level == engine::LogLevel::Debug     ? "debug"
+                           : level == engine::LogLevel::Warning ? "warning"
+                                                                : "error";
+        std::fprintf(stderr, "[%s] %.*s\n", name, static_cast<int>(message.size()), message.data());
+    });
+    engine::web::mountLocalStorage(&start);
     return 0;
 }

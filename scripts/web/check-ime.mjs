@@ -5,6 +5,7 @@
 // under composition (shown in place, not yet in the text) and Input.insertText commits 玩家一.
 // Then cut and paste through the page's clipboard events, and plain keys: ASCII typed at the
 // caret, the arrows and Backspace editing, the password.
+// The log-in remembers the name (local storage on IndexedDB): the page, reloaded, shows it.
 // What the fields hold is read through the page's read-only hook Module.varnokField(path).
 // Screenshots: composing.png (the composition in place) and typed.png.
 //
@@ -150,6 +151,21 @@ try {
     ground = true;
   } catch (e) { /* reported below */ }
   check(`${NAME} with the typed password logs in`, ground, ground ? '' : problems.join(' | '));
+
+  // The log-in remembered the name in the local storage, saved to the page's IndexedDB: after a
+  // reload the login panel shows it again.
+  let saved = false;
+  try {
+    await page.waitForFunction(() => Module.varnokStorageIdle && Module.varnokStorageIdle(), null,
+                               { timeout: TYPED_WITHIN_MS, polling: 50 });
+    saved = true;
+  } catch (e) { /* reported below */ }
+  check('the local storage is saved', saved);
+  await page.reload();
+  const again = await waitForLoginPanel(page, LOGIN_WITHIN_MS);
+  const remembered = again && await fieldBecomes(page, 'text_username', { text: NAME, composition: '' });
+  check(`after a reload the login panel remembers ${NAME}`,
+        same(remembered, { text: NAME, composition: '' }), JSON.stringify(remembered));
 } catch (e) {
   check('the page runs', false, e.message);
 } finally {

@@ -33,7 +33,9 @@ EM_JS(void, varnok_web_text_area_install, (), {
             _free(ptr);
         }
     }
-    function characters(text) { return Array.from(text).length; }
+    function characters(text) {
+        return Array.from(text).length;
+    }
     ta.addEventListener(
         "compositionstart", function(e) { composing = true; });
     ta.addEventListener(
@@ -46,8 +48,7 @@ EM_JS(void, varnok_web_text_area_install, (), {
             if (composing || e.isComposing) {
                 // The text area's own caret inside the composition, where the input method put it.
                 var text = ta.value;
-                send(_varnok_web_composing, text,
-                     characters(text.substring(0, ta.selectionEnd)));
+                send(_varnok_web_composing, text, characters(text.substring(0, ta.selectionEnd)));
                 return;
             }
             var typed = ta.value;
