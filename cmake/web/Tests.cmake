@@ -12,17 +12,12 @@ set(VARNOK_WEB_TEST_EXCLUDED_AREAS
   # Sockets, HTTP and TLS against real peers on loopback: a page has no sockets, and the test
   # peers (tests/support's compiled part) stand on cpp-httplib, OpenSSL and threads.
   engine/net support mynet/controller mygame/model/chat mygame/net
-  # The server, its tools and the scripts that start programs: desktop programs only.
-  server run tools/art tools/bot tools/demo tools/skinview bench
-  # Not built for the browser yet, for the build time they add (every program is linked and
-  # optimised on its own): the toolkit, the game services, the screens and the shell. Their
-  # engine paths are those the engine's own tests take.
-  assets common/center common/effect common/manager/data common/manager/resource
-  common/net/resource common/system common/view common/view/mouse common/view/tip
-  mkit/display mkit/driver mkit/event mkit/net mkit/ui mkit/ui/containers mkit/ui/controls
-  mkit/ui/registry mkit/utils mkit/utils/core mkit/utils/csv mkit/utils/debug mkit/utils/json
-  myapp mygame/ui mygame/ui/panel mygame/vc mygame/vc/controlpanel mygame/vc/ground
-  mygame/vc/layout mygame/vc/login)
+  # The server, its tools, the desktop launchers and the scripts that start them: desktop
+  # programs only.
+  server run tools/art tools/bot tools/demo tools/skinview bench myapp
+  # The screens, played against the real varnok-server in the test process (tests/mygame/vc's
+  # ScreenWorld), which is not built here.
+  mygame/vc mygame/vc/controlpanel mygame/vc/ground mygame/vc/layout mygame/vc/login)
 set(VARNOK_WEB_TEST_EXCLUDED_FILES
   # Worker threads (the page runs offloaded work in place; -pthread needs a cross-origin
   # isolated page).
@@ -31,6 +26,15 @@ set(VARNOK_WEB_TEST_EXCLUDED_FILES
   # serves the same files over HTTP beside them).
   engine/loader/HttpFetchTest.cpp engine/loader/FetchCacheTest.cpp
   engine/loader/FetcherLocalFilesTest.cpp
+  # Sounds that play and complete in virtual time on the desktop's null audio backend; the
+  # browser's sound (engine/platform/web/WebSound.cpp) is a backend of its own.
+  common/center/SoundCenterTest.cpp
+  # A child process (fork) that ends while services look each other up: a page has no processes.
+  mkit/utils/core/SingletonExitTest.cpp
+  # Loaders, resource lists and network pictures fetched from a real HTTP server on loopback.
+  common/center/LoaderCenterTest.cpp common/net/resource/ResourceLoaderTest.cpp
+  mkit/display/NetImgTest.cpp mkit/net/MoLoaderTest.cpp mkit/net/MoLoaderOffLoopTest.cpp
+  mkit/ui/containers/MoImgContainerTest.cpp
   # Whole games against the real varnok-server, and failures against real failing peers.
   mygame/ServerPlayTest.cpp mygame/TlsPlayTest.cpp mygame/model/ModelFailureTest.cpp
   # A fight's chat lines, heard by a real chat relay on loopback.
@@ -40,7 +44,13 @@ set(VARNOK_WEB_TEST_EXCLUDED_FILES
 # Single tests that need what the browser has not, by GoogleTest name, with their reason:
 set(VARNOK_WEB_TEST_EXCLUDED_CASES
   # A post from another thread: no threads.
-  Loop.TasksPostedFromOtherThreadsRunOnTheLoop)
+  Loop.TasksPostedFromOtherThreadsRunOnTheLoop
+  # Local time under a TZ set by the test: the browser build's local time is the JavaScript
+  # engine's, which setenv("TZ") does not move.
+  Paster.TimestampFormatInLocalTime
+  # The caller's class in the trace tag: clang 14's __builtin_FUNCTION (tests/fuzz/shim's
+  # source_location) names the function alone, so the browser's tags read "[/load()]".
+  CT.TraceTagsTheCallerAndJoinsValuesWithSpaces)
 
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
