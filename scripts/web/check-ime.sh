@@ -9,6 +9,10 @@
 # playwright-core is installed from npm into build/web-tools the first time. The screenshots go
 # to build/web/check/composing.png and typed.png. Prints "N passed, N failed".
 set -euo pipefail
+if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then
+  sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0" | grep -v '^[^#]*pipefail'
+  exit 0
+fi
 root=$(cd "$(dirname "$0")/../.." && pwd)
 server=${1:-$root/build/release/server/varnok-server}
 page=$root/build/web/web
