@@ -59,6 +59,10 @@ endfunction()
 
 # Adds a gtest executable named NAME from the given sources, linked with LIBS, registered in CTest.
 function(varnok_test name)
+  if(EMSCRIPTEN)
+    varnok_web_test(${name} ${ARGN}) # cmake/web/Tests.cmake
+    return()
+  endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)

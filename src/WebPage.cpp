@@ -10,11 +10,15 @@
 #include "engine/display/Stage.h"
 #include "engine/loader/Fetcher.h"
 #include "engine/platform/web/WebPlatform.h"
+#include "engine/platform/web/WebStorage.h"
 #include "engine/text/TextField.h"
+#include "engine/util/Utf8.h"
 #include "myapp/Loading.h"
 
 #include <emscripten.h>
 #include <emscripten/em_js.h>
+
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <cstdlib>
@@ -174,6 +178,27 @@ EMSCRIPTEN_KEEPALIVE double varnok_web_frames() {
     return loop ? static_cast<double>(loop->frameCount()) : 0;
 }
 
+// What the text field of that path (as varnok_web_shown finds it) holds, as JSON: its text (a
+// password as the stars it shows), the input method's composition and whether it has the focus;
+// "null" when no text field of that path shows. Read-only: the checks read what typing did.
+EMSCRIPTEN_KEEPALIVE const char* varnok_web_field(const char* path) {
+    static std::string out;
+    const auto& stage = page().stage;
+    const auto* f =
+        dynamic_cast<const engine::TextField*>(stage && path ? findShown(*stage, path) : nullptr);
+    if (!f) {
+        out = "null";
+        return out.c_str();
+    }
+    const std::string text = f->text();
+    nlohmann::json j = {
+        {"text", f->displayAsPassword() ? std::string(engine::utf8::length(text), '*') : text},
+        {"composition", f->composition()},
+        {"focused", stage->focus().get() == f}};
+    out = j.dump();
+    return out.c_str();
+}
+
 } // extern "C"
 
 EM_JS(void, varnok_web_expose, (), {
@@ -204,6 +229,11 @@ EM_JS(void, varnok_web_expose, (), {
     // The frames the loop has run.
     Module.varnokFrames = function() {
         return _varnok_web_frames();
+    };
+    // {text, composition, focused} of a text field, or null.
+    Module.varnokField = function(path) {
+        return withPath(
+            path, function(ptr) { return JSON.parse(UTF8ToString(_varnok_web_field(ptr))); });
     };
     // {x, y, width, height} in the stage's pixels (the canvas's own), or null.
     Module.varnokBounds = function(path) {
@@ -236,16 +266,10 @@ EM_JS(void, varnok_web_expose, (), {
     };
 });
 
-int main() {
-    // The log's notes are news only when asked for, as on the desktop.
-    engine::setLogSink([](engine::LogLevel level, std::string_view message) {
-        if (level == engine::LogLevel::Info)
-            return;
-        const char* name = level == engine::LogLevel::Debug     ? "debug"
-                           : level == engine::LogLevel::Warning ? "warning"
-                                                                : "error";
-        std::fprintf(stderr, "[%s] %.*s\n", name, static_cast<int>(message.size()), message.data());
-    });
+namespace {
+
+// The game's start, once the local storage is read in (the remembered name, the volume).
+void start() {
     Page& p = page();
     engine::Fetcher::setBase(base());
     p.loop = std::make_unique<engine::Loop>();
@@ -267,5 +291,20 @@ int main() {
     p.stage->addChild(p.launcher);
     varnok_web_expose();
     p.platform->run(*p.loop);
+}
+
+} // namespace
+
+int main() {
+    // The log's notes are news only when asked for, as on the desktop.
+    engine::setLogSink([](engine::LogLevel level, std::string_view message) {
+        if (level == engine::LogLevel::Info)
+            return;
+        const char* name = level == engine::LogLevel::Debug     ? "debug"
+                           : level == engine::LogLevel::Warning ? "warning"
+                                                                : "error";
+        std::fprintf(stderr, "[%s] %.*s\n", name, static_cast<int>(message.size()), message.data());
+    });
+    engine::web::mountLocalStorage(&start);
     return 0;
 }

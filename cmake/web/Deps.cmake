@@ -37,6 +37,13 @@ find_package(nlohmann_json REQUIRED)
 # runs offloaded work in place where there are no workers.
 add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
 
-# Neither the tests nor the benchmarks build here yet.
+# The tests that need no window, threads or sockets run under node (cmake/web/Tests.cmake), with
+# GoogleTest from Debian's sources; no benchmarks.
 set(VARNOK_CAN_TEST OFF)
+if(EXISTS /usr/src/googletest/CMakeLists.txt)
+  include(${CMAKE_CURRENT_LIST_DIR}/Tests.cmake)
+  set(VARNOK_CAN_TEST ON)
+else()
+  message(STATUS "Tests left out: /usr/src/googletest is missing (apt-get install googletest)")
+endif()
 set(VARNOK_CAN_BENCH OFF)

@@ -28,8 +28,9 @@ if(NOT VARNOK_STB_INCLUDE)
 endif()
 set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/platform/web/WebPicture.cpp PROPERTIES
   COMPILE_OPTIONS "-isystem;${VARNOK_STB_INCLUDE}")
-# HTTP through the browser (emscripten_fetch), the chat's socket through its WebSocket.
-target_link_options(varnok_engine PUBLIC -sFETCH=1 -lwebsocket.js)
+# HTTP through the browser (emscripten_fetch), the chat's socket through its WebSocket, the
+# local storage's folder on IndexedDB (IDBFS).
+target_link_options(varnok_engine PUBLIC -sFETCH=1 -lwebsocket.js -lidbfs.js)
 
 foreach(backend headless)
   file(GLOB_RECURSE BACKEND_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/platform/${backend}/*.cpp)

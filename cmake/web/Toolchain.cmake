@@ -31,8 +31,9 @@ set(ENV{NODE_PATH} "/usr/share/nodejs")
 set(CMAKE_C_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
 set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
 # Node 20's own fetch would take the place of the one the emscripten runtime expects.
+# Debian's Emscripten.cmake has put plain nodejs in the cache already: this one takes its place.
 set(CMAKE_CROSSCOMPILING_EMULATOR "/usr/bin/node;--no-experimental-fetch" CACHE STRING
-    "runs the built .js programs")
+    "runs the built .js programs" FORCE)
 
 # libc++ 13 has no <source_location>: the same class on the compiler's builtins.
 get_filename_component(_varnok_root "${CMAKE_CURRENT_LIST_DIR}/../.." ABSOLUTE)

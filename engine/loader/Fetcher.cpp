@@ -60,7 +60,7 @@ public:
         std::string path = path_;
         std::uint64_t maxBytes = maxBytes_;
         auto cancelled = cancelledFlag_;
-        worker_ = std::async(std::launch::async, [loop, weak, path, maxBytes, cancelled] {
+        auto read = [loop, weak, path, maxBytes, cancelled] {
             std::string bytes, error;
             detail::readLocalFile(path, maxBytes, bytes, error);
             if (*cancelled)
@@ -71,14 +71,23 @@ public:
                         self->deliver(std::move(bytes), error);
                 },
                 "file loaded " + path);
-        });
+        };
+#ifdef __EMSCRIPTEN__
+        // The browser build has no threads, and its std::async would wait for ever for the one
+        // it could not start: the file is read in place, and still delivered on a later turn.
+        read();
+#else
+        worker_ = std::async(std::launch::async, read);
+#endif
     }
     void cancel() override {
         cancelled_ = true;
         *cancelledFlag_ = true;
         handlers_ = {};
     }
-    bool finished() const override { return finished_; }
+    bool finished() const override {
+        return finished_;
+    }
 
 private:
     void deliver(std::string bytes, const std::string& error) {

@@ -15,6 +15,11 @@ std::optional<std::filesystem::path>& overrideDir() {
     return d;
 }
 
+std::function<void(const std::string&)>& writeHook() {
+    static std::function<void(const std::string&)> h;
+    return h;
+}
+
 // Record names become file names: only a safe set of characters, never a path.
 void checkName(const std::string& record) {
     if (record.empty() || record.size() > 100)
@@ -86,6 +91,12 @@ void LocalStorage::write(const std::string& record, const nlohmann::json& object
         std::filesystem::remove(tmp, ec);
         throw std::runtime_error("cannot replace " + path.string() + ": " + ec.message());
     }
+    if (writeHook())
+        writeHook()(record);
+}
+
+void LocalStorage::setWriteHook(std::function<void(const std::string& record)> hook) {
+    writeHook() = std::move(hook);
 }
 
 } // namespace engine

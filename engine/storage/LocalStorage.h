@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,10 @@ public:
     // Replaces the record. Throws std::runtime_error with the reason when it cannot be written.
     static void write(const std::string& record, const nlohmann::json& object);
     static std::filesystem::path pathOf(const std::string& record);
+
+    // Called after each record that write() has replaced (never after a failed write): the
+    // browser build saves the folder to the page's lasting storage then. None by default.
+    static void setWriteHook(std::function<void(const std::string& record)> hook);
 };
 
 } // namespace engine

@@ -94,14 +94,20 @@ export function watchPage(page) {
   return seen;
 }
 
-// The login panel's user-name field and log-in button show (or the page reported a failure).
+// The login panel's user-name field and log-in button show and the waiting panel in front of it
+// has left (until then its modal mask takes the clicks); false when the page failed or took longer.
 export async function waitForLoginPanel(page, withinMs) {
-  await page.waitForFunction(
-    () => document.getElementById('status').className === 'failed' ||
-          (typeof Module !== 'undefined' && Module.varnokShown &&
-           Module.varnokShown('text_username') && Module.varnokShown('btn_login')),
-    null, { timeout: withinMs, polling: 100 });
-  return page.evaluate(() => !!(Module.varnokShown && Module.varnokShown('btn_login')));
+  try {
+    await page.waitForFunction(
+      () => document.getElementById('status').className === 'failed' ||
+            (typeof Module !== 'undefined' && Module.varnokShown &&
+             Module.varnokShown('text_username') && Module.varnokShown('btn_login') &&
+             !Module.varnokOnStage('text_content')),
+      null, { timeout: withinMs, polling: 100 });
+    return await page.evaluate(() => !!(Module.varnokShown && Module.varnokShown('btn_login')));
+  } catch (e) {
+    return false;
+  }
 }
 
 export const md5 = (text) => crypto.createHash('md5').update(text, 'utf8').digest('hex');
@@ -131,12 +137,18 @@ export async function registerAndLogIn(page, origin, name, password) {
   await clickOn(page, 'btn_login');
 }
 
-// A click at the middle of what the page shows under that path (Module.varnokBounds).
-export async function clickOn(page, what) {
+// Where on the page what it shows under that path is (Module.varnokBounds, moved by the canvas).
+export async function boundsOn(page, what) {
   const b = await page.evaluate((p) => Module.varnokBounds(p), what);
   if (!b) throw new Error(`${what} does not show`);
   const canvas = await page.locator('#stage').boundingBox();
-  await page.mouse.click(canvas.x + b.x + b.width / 2, canvas.y + b.y + b.height / 2);
+  return { x: canvas.x + b.x, y: canvas.y + b.y, width: b.width, height: b.height };
+}
+
+// A click at the middle of what the page shows under that path.
+export async function clickOn(page, what) {
+  const b = await boundsOn(page, what);
+  await page.mouse.click(b.x + b.width / 2, b.y + b.height / 2);
 }
 
 // The rows of a check: PASS, FAIL or SKIP lines, then "N passed, N failed".

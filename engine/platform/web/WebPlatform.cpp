@@ -5,6 +5,7 @@
 #include "engine/display/Stage.h"
 #include "engine/platform/web/WebKeys.h"
 #include "engine/platform/web/WebLoop.h"
+#include "engine/platform/web/WebTextArea.h"
 
 #include <emscripten.h>
 #include <emscripten/em_js.h>
@@ -29,10 +30,26 @@ EMSCRIPTEN_KEEPALIVE void varnok_web_pasted(char* utf8) {
         p->pasted(text);
 }
 
-// The page's copy event: what the stage last put on the clipboard ("" for nothing).
+// The page's copy and cut events: what the stage last put on the clipboard ("" for nothing).
 EMSCRIPTEN_KEEPALIVE const char* varnok_web_copied() {
     auto p = thePage.lock();
     return p ? p->copied().c_str() : "";
+}
+
+// The text area's events (WebTextArea.cpp); the text stays the caller's.
+EMSCRIPTEN_KEEPALIVE void varnok_web_composing(const char* utf8, int cursor) {
+    if (auto p = thePage.lock())
+        p->composing(utf8 ? utf8 : "", cursor);
+}
+
+EMSCRIPTEN_KEEPALIVE void varnok_web_typed(const char* utf8, int) {
+    if (auto p = thePage.lock())
+        p->typed(utf8 ? utf8 : "");
+}
+
+EMSCRIPTEN_KEEPALIVE void varnok_web_committed(const char* utf8, int) {
+    if (auto p = thePage.lock())
+        p->committed(utf8 ? utf8 : "");
 }
 
 } // extern "C"
@@ -47,14 +64,17 @@ EM_JS(void, varnok_web_listen_clipboard, (), {
             stringToUTF8(text, ptr, size);
             _varnok_web_pasted(ptr);
         });
-    document.addEventListener(
-        'copy', function(e) {
-            var text = UTF8ToString(_varnok_web_copied());
-            if (!text)
-                return;
-            e.clipboardData.setData('text/plain', text);
-            e.preventDefault();
-        });
+    // Ctrl+C and Ctrl+X reached the stage first (its key event), which put the selection on its
+    // clipboard; a cut has removed it from the field already.
+    function handOver(e) {
+        var text = UTF8ToString(_varnok_web_copied());
+        if (!text)
+            return;
+        e.clipboardData.setData('text/plain', text);
+        e.preventDefault();
+    }
+    document.addEventListener('copy', handOver);
+    document.addEventListener('cut', handOver);
 });
 
 EM_JS(void, varnok_web_size_canvas, (const char* selector, int w, int h), {
@@ -163,12 +183,17 @@ int onKey(int type, const EmscriptenKeyboardEvent* e, void* user) {
         else
             stage->injectKeyUp(code, ch, modifiersOf(*e));
     }
-    if (type == EMSCRIPTEN_EVENT_KEYDOWN) {
-        const std::string text = typedText(key, e->ctrlKey, e->altKey, e->metaKey);
-        if (!text.empty())
-            stage->injectTextInput(text);
-    }
+    // While a field takes text the text area types it (its input event), so the key's default
+    // must stay; the text area holds the focus then, even after a click elsewhere on the page.
+    const std::string text = typedText(key, e->ctrlKey, e->altKey, e->metaKey);
+    const bool areaTypes = p->textInputActive();
+    if (areaTypes && type == EMSCRIPTEN_EVENT_KEYDOWN && !textAreaFocused())
+        showTextArea(p->canvas(), p->textInputRect());
+    if (type == EMSCRIPTEN_EVENT_KEYDOWN && !areaTypes && !text.empty())
+        stage->injectTextInput(text);
     turnLoopSoon();
+    if (areaTypes && !text.empty())
+        return 0;
     // Copy and cut are the page's to carry out with what the stage put on the clipboard.
     if (shortcut && (code == 'C' || code == 'X'))
         return 0;
@@ -212,6 +237,7 @@ std::shared_ptr<WebPlatform> WebPlatform::open(const std::string& canvasSelector
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, user, 1, &onKey);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, user, 1, &onKey);
     varnok_web_listen_clipboard();
+    installTextArea();
     return p;
 }
 
@@ -245,6 +271,36 @@ void WebPlatform::pasted(const std::string& utf8) {
         ctrl.ctrl = true;
         stage->injectKeyDown('V', 'v', ctrl);
         stage->injectKeyUp('V', 'v', ctrl);
+    }
+    turnLoopSoon();
+}
+
+void WebPlatform::startTextInput(const Rectangle& caretRect) {
+    Platform::startTextInput(caretRect);
+    showTextArea(canvas_, caretRect);
+}
+
+void WebPlatform::stopTextInput() {
+    Platform::stopTextInput();
+    hideTextArea(canvas_);
+}
+
+void WebPlatform::composing(const std::string& utf8, int cursor) {
+    if (auto stage = stage_.lock())
+        stage->injectTextEditing(utf8, cursor, 0);
+    turnLoopSoon();
+}
+
+void WebPlatform::typed(const std::string& utf8) {
+    if (auto stage = stage_.lock())
+        stage->injectTextInput(utf8);
+    turnLoopSoon();
+}
+
+void WebPlatform::committed(const std::string& utf8) {
+    if (auto stage = stage_.lock()) {
+        stage->injectTextEditing("", 0, 0);
+        stage->injectTextInput(utf8);
     }
     turnLoopSoon();
 }

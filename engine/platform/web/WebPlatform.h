@@ -6,9 +6,12 @@
 // * The loop: the browser's animation frames turn it (emscripten_set_main_loop), each turn
 //   waiting for nothing; the loop's own frame rate decides when the stage renders. Network
 //   callbacks turn it too (WebLoop.h).
-// * Input (emscripten/html5.h): mouse, wheel and keys; the text a key types (any single
-//   character); paste (Ctrl+V) reads the page's paste event, which fills the clipboard before the
-//   stage sees the key, and copy hands the stage's clipboard to the page's copy event.
+// * Input (emscripten/html5.h): mouse, wheel and keys. While an input field has the focus the
+//   page's hidden text area (WebTextArea.h) takes the typed text and the input method's
+//   composition, at the field's caret; otherwise the text a key types (any single character)
+//   comes from the key event. Paste (Ctrl+V) reads the page's paste event, which fills the
+//   clipboard before the stage sees the key, and copy and cut hand the stage's clipboard to the
+//   page's copy and cut events.
 // * The cursor is the canvas's CSS cursor; the title the document's.
 //
 // Usage (one per page):
@@ -45,6 +48,8 @@ public:
 
     // --- Platform
     void setClipboardText(const std::string& utf8) override;
+    void startTextInput(const Rectangle& caretRect) override;
+    void stopTextInput() override;
     void showCursor(bool visible) override;
     void setSystemCursor(SystemCursor c) override;
     void present(const BitmapData& frame, const std::vector<Rectangle>& rects) override;
@@ -52,8 +57,14 @@ public:
 
     // From the page's events (the callbacks of WebPlatform.cpp).
     void pasted(const std::string& utf8);
+    // From the text area: the input method's composition (cursor in characters), plain typed
+    // text, and the text a composition committed.
+    void composing(const std::string& utf8, int cursor);
+    void typed(const std::string& utf8);
+    void committed(const std::string& utf8);
     const std::string& copied() const { return copied_; }
     std::shared_ptr<Stage> stage() const { return stage_.lock(); }
+    const std::string& canvas() const { return canvas_; }
     double mouseX = 0, mouseY = 0;
 
 private:

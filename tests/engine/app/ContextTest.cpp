@@ -45,7 +45,7 @@ struct PanelMediator : Mediator {
     void inject(Injector& in) { model = in.get<Model>(); }
     void onRegister() override {
         journal.push_back("register");
-        addContextListener("ping", Callback<Event&>([this](Event&) { journal.push_back("ping"); }));
+        addContextListener("ping", Callback<Event&>([](Event&) { journal.push_back("ping"); }));
         addViewListener("click", Callback<Event&>([](Event&) { journal.push_back("click"); }));
     }
     void onRemove() override { journal.push_back("remove"); }
