@@ -38,8 +38,9 @@
 #include <map>
 #include <stdexcept>
 
-// --- The page's side. Its state is Module.varnokAudioImpl; window.varnokAudio reads it. (The
-// formatter reads these bodies as C++ and would split a "===": they compare with "==".)
+// --- The page's side. Its state is Module.varnokAudioImpl; window.varnokAudio reads it
+// (globalThis: the tests under node have no window). (The formatter reads these bodies as C++ and
+// would split a "===": they compare with "==".)
 
 // Opens the AudioContext (suspended until a click or key resumes it); 0 without Web Audio.
 EM_JS(int, varnok_audio_open, (), {
@@ -85,8 +86,8 @@ EM_JS(int, varnok_audio_open, (), {
         "lastDecoded", function() { return A.lastDecoded; });
     expose(
         "masterGain", function() { return A.master ? A.master.gain.value : 0; });
-    window.varnokAudio = Object.freeze(view);
-    var Context = window.AudioContext || window.webkitAudioContext;
+    globalThis.varnokAudio = Object.freeze(view);
+    var Context = globalThis.AudioContext || globalThis.webkitAudioContext;
     if (!Context)
         return 0;
     try {
