@@ -88,7 +88,9 @@ function(varnok_web_test name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${libs} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_link_options(${name} PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1
+  # -O1 at the link: the test programs skip binaryen's whole-program passes (about 40 s a program
+  # on one core, 3 s without); their code is compiled as the page's is.
+  target_link_options(${name} PRIVATE -O1 -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
     "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/cmake/web/node-env.js")
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/web/node-env.js)
