@@ -75,7 +75,8 @@ export XDG_DATA_HOME="$work/home"
 coproc TOUR { exec "$root/$build/tools/tour/varnok-tour" --base "$work/assets/" --user 云游四方 \
   --password tourist --chat-port "$chat" 2>"$work/tour.log"; }
 tour_pid=$TOUR_PID
-while read -r -t 60 -u "${TOUR[0]}" word name size; do
+read_status=0
+while read -r -t 60 -u "${TOUR[0]}" word name size || { read_status=$?; false; }; do
   [ "$word" = shot ] || continue
   xwd -root -silent >"$work/shot.xwd"
   # The window stands at the screen's top-left corner; the picture is cut to its size.
@@ -83,8 +84,14 @@ while read -r -t 60 -u "${TOUR[0]}" word name size; do
   echo "$out/$name.png"
   echo go >&"${TOUR[1]}"
 done
-if kill -0 "$tour_pid" 2>/dev/null; then
+# A read that timed out: the tour stood still; its end of output: it is leaving (its exit may take
+# a moment on a loaded machine), given ten seconds.
+if [ "$read_status" -gt 128 ]; then
   echo "the tour stood still for 60 s after the last picture:"; tail -20 "$work/tour.log"; exit 1
+fi
+for _ in $(seq 100); do kill -0 "$tour_pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$tour_pid" 2>/dev/null; then
+  echo "the tour ended its output but not its process within 10 s:"; tail -20 "$work/tour.log"; exit 1
 fi
 wait "$tour_pid" || { echo "the tour failed:"; tail -20 "$work/tour.log"; exit 1; }
 tour_pid=
